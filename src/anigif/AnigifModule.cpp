@@ -1,0 +1,1 @@
+// Home of the anigif subsystem's library.

@@ -1,0 +1,1 @@
+// Home of the chat subsystem's library.

@@ -1,0 +1,1 @@
+// Home of the connection subsystem's library.

@@ -1,0 +1,2 @@
+// The one context: see Client.h.
+#include "core/Client.h"

@@ -1,0 +1,1 @@
+// Home of the dispatch subsystem's library.

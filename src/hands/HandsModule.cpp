@@ -1,0 +1,1 @@
+// Home of the hands subsystem's library.

@@ -1,0 +1,1 @@
+// Home of the media subsystem's library.

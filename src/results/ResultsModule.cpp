@@ -1,0 +1,1 @@
+// Home of the results subsystem's library.

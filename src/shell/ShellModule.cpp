@@ -1,0 +1,1 @@
+// Home of the shell subsystem's library.

@@ -1,0 +1,1 @@
+// Home of the table subsystem's library.

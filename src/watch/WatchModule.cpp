@@ -1,0 +1,1 @@
+// Home of the watch subsystem's library.
