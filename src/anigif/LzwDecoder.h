@@ -1,0 +1,40 @@
+// The image data decoder: a GIF image's variable-length LZW codes, read from its data
+// sub-blocks, become the image's colour indexes. Every code, length and size is checked
+// against the file; nothing is read or written outside the given buffers.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace hovk {
+
+enum class LzwResult {
+    Complete,   // every pixel decoded
+    Truncated,  // the data ended first; the pixels it did not reach are 0
+    BadData,    // an impossible code size or code; the pixels after it are 0
+};
+
+class LzwDecoder {
+public:
+    // Decodes the image whose LZW minimum code size byte is at `code_size_at` in `file` into
+    // `width` x `height` indexes, row y at `out` + y x `out_stride`, undoing interlacing.
+    LzwResult Decode(std::span<const uint8_t> file, size_t code_size_at, int width, int height, bool interlaced,
+                     uint8_t* out, ptrdiff_t out_stride);
+
+private:
+    void GatherSubBlocks(std::span<const uint8_t> file, size_t at);
+    LzwResult DecodeCodes(int code_size, size_t pixel_count, size_t& decoded);
+
+    static constexpr int MaxCodes = 4096;
+    std::vector<uint8_t> data_;    // the sub-blocks' bytes, joined
+    std::vector<uint8_t> pixels_;  // the image in stored row order, with room for one string past the end
+    std::array<uint16_t, MaxCodes> prefix_{};
+    std::array<uint16_t, MaxCodes> length_{};
+    std::array<uint8_t, MaxCodes> suffix_{};
+    std::array<uint8_t, MaxCodes> first_{};
+};
+
+}  // namespace hovk

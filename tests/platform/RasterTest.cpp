@@ -1,0 +1,146 @@
+// The raster layer: bitmap rows and tables, copies between depths with each operation,
+// clipping, mirroring in place, halftone stretching and fills.
+#include <gtest/gtest.h>
+
+#include "platform/Raster.h"
+
+namespace hovk {
+namespace {
+
+Bitmap Make(int width, int height, int bits) {
+    Bitmap b;
+    EXPECT_TRUE(b.Allocate(width, height, bits));
+    return b;
+}
+
+TEST(Raster, RowsArePaddedToWholeWords) {
+    EXPECT_EQ(DibStride(1, 33), 8);
+    EXPECT_EQ(DibStride(8, 10), 12);
+    EXPECT_EQ(DibStride(24, 5), 16);
+    EXPECT_EQ(Make(33, 2, 1).Stride(), 8);
+    Bitmap refused;
+    EXPECT_FALSE(refused.Allocate(0, 5, 8));
+    EXPECT_FALSE(refused.Allocate(5, 5, 4));
+    EXPECT_FALSE(refused.Allocate(65536, 65536, 24));
+    EXPECT_TRUE(refused.Empty());
+}
+
+TEST(Raster, CopiesBetweenDepthsThroughColourTables) {
+    Bitmap indexes = Make(3, 1, 8);
+    indexes.Row(0)[0] = 0;
+    indexes.Row(0)[1] = 1;
+    indexes.Row(0)[2] = 2;
+    const RasterColor table[] = {0x0000FF, 0xFFFFFF, 0x00FF00};
+    indexes.SetColorTable(table);
+
+    struct Case {
+        const char* name;
+        RasterOp op;
+        RasterColor start;
+        std::vector<RasterColor> expected;
+    };
+    const Case cases[] = {
+        {"copy", RasterOp::Copy, 0x808080, {0x0000FF, 0xFFFFFF, 0x00FF00}},
+        {"and", RasterOp::And, 0x0F0F0F, {0x00000F, 0x0F0F0F, 0x000F00}},
+        {"or", RasterOp::Paint, 0x100000, {0x1000FF, 0xFFFFFF, 0x10FF00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target = Make(3, 1, 24);
+        FillRect(target, {0, 0, 3, 1}, c.start);
+        BitBlt(target, 0, 0, 3, 1, indexes, 0, 0, c.op);
+        EXPECT_EQ((std::vector<RasterColor>{target.ColorAt(0, 0), target.ColorAt(1, 0), target.ColorAt(2, 0)}),
+                  c.expected);
+    }
+
+    // Into one bit: white becomes 1, every other colour 0; AND then only clears bits.
+    Bitmap mask = Make(3, 1, 1);
+    FillRect(mask, {0, 0, 3, 1}, RasterWhite);
+    BitBlt(mask, 0, 0, 3, 1, indexes, 0, 0, RasterOp::And);
+    EXPECT_EQ(mask.ValueAt(0, 0), 0u);
+    EXPECT_EQ(mask.ValueAt(1, 0), 1u);
+    EXPECT_EQ(mask.ValueAt(2, 0), 0u);
+    // And out of one bit, through the black-and-white table.
+    Bitmap target = Make(3, 1, 24);
+    FillRect(target, {0, 0, 3, 1}, 0x123456);
+    BitBlt(target, 0, 0, 3, 1, mask, 0, 0, RasterOp::And);
+    EXPECT_EQ(target.ColorAt(0, 0), 0u);
+    EXPECT_EQ(target.ColorAt(1, 0), 0x123456u);
+}
+
+TEST(Raster, CopiesAreClippedToBothBitmaps) {
+    Bitmap source = Make(4, 4, 24);
+    FillRect(source, {0, 0, 4, 4}, 0xABCDEF);
+    struct Case {
+        const char* name;
+        int dx, dy, w, h, sx, sy;
+        int painted;
+    };
+    const Case cases[] = {
+        {"inside", 1, 1, 2, 2, 0, 0, 4},
+        {"off the left and top", -3, -3, 5, 5, 0, 0, 1},
+        {"off the right and bottom", 4, 4, 10, 10, 0, 0, 4},
+        {"source partly outside", 0, 0, 6, 6, -2, -2, 16},
+        {"all outside", 6, 0, 2, 2, 0, 0, 0},
+        {"empty", 0, 0, 0, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target = Make(6, 6, 24);
+        BitBlt(target, c.dx, c.dy, c.w, c.h, source, c.sx, c.sy, RasterOp::Copy);
+        int painted = 0;
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) painted += target.ColorAt(x, y) == 0xABCDEF;
+        }
+        EXPECT_EQ(painted, c.painted);
+    }
+}
+
+TEST(Raster, NegativeSourceExtentsMirrorInPlace) {
+    Bitmap strip = Make(8, 2, 8);
+    for (int x = 0; x < 8; ++x) {
+        strip.Row(0)[x] = static_cast<uint8_t>(x);
+        strip.Row(1)[x] = static_cast<uint8_t>(10 + x);
+    }
+    // Columns 2..5 flipped left to right and top to bottom; the rest stays.
+    StretchBlt(strip, {2, 0, 4, 2}, strip, {5, 1, -4, -2}, RasterOp::Copy);
+    const uint8_t top[] = {0, 1, 15, 14, 13, 12, 6, 7};
+    const uint8_t bottom[] = {10, 11, 5, 4, 3, 2, 16, 17};
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(strip.Row(0)[x], top[x]) << x;
+        EXPECT_EQ(strip.Row(1)[x], bottom[x]) << x;
+    }
+}
+
+TEST(Raster, HalftoneAveragesWhatItShrinks) {
+    Bitmap source = Make(4, 2, 24);
+    FillRect(source, {0, 0, 2, 2}, 0x000000);
+    FillRect(source, {2, 0, 2, 2}, 0xFFFFFF);
+    FillRect(source, {1, 0, 2, 1}, 0x808080);
+    Bitmap target = Make(2, 1, 24);
+    StretchBlt(target, {0, 0, 2, 1}, source, {0, 0, 4, 2}, RasterOp::Copy, StretchMode::Halftone);
+    EXPECT_EQ(target.ColorAt(0, 0), 0x202020u);  // (0 + 0x80 + 0 + 0) / 4
+    EXPECT_EQ(target.ColorAt(1, 0), 0xDFDFDFu);  // (0x80 + 0xFF + 0xFF + 0xFF) / 4, rounded
+    // Enlarging repeats pixels; ColorOnColor takes the nearest one when shrinking.
+    Bitmap big = Make(8, 4, 24);
+    StretchBlt(big, {0, 0, 8, 4}, source, {0, 0, 4, 2}, RasterOp::Copy, StretchMode::Halftone);
+    EXPECT_EQ(big.ColorAt(3, 0), 0x808080u);
+    EXPECT_EQ(big.ColorAt(7, 3), 0xFFFFFFu);
+    StretchBlt(target, {0, 0, 2, 1}, source, {0, 0, 4, 2}, RasterOp::Copy, StretchMode::ColorOnColor);
+    EXPECT_EQ(target.ColorAt(0, 0), 0x000000u);  // source pixel (1, 1)
+}
+
+TEST(Raster, FillsTakeTheNearestTableEntry) {
+    Bitmap mask = Make(10, 1, 1);
+    FillRect(mask, {-5, 0, 8, 1}, RasterWhite);
+    FillRect(mask, {2, 0, 1, 1}, 0x101010);
+    EXPECT_EQ(mask.ValueAt(0, 0), 1u);
+    EXPECT_EQ(mask.ValueAt(2, 0), 0u);
+    EXPECT_EQ(mask.ValueAt(3, 0), 0u);
+    Bitmap indexes = Make(2, 1, 8);
+    FillRect(indexes, {0, 0, 2, 1}, 0x030303);
+    EXPECT_EQ(indexes.ValueAt(1, 0), 3u);  // the grey ramp a new 8-bit bitmap starts with
+}
+
+}  // namespace
+}  // namespace hovk
