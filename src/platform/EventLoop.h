@@ -1,0 +1,134 @@
+// The one event loop of the user-interface thread: window-system input, watched sockets,
+// posted work and timers, all on one injectable clock.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Clock.h"
+
+namespace hovk {
+
+class Timer;
+
+// The window system's share of the loop. The Qt view installs one; without it the loop
+// waits on its descriptors alone (headless tests, tools).
+class LoopBackend {
+public:
+    virtual ~LoopBackend() = default;
+    // Delivers window-system events that are ready now, without blocking.
+    virtual void ProcessReady() = 0;
+    // Blocks until window-system input, readiness of one of `fds`, or `timeout_ms` (-1: none).
+    // The loop polls the descriptors itself afterwards, so the backend only needs to wake.
+    virtual void WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) = 0;
+    // Makes every pending repaint reach the screen before the thread blocks.
+    virtual void FlushPaint() = 0;
+};
+
+class EventLoop {
+public:
+    using WatchId = int;
+    using FdHandler = std::function<void(short revents)>;
+
+    explicit EventLoop(Clock& clock);
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    Clock& clock() { return clock_; }
+    int64_t NowMs() const { return clock_.NowMs(); }
+    void SetBackend(LoopBackend* backend) { backend_ = backend; }
+    LoopBackend* backend() const { return backend_; }
+
+    // Work to run on the loop after the current handler returns.
+    void Post(std::function<void()> work);
+
+    // Calls `on_ready` from the loop whenever `fd` has any of `events` (POLLIN, POLLOUT).
+    WatchId WatchFd(int fd, short events, FdHandler on_ready);
+    void SetWatchEvents(WatchId id, short events);
+    void Unwatch(WatchId id);
+
+    // One pass over everything that is ready now: window input, sockets, posted work
+    // (only what was posted before the pass began), then timers that are due.
+    void DoEvents();
+
+    // Responsive wait: handles events until the clock reaches `deadline_ms`. On a virtual
+    // clock the time jumps from one due timer to the next.
+    void RunUntil(int64_t deadline_ms);
+    // Test helper: RunUntil(now + ms).
+    void AdvanceBy(int64_t ms) { RunUntil(NowMs() + ms); }
+    // Blocking pause: repaints first, then nothing runs for `ms`.
+    void Pause(int64_t ms);
+
+    // The program's main loop; returns after Quit(). A ProgramEnd thrown by a handler
+    // propagates out of it.
+    void Run();
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    // Timers register themselves.
+    void AddTimer(Timer* timer);
+    void RemoveTimer(Timer* timer);
+    // The earliest time a timer falls due, or INT64_MAX.
+    int64_t NextTimerDue() const;
+
+private:
+    struct Watch {
+        int fd;
+        short events;
+        std::shared_ptr<FdHandler> handler;
+    };
+
+    void PollFds(int timeout_ms);
+    void RunPosted();
+    void RunDueTimers();
+    void WaitUntil(int64_t deadline_ms);
+    std::vector<pollfd> WatchedFds() const;
+
+    Clock& clock_;
+    LoopBackend* backend_ = nullptr;
+    std::deque<std::function<void()>> posted_;
+    std::map<WatchId, Watch> watches_;
+    WatchId next_watch_id_ = 1;
+    std::vector<Timer*> timers_;
+    bool quit_ = false;
+};
+
+// A window timer: fires every Interval ms while Enabled. Enabling (or changing the interval
+// of an enabled timer) restarts the count. A handler still running when the timer falls due
+// again is not re-entered: that tick is skipped. Ticks missed while the thread was blocked
+// collapse into one.
+class Timer {
+public:
+    explicit Timer(EventLoop& loop, int interval_ms = 0, bool enabled = false);
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    int Interval() const { return interval_ms_; }
+    void SetInterval(int interval_ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool Running() const { return running_; }
+
+    std::function<void()> OnTimer;
+
+private:
+    friend class EventLoop;
+    void Restart();
+    bool Armed() const { return enabled_ && interval_ms_ > 0; }
+
+    EventLoop& loop_;
+    int interval_ms_;
+    bool enabled_;
+    bool running_ = false;
+    int64_t next_due_ = 0;
+};
+
+}  // namespace hovk
