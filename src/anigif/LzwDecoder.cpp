@@ -1,6 +1,7 @@
 // The image data decoder: see LzwDecoder.h. The code stream is GIF89a's (section 22 and
-// appendix F): codes packed least significant bit first, a clear code of 2^code size, an end
-// code after it, code width growing up to 12 bits, and no new codes once 4096 are in use.
+// appendix F): codes packed least significant bit first across data sub-blocks, a clear
+// code of 2^code size, an end code after it, code width growing up to 12 bits, and no new
+// codes once 4096 are in use.
 #include "anigif/LzwDecoder.h"
 
 #include <algorithm>
@@ -8,16 +9,8 @@
 
 namespace hovk {
 
-void LzwDecoder::GatherSubBlocks(std::span<const uint8_t> file, size_t at) {
-    data_.clear();
-    while (at < file.size() && file[at] != 0) {
-        const size_t length = std::min<size_t>(file[at], file.size() - at - 1);
-        data_.insert(data_.end(), file.begin() + at + 1, file.begin() + at + 1 + length);
-        at += size_t{file[at]} + 1;
-    }
-}
-
-LzwResult LzwDecoder::DecodeCodes(int code_size, size_t pixel_count, size_t& decoded) {
+LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int code_size, uint8_t* const out_begin,
+                                  size_t count, size_t& decoded) {
     const int clear = 1 << code_size;
     const int end_code = clear + 1;
     for (int code = 0; code < clear; ++code) {
@@ -29,20 +22,27 @@ LzwResult LzwDecoder::DecodeCodes(int code_size, size_t pixel_count, size_t& dec
     int next = clear + 2;
     int prev = -1;
 
-    const uint8_t* in = data_.data();
-    const uint8_t* const in_end = in + data_.size();
+    // The data sub-blocks are read in place: `block_end` is where the current one stops.
+    const uint8_t* in = file.data() + std::min(at, file.size());
+    const uint8_t* const file_end = file.data() + file.size();
+    const uint8_t* block_end = in;
     uint32_t bits = 0;
     int bit_count = 0;
-    uint8_t* out = pixels_.data();
-    uint8_t* const out_end = out + pixel_count;
+    uint8_t* out = out_begin;
+    uint8_t* const out_end = out_begin + count;
     auto stop = [&](LzwResult result) {
-        decoded = std::min(static_cast<size_t>(out - pixels_.data()), pixel_count);
+        decoded = static_cast<size_t>(out - out_begin);
         return result;
     };
 
     while (out < out_end) {
         while (bit_count < width) {
-            if (in == in_end) return stop(LzwResult::Truncated);
+            if (in == block_end) {
+                if (in == file_end || *in == 0) return stop(LzwResult::Truncated);
+                const size_t length = *in++;
+                block_end = in + std::min<size_t>(length, static_cast<size_t>(file_end - in));
+                if (in == block_end) return stop(LzwResult::Truncated);
+            }
             bits |= static_cast<uint32_t>(*in++) << bit_count;
             bit_count += 8;
         }
@@ -64,7 +64,7 @@ LzwResult LzwDecoder::DecodeCodes(int code_size, size_t pixel_count, size_t& dec
             prev = code;
             continue;
         }
-        if (code > next || (code == next && next == MaxCodes)) return stop(LzwResult::BadData);
+        if (code > next) return stop(LzwResult::BadData);
         if (next < MaxCodes) {
             // The new string is the previous one plus the first index of this one, which for
             // the code being defined right now is the previous string's own first index.
@@ -78,15 +78,22 @@ LzwResult LzwDecoder::DecodeCodes(int code_size, size_t pixel_count, size_t& dec
                 mask = (1u << width) - 1;
             }
         }
-        // Strings are at most 4096 long and pixels_ has that much room past the end, so the
-        // whole string is written and the excess dropped.
+        // A string is written back to front by walking its prefixes; the one string that runs
+        // past the last pixel goes through tail_ and is cut.
         const int length = length_[code];
+        const bool fits = length <= out_end - out;
+        uint8_t* const string = fits ? out : tail_.data();
         int walk = code;
         for (int k = length - 1; k > 0; --k) {
-            out[k] = suffix_[walk];
+            string[k] = suffix_[walk];
             walk = prefix_[walk];
         }
-        out[0] = static_cast<uint8_t>(walk);
+        string[0] = static_cast<uint8_t>(walk);
+        if (!fits) {
+            std::memcpy(out, string, static_cast<size_t>(out_end - out));
+            out = out_end;
+            break;
+        }
         out += length;
         prev = code;
     }
@@ -96,30 +103,35 @@ LzwResult LzwDecoder::DecodeCodes(int code_size, size_t pixel_count, size_t& dec
 LzwResult LzwDecoder::Decode(std::span<const uint8_t> file, size_t code_size_at, int width, int height,
                              bool interlaced, uint8_t* out, ptrdiff_t out_stride) {
     if (width < 1 || height < 1) return LzwResult::Complete;
-    const size_t pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    pixels_.resize(pixel_count + MaxCodes);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    // Rows that follow each other in memory take the pixels straight; otherwise they go
+    // through pixels_ and are copied row by row.
+    const bool direct = !interlaced && (height == 1 || out_stride == width);
+    uint8_t* target = out;
+    if (!direct) {
+        pixels_.resize(count);
+        target = pixels_.data();
+    }
     LzwResult result = LzwResult::BadData;
     size_t decoded = 0;
     if (code_size_at < file.size()) {
         const int code_size = file[code_size_at];
-        if (code_size >= 1 && code_size <= 8) {
-            GatherSubBlocks(file, code_size_at + 1);
-            result = DecodeCodes(code_size, pixel_count, decoded);
-        }
+        if (code_size >= 1 && code_size <= 8) result = DecodeCodes(file, code_size_at + 1, code_size, target, count, decoded);
     }
-    std::memset(pixels_.data() + decoded, 0, pixel_count - decoded);
+    std::memset(target + decoded, 0, count - decoded);
+    if (direct) return result;
 
     // Interlaced images store every 8th row from 0, every 8th from 4, every 4th from 2, then
     // every 2nd from 1 (section 22).
     static constexpr int PassStart[] = {0, 4, 2, 1};
     static constexpr int PassStep[] = {8, 8, 4, 2};
-    int stored = 0;
+    const uint8_t* stored = pixels_.data();
     for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass) {
         const int start = interlaced ? PassStart[pass] : 0;
         const int step = interlaced ? PassStep[pass] : 1;
         for (int y = start; y < height; y += step) {
-            std::memcpy(out + y * out_stride, pixels_.data() + static_cast<size_t>(stored) * width, width);
-            ++stored;
+            std::memcpy(out + y * out_stride, stored, static_cast<size_t>(width));
+            stored += width;
         }
     }
     return result;

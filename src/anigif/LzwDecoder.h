@@ -25,12 +25,14 @@ public:
                      uint8_t* out, ptrdiff_t out_stride);
 
 private:
-    void GatherSubBlocks(std::span<const uint8_t> file, size_t at);
-    LzwResult DecodeCodes(int code_size, size_t pixel_count, size_t& decoded);
+    // Decodes the codes of the sub-blocks from `at` into `count` pixels at `out`; `decoded`
+    // says how many were written.
+    LzwResult DecodeCodes(std::span<const uint8_t> file, size_t at, int code_size, uint8_t* out, size_t count,
+                          size_t& decoded);
 
     static constexpr int MaxCodes = 4096;
-    std::vector<uint8_t> data_;    // the sub-blocks' bytes, joined
-    std::vector<uint8_t> pixels_;  // the image in stored row order, with room for one string past the end
+    std::vector<uint8_t> pixels_;  // the image in stored row order, when it cannot go straight to `out`
+    std::array<uint8_t, MaxCodes> tail_{};  // the string that runs past the last pixel
     std::array<uint16_t, MaxCodes> prefix_{};
     std::array<uint16_t, MaxCodes> length_{};
     std::array<uint8_t, MaxCodes> suffix_{};

@@ -61,38 +61,94 @@ void PutValue(Bitmap& dst, int x, int y, uint32_t value, RasterOp op) {
     }
 }
 
+template <RasterOp Op>
+inline void Combine(uint8_t& d, uint8_t s) {
+    if constexpr (Op == RasterOp::Copy) d = s;
+    else if constexpr (Op == RasterOp::And) d &= s;
+    else d |= s;
+}
+
+// One row of a copy into 24 bits. A 1-bit source is taken eight pixels at a time, since
+// masks are mostly all white or all black.
+template <RasterOp Op>
+void CopyRow24(uint8_t* out, const Bitmap& src, const uint8_t* in, int sx, int w) {
+    const auto table = src.ColorTable();
+    if (src.Bits() == 24) {
+        const uint8_t* s = in + 3 * sx;
+        if constexpr (Op == RasterOp::Copy) {
+            std::memcpy(out, s, static_cast<size_t>(w) * 3);
+        } else {
+            for (int i = 0; i < 3 * w; ++i) Combine<Op>(out[i], s[i]);
+        }
+    } else if (src.Bits() == 8) {
+        for (int i = 0; i < w; ++i, out += 3) {
+            const RasterColor c = table[in[sx + i]];
+            Combine<Op>(out[0], static_cast<uint8_t>(c));
+            Combine<Op>(out[1], static_cast<uint8_t>(c >> 8));
+            Combine<Op>(out[2], static_cast<uint8_t>(c >> 16));
+        }
+    } else {
+        const RasterColor black = table[0], white = table[1];
+        int i = 0;
+        while (i < w) {
+            const int x = sx + i;
+            const uint8_t byte = in[x >> 3];
+            if ((x & 7) == 0 && i + 8 <= w && (byte == 0 || byte == 0xFF) && black == RasterBlack &&
+                white == RasterWhite) {
+                // Eight pixels of one colour: AND with white and OR with black change nothing.
+                const bool set = byte == 0xFF;
+                if (Op == RasterOp::Copy || (Op == RasterOp::And && !set) || (Op == RasterOp::Paint && set)) {
+                    std::memset(out, set ? 0xFF : 0x00, 24);
+                }
+                out += 24;
+                i += 8;
+                continue;
+            }
+            const RasterColor c = (byte >> (7 - (x & 7))) & 1 ? white : black;
+            Combine<Op>(out[0], static_cast<uint8_t>(c));
+            Combine<Op>(out[1], static_cast<uint8_t>(c >> 8));
+            Combine<Op>(out[2], static_cast<uint8_t>(c >> 16));
+            out += 3;
+            ++i;
+        }
+    }
+}
+
+// One row of a copy into 1 bit: white is 1.
+template <RasterOp Op>
+void CopyRow1(uint8_t* out, int dx, const Bitmap& src, const uint8_t* in, int sx, int w) {
+    const auto table = src.ColorTable();
+    for (int i = 0; i < w; ++i) {
+        uint8_t bit;
+        if (src.Bits() == 1) bit = ReadBit(in, sx + i);
+        else if (src.Bits() == 8) bit = table[in[sx + i]] == RasterWhite;
+        else bit = ReadColor24(in + 3 * (sx + i)) == RasterWhite;
+        WriteBit(out, dx + i, bit, Op);
+    }
+}
+
 // The copy of BitBlt once both rectangles are clipped; one loop per pair of depths, since
 // this runs for every frame the control shows.
-void CopyRows(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {
-    const auto table = src.ColorTable();
+template <RasterOp Op>
+void CopyRowsOp(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) {
     for (int j = 0; j < h; ++j) {
         uint8_t* out = dst.Row(dy + j);
         const uint8_t* in = src.Row(sy + j);
         if (dst.Bits() == 24) {
-            uint8_t* o = out + 3 * dx;
-            if (src.Bits() == 24) {
-                const uint8_t* s = in + 3 * sx;
-                if (op == RasterOp::Copy) {
-                    std::memmove(o, s, static_cast<size_t>(w) * 3);
-                } else {
-                    for (int i = 0; i < 3 * w; ++i) o[i] = op == RasterOp::And ? (o[i] & s[i]) : (o[i] | s[i]);
-                }
-            } else if (src.Bits() == 8) {
-                for (int i = 0; i < w; ++i) WriteColor(o + 3 * i, table[in[sx + i]], op);
-            } else {
-                for (int i = 0; i < w; ++i) WriteColor(o + 3 * i, table[ReadBit(in, sx + i)], op);
-            }
+            CopyRow24<Op>(out + 3 * dx, src, in, sx, w);
         } else if (dst.Bits() == 1) {
-            for (int i = 0; i < w; ++i) {
-                uint8_t bit;
-                if (src.Bits() == 1) bit = ReadBit(in, sx + i);
-                else if (src.Bits() == 8) bit = table[in[sx + i]] == RasterWhite;
-                else bit = ReadColor24(in + 3 * (sx + i)) == RasterWhite;
-                WriteBit(out, dx + i, bit, op);
-            }
+            CopyRow1<Op>(out, dx, src, in, sx, w);
         } else if (src.Bits() == 8) {
-            for (int i = 0; i < w; ++i) WriteIndex(out[dx + i], in[sx + i], op);
+            for (int i = 0; i < w; ++i) Combine<Op>(out[dx + i], in[sx + i]);
         }
+    }
+}
+
+void CopyRows(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {
+    switch (op) {
+    case RasterOp::Copy: CopyRowsOp<RasterOp::Copy>(dst, dx, dy, w, h, src, sx, sy); break;
+    case RasterOp::And: CopyRowsOp<RasterOp::And>(dst, dx, dy, w, h, src, sx, sy); break;
+    case RasterOp::Paint: CopyRowsOp<RasterOp::Paint>(dst, dx, dy, w, h, src, sx, sy); break;
     }
 }
 
@@ -131,6 +187,77 @@ std::vector<SourceSpan> MapAxis(int n, int extent, bool box) {
     return spans;
 }
 
+// Halftone into 24 bits of a source rectangle that lies wholly inside its bitmap: the three
+// channels of a pixel packed into one 64-bit word, 21 bits each, so that a box of samples
+// is summed with one addition per sample. False (nothing done) when the rectangle reaches
+// outside the source or a box is too large for the packing.
+bool HalftoneInside(Bitmap& dst, const RasterRect& to, const Bitmap& src, const RasterRect& from,
+                    const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows, RasterOp op) {
+    const int across = std::abs(from.width);
+    const int down = std::abs(from.height);
+    const int x_first = from.width > 0 ? from.x : from.x - across + 1;
+    const int y_first = from.height > 0 ? from.y : from.y - down + 1;
+    if (x_first < 0 || y_first < 0 || x_first + across > src.Width() || y_first + down > src.Height()) return false;
+    int widest = 0, tallest = 0;
+    for (const SourceSpan& c : columns) widest = std::max(widest, c.end - c.first);
+    for (const SourceSpan& r : rows) tallest = std::max(tallest, r.end - r.first);
+    constexpr int LaneBits = 21;
+    constexpr uint64_t Lane = (uint64_t{1} << LaneBits) - 1;
+    if (static_cast<int64_t>(widest) * tallest * 255 > static_cast<int64_t>(Lane)) return false;
+
+    const int step_x = from.width > 0 ? 1 : -1;
+    const int step_y = from.height > 0 ? 1 : -1;
+    const auto table = src.ColorTable();
+    std::vector<uint64_t> packed(static_cast<size_t>(across) * down);
+    for (int l = 0; l < down; ++l) {
+        const uint8_t* in = src.Row(from.y + step_y * l);
+        uint64_t* out = packed.data() + static_cast<size_t>(l) * across;
+        for (int k = 0; k < across; ++k) {
+            const int sx = from.x + step_x * k;
+            const RasterColor c = src.Bits() == 24 ? ReadColor24(in + 3 * sx)
+                                  : src.Bits() == 8 ? table[in[sx]]
+                                                    : table[ReadBit(in, sx)];
+            out[k] = (c & 0xFF) | (uint64_t{(c >> 8) & 0xFF} << LaneBits) | (uint64_t{(c >> 16) & 0xFF} << (2 * LaneBits));
+        }
+    }
+    // Boxes are summed across first, one line of the source at a time, then down.
+    std::vector<uint64_t> across_sums(static_cast<size_t>(down) * to.width);
+    for (int l = 0; l < down; ++l) {
+        const uint64_t* line = packed.data() + static_cast<size_t>(l) * across;
+        uint64_t* sums = across_sums.data() + static_cast<size_t>(l) * to.width;
+        for (int i = 0; i < to.width; ++i) {
+            uint64_t sum = 0;
+            for (int k = columns[i].first; k < columns[i].end; ++k) sum += line[k];
+            sums[i] = sum;
+        }
+    }
+    std::vector<uint32_t> reciprocals(static_cast<size_t>(widest) * tallest + 1);
+    for (size_t n = 1; n < reciprocals.size(); ++n) reciprocals[n] = static_cast<uint32_t>(((1u << 16) + n - 1) / n);
+    std::vector<uint64_t> box(to.width);
+    for (int j = 0; j < to.height; ++j) {
+        const int y = to.y + j;
+        if (y < 0 || y >= dst.Height()) continue;
+        std::fill(box.begin(), box.end(), uint64_t{0});
+        for (int l = rows[j].first; l < rows[j].end; ++l) {
+            const uint64_t* sums = across_sums.data() + static_cast<size_t>(l) * to.width;
+            for (int i = 0; i < to.width; ++i) box[i] += sums[i];
+        }
+        const int tall = rows[j].end - rows[j].first;
+        uint8_t* row = dst.Row(y);
+        for (int i = 0; i < to.width; ++i) {
+            const int x = to.x + i;
+            if (x < 0 || x >= dst.Width()) continue;
+            const uint32_t reciprocal = reciprocals[tall * (columns[i].end - columns[i].first)];
+            auto mean = [&](uint64_t lane) {
+                return std::min<uint32_t>(static_cast<uint32_t>(((lane & Lane) * reciprocal) >> 16), 255);
+            };
+            const uint64_t sum = box[i];
+            WriteColor(row + 3 * x, mean(sum) | (mean(sum >> LaneBits) << 8) | (mean(sum >> (2 * LaneBits)) << 16), op);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Bitmap::Allocate(int width, int height, int bits) {
@@ -143,7 +270,13 @@ bool Bitmap::Allocate(int width, int height, int bits) {
     height_ = height;
     bits_ = bits;
     stride_ = row;
-    pixels_.assign(static_cast<size_t>(row) * height, 0);
+    const size_t size = static_cast<size_t>(row) * height;
+    pixels_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!pixels_) {
+        Release();
+        return false;
+    }
+    size_ = size;
     table_.fill(RasterBlack);
     if (bits == 1) {
         table_[1] = RasterWhite;
@@ -155,7 +288,8 @@ bool Bitmap::Allocate(int width, int height, int bits) {
 
 void Bitmap::Release() {
     width_ = height_ = bits_ = stride_ = 0;
-    pixels_ = {};
+    pixels_.reset();
+    size_ = 0;
     table_.fill(RasterBlack);
 }
 
@@ -226,8 +360,34 @@ void StretchBlt(Bitmap& dst, const RasterRect& to, const Bitmap& src, const Rast
                      (std::abs(from.width) != to.width || std::abs(from.height) != to.height);
     const auto columns = MapAxis(to.width, from.width, box);
     const auto rows = MapAxis(to.height, from.height, box);
+    if (box && HalftoneInside(dst, to, src, from, columns, rows, op)) return;
+    // The source rectangle read once, as the destination takes its values; samples outside
+    // the source are marked and skipped.
+    constexpr uint32_t Inside = 0x80000000u;
+    const int across = std::abs(from.width);
+    const int down = std::abs(from.height);
     const int step_x = from.width > 0 ? 1 : -1;
     const int step_y = from.height > 0 ? 1 : -1;
+    std::vector<uint32_t> values(static_cast<size_t>(across) * down, 0);
+    for (int l = 0; l < down; ++l) {
+        const int sy = from.y + step_y * l;
+        if (sy < 0 || sy >= src.Height()) continue;
+        uint32_t* row = values.data() + static_cast<size_t>(l) * across;
+        const uint8_t* in = src.Row(sy);
+        const auto table = src.ColorTable();
+        for (int k = 0; k < across; ++k) {
+            const int sx = from.x + step_x * k;
+            if (sx < 0 || sx >= src.Width()) continue;
+            if (dst.Bits() != 24) {
+                row[k] = ValueFor(dst.Bits(), src, sx, sy) | Inside;
+            } else if (src.Bits() == 24) {
+                row[k] = ReadColor24(in + 3 * sx) | Inside;
+            } else {
+                row[k] = table[src.Bits() == 8 ? in[sx] : ReadBit(in, sx)] | Inside;
+            }
+        }
+    }
+    uint32_t divisor = 1, reciprocal = 1u << 16;
     for (int j = 0; j < to.height; ++j) {
         const int y = to.y + j;
         if (y < 0 || y >= dst.Height()) continue;
@@ -236,25 +396,26 @@ void StretchBlt(Bitmap& dst, const RasterRect& to, const Bitmap& src, const Rast
             if (x < 0 || x >= dst.Width()) continue;
             uint32_t sum_b = 0, sum_g = 0, sum_r = 0, samples = 0, value = 0;
             for (int l = rows[j].first; l < rows[j].end; ++l) {
-                const int sy = from.y + step_y * l;
-                if (sy < 0 || sy >= src.Height()) continue;
+                const uint32_t* row = values.data() + static_cast<size_t>(l) * across;
                 for (int k = columns[i].first; k < columns[i].end; ++k) {
-                    const int sx = from.x + step_x * k;
-                    if (sx < 0 || sx >= src.Width()) continue;
-                    value = ValueFor(dst.Bits(), src, sx, sy);
-                    if (box) {
-                        sum_b += value & 0xFF;
-                        sum_g += (value >> 8) & 0xFF;
-                        sum_r += (value >> 16) & 0xFF;
-                    }
+                    if (!(row[k] & Inside)) continue;
+                    value = row[k] & ~Inside;
+                    sum_b += value & 0xFF;
+                    sum_g += (value >> 8) & 0xFF;
+                    sum_r += (value >> 16) & 0xFF;
                     ++samples;
                 }
             }
             if (samples == 0) continue;
             if (box) {
-                const uint32_t half = samples / 2;
-                value = ((sum_b + half) / samples) | (((sum_g + half) / samples) << 8) |
-                        (((sum_r + half) / samples) << 16);
+                // The mean by a fixed-point reciprocal, worked out again only when the number
+                // of samples changes.
+                if (samples != divisor) {
+                    divisor = samples;
+                    reciprocal = ((1u << 16) + samples - 1) / samples;
+                }
+                auto mean = [&](uint32_t sum) { return std::min<uint32_t>((sum * reciprocal) >> 16, 255); };
+                value = mean(sum_b) | (mean(sum_g) << 8) | (mean(sum_r) << 16);
             }
             PutValue(dst, x, y, value, op);
         }
@@ -266,24 +427,39 @@ void FillRect(Bitmap& dst, const RasterRect& rect, RasterColor color) {
     const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
     const int x1 = std::min(rect.x + rect.width, dst.Width()), y1 = std::min(rect.y + rect.height, dst.Height());
     if (x0 >= x1 || y0 >= y1) return;
-    uint32_t value = color & 0xFFFFFF;
-    if (dst.Bits() != 24) {
-        // The nearest table entry by the sum of channel differences.
-        const auto table = dst.ColorTable();
-        int best = std::numeric_limits<int>::max();
-        for (size_t i = 0; i < table.size(); ++i) {
-            int distance = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                distance += std::abs(static_cast<int>((table[i] >> shift) & 0xFF) - static_cast<int>((color >> shift) & 0xFF));
-            }
-            if (distance < best) {
-                best = distance;
-                value = static_cast<uint32_t>(i);
-            }
+    if (dst.Bits() == 24) {
+        // The first row is written pixel by pixel, the others copied from it.
+        uint8_t* first = dst.Row(y0) + 3 * x0;
+        for (int x = x0; x < x1; ++x) WriteColor(dst.Row(y0) + 3 * x, color, RasterOp::Copy);
+        for (int y = y0 + 1; y < y1; ++y) std::memcpy(dst.Row(y) + 3 * x0, first, static_cast<size_t>(x1 - x0) * 3);
+        return;
+    }
+    // The nearest table entry by the sum of channel differences.
+    const auto table = dst.ColorTable();
+    uint8_t value = 0;
+    int best = std::numeric_limits<int>::max();
+    for (size_t i = 0; i < table.size(); ++i) {
+        int distance = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            distance += std::abs(static_cast<int>((table[i] >> shift) & 0xFF) - static_cast<int>((color >> shift) & 0xFF));
+        }
+        if (distance < best) {
+            best = distance;
+            value = static_cast<uint8_t>(i);
         }
     }
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) PutValue(dst, x, y, value, RasterOp::Copy);
+        uint8_t* row = dst.Row(y);
+        if (dst.Bits() == 8) {
+            std::memset(row + x0, value, static_cast<size_t>(x1 - x0));
+            continue;
+        }
+        // Whole bytes at once between the partly covered first and last bytes.
+        int x = x0;
+        for (; x < x1 && (x & 7) != 0; ++x) WriteBit(row, x, value, RasterOp::Copy);
+        const int whole = (x1 - x) / 8;
+        std::memset(row + x / 8, value ? 0xFF : 0x00, static_cast<size_t>(whole));
+        for (x += 8 * whole; x < x1; ++x) WriteBit(row, x, value, RasterOp::Copy);
     }
 }
 

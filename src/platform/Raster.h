@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -51,17 +53,17 @@ public:
     bool Allocate(int width, int height, int bits);
     void Release();
 
-    bool Empty() const { return pixels_.empty(); }
+    bool Empty() const { return size_ == 0; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     int Bits() const { return bits_; }
     int Stride() const { return stride_; }
 
     // Rows run top to bottom; row 0 is the top line of the picture.
-    uint8_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
-    const uint8_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
-    std::span<uint8_t> Pixels() { return pixels_; }
-    std::span<const uint8_t> Pixels() const { return pixels_; }
+    uint8_t* Row(int y) { return pixels_.get() + static_cast<size_t>(y) * stride_; }
+    const uint8_t* Row(int y) const { return pixels_.get() + static_cast<size_t>(y) * stride_; }
+    std::span<uint8_t> Pixels() { return {pixels_.get(), size_}; }
+    std::span<const uint8_t> Pixels() const { return {pixels_.get(), size_}; }
 
     // The colour table of a 1- or 8-bit bitmap (2 or 256 entries; none for 24 bits).
     std::span<const RasterColor> ColorTable() const;
@@ -75,7 +77,13 @@ public:
 
 private:
     int width_ = 0, height_ = 0, bits_ = 0, stride_ = 0;
-    std::vector<uint8_t> pixels_;
+    // Zeroed by calloc, which takes fresh pages from the system as they are, already zero,
+    // rather than writing every byte of a large bitmap before it is drawn.
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], Free> pixels_;
+    size_t size_ = 0;
     std::array<RasterColor, 256> table_{};
 };
 
