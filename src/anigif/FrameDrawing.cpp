@@ -125,7 +125,7 @@ void GifAnimation::ComposeFrame(int frame, bool after_draw, std::vector<uint8_t>
         if (f->Disposal == 3) {
             saved_color.resize(color_bytes * (bottom - top));
             saved_mask.resize(mask_bytes * (bottom - top));
-            for (int y = top; y < bottom; ++y) {
+            for (int y = top; y < bottom && color_bytes > 0; ++y) {
                 std::memcpy(saved_color.data() + (y - top) * color_bytes, Back.Row(y) + color_from, color_bytes);
                 if (mask_bytes) std::memcpy(saved_mask.data() + (y - top) * mask_bytes, Mask.Row(y) + mask_from, mask_bytes);
             }
@@ -146,7 +146,7 @@ void GifAnimation::ComposeFrame(int frame, bool after_draw, std::vector<uint8_t>
         FillRect(Mask, area, RasterWhite);
     } else if (f->Disposal == 3 && saved_color.size() == color_bytes * (bottom - top) &&
                saved_mask.size() == mask_bytes * (bottom - top)) {
-        for (int y = top; y < bottom; ++y) {
+        for (int y = top; y < bottom && color_bytes > 0; ++y) {
             std::memcpy(Back.Row(y) + color_from, saved_color.data() + (y - top) * color_bytes, color_bytes);
             if (mask_bytes) std::memcpy(Mask.Row(y) + mask_from, saved_mask.data() + (y - top) * mask_bytes, mask_bytes);
         }
