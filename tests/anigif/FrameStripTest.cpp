@@ -219,3 +219,28 @@ TEST(FrameStrip, TransparentColourIsTrueAgainInTheNextOpaqueFrame) {
 
 }  // namespace
 }  // namespace hovk
+
+namespace hovk {
+namespace {
+
+TEST(FrameStrip, EmptyFramesComposeToNothing) {
+    // Frames of no width or height among real ones, with the disposals that save and clear.
+    const auto bytes = GifBuilder()
+                           .Screen(5, 5, 1)
+                           .Control(1, 0)
+                           .Image(0, 0, 5, 5, std::vector<uint8_t>(25, 1))
+                           .Control(3, 0)
+                           .Raw({0x2C, 1, 0, 1, 0, 0, 0, 5, 0, 0, 2, 0})
+                           .Control(2, 0, 0)
+                           .Raw({0x2C, 0, 0, 0, 0, 5, 0, 0, 0, 0, 2, 0})
+                           .Trailer()
+                           .bytes;
+    test::LoadedGif gif(bytes);
+    ASSERT_EQ(gif.frames, 3);
+    const auto first = test::PaintFrame(gif.animation, 1, 5, 5, 0);
+    EXPECT_EQ(test::PaintFrame(gif.animation, 2, 5, 5, 0), first);
+    EXPECT_EQ(test::PaintFrame(gif.animation, 3, 5, 5, 0), first);
+}
+
+}  // namespace
+}  // namespace hovk
