@@ -239,25 +239,26 @@ void WriteBadFiles(const std::filesystem::path& folder) {
     // Cut inside the third image's data: its first data sub-block is cut short.
     WriteAll(bad / "cut-in-image-data.gif", {disposals.begin(), disposals.end() - disposals.size() / 3});
     WriteAll(bad / "cut-in-color-table.gif", {disposals.begin(), disposals.begin() + 30});
-    // Hand-made: a 2 x 2 image whose second code refers to a code that does not exist yet.
-    WriteAll(bad / "undefined-code.gif",
-             {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-              0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 2, 0xC4, 0x0B, 0, 0x3B});
-    // Hand-made: an image 65535 x 65535 at (65535, 65535), whose canvas nobody can hold.
+    // Hand-made: a GIF89a header, a 1 x 1 screen with a black-and-white global table, then
+    // one image of the given descriptor and data, then the trailer.
+    auto one_image = [](std::initializer_list<uint8_t> image) {
+        std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+        gif.insert(gif.end(), image);
+        gif.push_back(0x3B);
+        return gif;
+    };
+    // A 2 x 2 image whose second code refers to a code that does not exist yet.
+    WriteAll(bad / "undefined-code.gif", one_image({0x2C, 0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 2, 0xC4, 0x0B, 0}));
+    // An image 65535 x 65535 at (65535, 65535), whose canvas nobody can hold.
     WriteAll(bad / "huge-image.gif",
-             {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-              0x2C, 255, 255, 255, 255, 255, 255, 255, 255, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
-    // Hand-made: an image without a colour table in a file without a global one.
+             one_image({0x2C, 255, 255, 255, 255, 255, 255, 255, 255, 0, 2, 2, 0x4C, 0x01, 0}));
+    // A minimum code size of 12, and an image of no width.
+    WriteAll(bad / "code-size-12.gif", one_image({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 12, 2, 0x00, 0x10, 0}));
+    WriteAll(bad / "zero-width.gif", one_image({0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0}));
+    // An image without a colour table in a file without a global one.
     WriteAll(bad / "no-color-table.gif",
              {'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0, 0x00, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C,
               0x01, 0, 0x3B});
-    // Hand-made: a minimum code size of 12 and a zero-width image.
-    WriteAll(bad / "code-size-12.gif",
-             {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-              0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 12, 2, 0x00, 0x10, 0, 0x3B});
-    WriteAll(bad / "zero-width.gif",
-             {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-              0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
 }
 
 }  // namespace
