@@ -23,7 +23,7 @@ struct Rng {
     std::mt19937 gen;
 };
 
-struct FrameSpec {
+struct FrameRecipe {
     int left = 0, top = 0, width = 0, height = 0;
     int local_colors = 0;  // 0 uses the global table
     bool interlaced = false;
@@ -34,13 +34,13 @@ struct FrameSpec {
     bool noise = false;    // every pixel random rather than shapes
 };
 
-struct FileSpec {
+struct GifRecipe {
     std::string name;
     uint32_t seed = 1;
     int screen_width = 0, screen_height = 0;
     int global_colors = 0;  // 0: no global table
     std::optional<int> loops;
-    std::vector<FrameSpec> frames;
+    std::vector<FrameRecipe> frames;
 };
 
 std::vector<GifColorType> RandomColors(Rng& rng, int count) {
@@ -54,7 +54,7 @@ std::vector<GifColorType> RandomColors(Rng& rng, int count) {
 }
 
 // Shapes over a background, with a little noise: pictures that compress like real ones.
-std::vector<uint8_t> Pixels(Rng& rng, const FrameSpec& f, int colors) {
+std::vector<uint8_t> Pixels(Rng& rng, const FrameRecipe& f, int colors) {
     std::vector<uint8_t> px(static_cast<size_t>(f.width) * f.height);
     if (f.noise) {
         for (auto& p : px) p = static_cast<uint8_t>(rng.Below(colors));
@@ -85,27 +85,27 @@ std::vector<uint8_t> Pixels(Rng& rng, const FrameSpec& f, int colors) {
     return px;
 }
 
-bool Write(const std::filesystem::path& folder, const FileSpec& spec) {
-    Rng rng(spec.seed);
+bool Write(const std::filesystem::path& folder, const GifRecipe& recipe) {
+    Rng rng(recipe.seed);
     int error = 0;
-    const std::string path = (folder / spec.name).string();
+    const std::string path = (folder / recipe.name).string();
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
     if (gif == nullptr) return false;
     EGifSetGifVersion(gif, true);
     ColorMapObject* global = nullptr;
-    if (spec.global_colors > 0) {
-        auto colors = RandomColors(rng, spec.global_colors);
-        global = GifMakeMapObject(spec.global_colors, colors.data());
+    if (recipe.global_colors > 0) {
+        auto colors = RandomColors(rng, recipe.global_colors);
+        global = GifMakeMapObject(recipe.global_colors, colors.data());
     }
-    bool ok = EGifPutScreenDesc(gif, spec.screen_width, spec.screen_height, 8, 0, global) == GIF_OK;
-    if (spec.loops) {
-        const GifByteType sub_block[3] = {1, static_cast<GifByteType>(*spec.loops & 0xFF),
-                                          static_cast<GifByteType>(*spec.loops >> 8)};
+    bool ok = EGifPutScreenDesc(gif, recipe.screen_width, recipe.screen_height, 8, 0, global) == GIF_OK;
+    if (recipe.loops) {
+        const GifByteType sub_block[3] = {1, static_cast<GifByteType>(*recipe.loops & 0xFF),
+                                          static_cast<GifByteType>(*recipe.loops >> 8)};
         ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
              EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
              EGifPutExtensionBlock(gif, 3, sub_block) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
     }
-    for (const FrameSpec& f : spec.frames) {
+    for (const FrameRecipe& f : recipe.frames) {
         if (f.control) {
             GraphicsControlBlock gcb{f.disposal, false, f.delay_cs, f.transparent};
             GifByteType extension[4];
@@ -117,7 +117,7 @@ bool Write(const std::filesystem::path& folder, const FileSpec& spec) {
             auto colors = RandomColors(rng, f.local_colors);
             local = GifMakeMapObject(f.local_colors, colors.data());
         }
-        const int colors = f.local_colors > 0 ? f.local_colors : spec.global_colors;
+        const int colors = f.local_colors > 0 ? f.local_colors : recipe.global_colors;
         auto px = Pixels(rng, f, colors);
         ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
         GifFreeMapObject(local);
@@ -147,13 +147,13 @@ void WriteAll(const std::filesystem::path& path, const std::vector<uint8_t>& byt
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<FileSpec> GoodFiles() {
-    std::vector<FileSpec> files;
+std::vector<GifRecipe> GoodFiles() {
+    std::vector<GifRecipe> files;
     // One still picture per palette size, global or local, some interlaced.
     for (int bits = 1; bits <= 8; ++bits) {
         const int colors = 1 << bits;
         const bool local = bits % 2 == 0;
-        FrameSpec f{.width = 17 + 9 * bits, .height = 11 + 5 * bits, .local_colors = local ? colors : 0,
+        FrameRecipe f{.width = 17 + 9 * bits, .height = 11 + 5 * bits, .local_colors = local ? colors : 0,
                     .interlaced = bits % 3 == 0, .control = bits > 4};
         files.push_back({.name = "palette-" + std::to_string(colors) + (local ? "-local" : "-global") + ".gif",
                          .seed = 100u + bits, .screen_width = f.width, .screen_height = f.height,
@@ -169,7 +169,7 @@ std::vector<FileSpec> GoodFiles() {
                      .global_colors = 256, .frames = {{.width = 512, .height = 512, .control = false, .noise = true}}});
 
     // The table's bao-change animation has this shape: 13 frames of 150 x 143.
-    FileSpec anim{.name = "animation-150x143.gif", .seed = 400, .screen_width = 150, .screen_height = 143,
+    GifRecipe anim{.name = "animation-150x143.gif", .seed = 400, .screen_width = 150, .screen_height = 143,
                   .global_colors = 64, .loops = 0};
     anim.frames.push_back({.width = 150, .height = 143, .disposal = 1, .delay_cs = 10});
     for (int i = 1; i < 13; ++i) {
@@ -270,9 +270,9 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
-    for (const FileSpec& spec : GoodFiles()) {
-        if (!Write(folder, spec)) {
-            std::fprintf(stderr, "could not write %s\n", spec.name.c_str());
+    for (const GifRecipe& recipe : GoodFiles()) {
+        if (!Write(folder, recipe)) {
+            std::fprintf(stderr, "could not write %s\n", recipe.name.c_str());
             return 1;
         }
     }
