@@ -87,6 +87,7 @@ struct Document {
 };
 
 std::optional<Document> Load(const std::string& file) {
+    if (file.empty()) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,6 +107,7 @@ std::optional<Document> Load(const std::string& file) {
 }
 
 bool Save(const std::string& file, const Document& doc) {
+    if (file.empty()) return false;
     std::error_code ec;
     const std::string temporary = file + ".new";
     {
