@@ -126,11 +126,6 @@ int32_t GetLowestWealthRate(const Client& client) {
     return lowest;
 }
 
-// Without a lobby link there is no lobby window to act on.
-void RestoreLobbyWindow(Client&) {}
-
-void MinimizeLobbyWindow(Client&) {}
-
 bool MainForm::Is_File_Exist(const std::string& path, const std::string& file_name) {
     const std::string found = FirstFileMatching(path);
     return !found.empty() && found == file_name;

@@ -41,8 +41,8 @@ std::string PadRight(std::string_view text, int16_t width);
 // The smallest positive entry of the seats' wealth rates, or 0 when none is positive.
 int32_t GetLowestWealthRate(const Client& client);
 
-// Restore or minimise the lobby's window through the lobby link. A client without a lobby link
-// has no lobby window, and then they do nothing.
+// Restore or minimise the lobby's window (connection/LobbyMessages.h). Nothing happens with a
+// blank lobby title; a title that names no window ends the program.
 void RestoreLobbyWindow(Client& client);
 void MinimizeLobbyWindow(Client& client);
 
