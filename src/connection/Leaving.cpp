@@ -148,10 +148,7 @@ void Form_Unload(Client& client) {
     // The plug-in is told before the main window goes, while its controls still exist.
     if (state.PropPluginState > 0) StopPropPlugin(client, 1);
     state.PropPluginObject.reset();
-    if (main) {
-        main->OnUnload = nullptr;  // this is its unload
-        client.forms.UnloadForm(main);
-    }
+    if (main) client.forms.UnloadForm(main);
     EndProgram("the main window was closed");
 }
 

@@ -148,7 +148,9 @@ void WireEvents(Client& client) {
     main.Winsock1.OnError = [&client](int number, const std::string& description) {
         MainForm::Winsock1_Error(client, number, description);
     };
-    main.OnUnload = [&client] { MainForm::Form_Unload(client); };
+    // Closing the window asks first; the shut-down unloads the window itself and ends the
+    // program. Tearing a Client down (tests) unloads it without asking, and ends nothing.
+    main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
