@@ -50,9 +50,10 @@ void ConnectAndLogIn(Client& client) {
     state.AwaitingLoginReply = True;
     if (state.ProxyKind == ProxyKindDirect) {
         ConnectDirectly(client);
+        // An earlier reconnection may have turned the login into the reconnect login.
+        state.LoginMessage[WireOffset::Command] = CmdLogin;
     } else if (state.ProxyKind == ProxyKindSocks5) {
         state.LoginPending = false;
-        // An earlier reconnection may have turned the login into the reconnect login.
         state.LoginMessage[WireOffset::Command] = CmdLogin;
         ConnectThroughProxy(client);
     }
