@@ -344,4 +344,47 @@ protected:
     std::optional<std::string> ended_;
 };
 
+// The fields of a command line, each followed by "$".
+inline std::string Line(const std::vector<std::string>& fields) {
+    std::string line;
+    for (const std::string& f : fields) line += f + "$";
+    return line;
+}
+
+// One client per case of a table, in its own per-user directory with the lobby's window open.
+struct FreshClient {
+    explicit FreshClient(const std::string& lobby_caption = "Brellwick山庄")
+        : platform(std::make_unique<VirtualClock>(), 1), client(platform), lobby(platform.loop(), lobby_caption) {}
+
+    // Starts the client; the reason when the program ended.
+    std::optional<std::string> Start(const std::string& line, ScreenSize screen = {1280, 1024}) {
+        platform.command_line = line;
+        platform.screen = screen;
+        try {
+            MainForm::Form_Load(client);
+        } catch (const ProgramEnd& end) {
+            return end.reason;
+        }
+        return std::nullopt;
+    }
+
+    // Lets socket and lobby events through without moving the clock, until `done` or a
+    // generous real-time bound.
+    template <class Condition>
+    bool Deliver(Condition done, int timeout_ms = 5000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            platform.loop().DoEvents();
+            ::usleep(200);
+        }
+        return true;
+    }
+
+    RuntimeDirectory directory;
+    Platform platform;
+    Client client;
+    LobbyWindow lobby;
+};
+
 }  // namespace hovk::test

@@ -12,37 +12,8 @@
 namespace hovk {
 namespace {
 
-using test::LobbyWindow;
-using test::RuntimeDirectory;
-
-// One client per case, in its own per-user directory with the lobby's window open.
-struct FreshClient {
-    explicit FreshClient(const std::string& lobby_caption = "Brellwick山庄")
-        : platform(std::make_unique<VirtualClock>(), 1), client(platform), lobby(platform.loop(), lobby_caption) {}
-
-    // Starts the client; the reason when the program ended.
-    std::optional<std::string> Start(const std::string& line, ScreenSize screen = {1280, 1024}) {
-        platform.command_line = line;
-        platform.screen = screen;
-        try {
-            MainForm::Form_Load(client);
-        } catch (const ProgramEnd& end) {
-            return end.reason;
-        }
-        return std::nullopt;
-    }
-
-    RuntimeDirectory directory;
-    Platform platform;
-    Client client;
-    LobbyWindow lobby;
-};
-
-std::string Line(const std::vector<std::string>& fields) {
-    std::string line;
-    for (const std::string& f : fields) line += f + "$";
-    return line;
-}
+using test::FreshClient;
+using test::Line;
 
 const std::string Refused = std::to_string(test::RefusingPort());
 
