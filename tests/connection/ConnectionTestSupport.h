@@ -190,10 +190,20 @@ private:
     int port_ = 0;
 };
 
-// A port on which nothing listens: connecting to it is refused at once.
+// A port on which nothing listens: connecting to it is refused at once. The port stays bound
+// (without listening) for the whole test program, so no other test can take it meanwhile.
 inline int RefusingPort() {
-    LoopbackPeer closed;
-    return closed.Port();
+    static const int port = [] {
+        static Fd held(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        for (int candidate = 32000 - static_cast<int>(::getpid() % 5000);; --candidate) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<uint16_t>(candidate));
+            if (::bind(held.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return candidate;
+        }
+    }();
+    return port;
 }
 
 // Bytes waiting in the receive ring.
