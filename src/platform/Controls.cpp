@@ -312,9 +312,7 @@ void TextBox::SetText(std::string text) {
 }
 
 void TextBox::SetSelStart(int v) {
-    int length = 0;
-    for (size_t pos = 0; pos < text_.size(); pos += Utf8CharLength(text_, pos)) ++length;
-    sel_start_ = std::clamp(v, 0, length);
+    sel_start_ = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
     Touch();
 }
 
