@@ -17,6 +17,10 @@ struct GameState {
     // Layout factors: 1.0 on a screen of at least 1024 x 768, 0.78125 otherwise.
     float ScaleX = 1.0f;
     float ScaleY = 1.0f;
+
+    // The wealth rate of each seated player by RelativeSeat (0 own seat, 1 left, 2 opposite,
+    // 3 right); 0 for a seat without one.
+    std::array<int32_t, 4> SeatWealthRates{};
 };
 
 }  // namespace hovk

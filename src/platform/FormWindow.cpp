@@ -539,8 +539,10 @@ void NativeText<Edit>::TakeUserText() {
     pushed_sel_start_ = caret;
     form_window_->DeliverTo(control_, ControlKind::TextBox, [&](Control& c) {
         auto& text_box = static_cast<TextBox&>(c);
-        text_box.SetSelStart(caret);
-        text_box.SetText(std::move(text));  // raises OnChange
+        text_box.SetText(text);  // raises OnChange
+        // The caret is kept within the text, so it follows the text; a handler that replaced
+        // the text has placed the caret itself.
+        if (text_box.Text() == text) text_box.SetSelStart(caret);
     });
 }
 
