@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "PumpUntil.h"
+#include "support/PumpUntil.h"
 #include "platform/Clock.h"
 
 namespace hovk {

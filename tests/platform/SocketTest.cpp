@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "PumpUntil.h"
+#include "support/PumpUntil.h"
 
 namespace hovk {
 namespace {
