@@ -1,7 +1,6 @@
 // The lobby link between two windows in one process, in a temporary per-user directory.
 #include "platform/LobbyLink.h"
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "support/PumpUntil.h"
+#include "support/TempDir.h"
 #include "platform/Clock.h"
 
 namespace hovk {
@@ -33,23 +33,6 @@ struct Received {
 
 class LobbyLinkTest : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime_ = old;
-        char pattern[] = "/tmp/hovk-link-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        runtime_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (saved_runtime_)
-            ::setenv("XDG_RUNTIME_DIR", saved_runtime_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        fs::remove_all(runtime_, ignored);
-    }
-
     std::string LinkDir() const { return runtime_ + "/hovk"; }
 
     // Records what reaches `link`'s window procedure.
@@ -72,8 +55,9 @@ protected:
         ::close(fd);
     }
 
-    std::optional<std::string> saved_runtime_;
-    std::string runtime_;
+    test::TempDir temp_;
+    const std::string runtime_ = temp_.path();
+    test::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_};
     SystemClock clock_;
     EventLoop loop_{clock_};
 };
@@ -211,7 +195,7 @@ TEST_F(LobbyLinkTest, TheWindowProcedureCanBeReplacedAndChained) {
 }
 
 TEST_F(LobbyLinkTest, WithoutXdgRuntimeDirTheDirectoryIsPerUserInTmp) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+    test::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
     const std::string expected = "/tmp/hovk-" + std::to_string(::getuid());
     testing::internal::CaptureStderr();
     LobbyLink link(loop_);

@@ -1,5 +1,4 @@
 // The stand-in lobby: the client's command line, and a whole run against a test client window.
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/LobbyLink.h"
 #include "support/PumpUntil.h"
+#include "support/TempDir.h"
 #include "support/ToolProcess.h"
 
 namespace hovk::tools {
@@ -77,23 +77,11 @@ TEST(CommandLineTest, FieldsThatWouldBreakTheLineAreRefused) {
 class LobbySession : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hovk-lobby-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime_ = old;
-        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        ASSERT_FALSE(dir_.empty());
         // Stands in for the client: writes the line it was started with.
         const std::string fake = dir_ + "/fake-client";
         std::ofstream(fake) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << dir_ << "/started\"\nexit 3\n";
         ::chmod(fake.c_str(), 0700);
-    }
-    void TearDown() override {
-        if (saved_runtime_.empty())
-            ::unsetenv("XDG_RUNTIME_DIR");
-        else
-            ::setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     void StartLobby(std::vector<std::string> args) {
@@ -109,7 +97,9 @@ protected:
         control << line << "\n";
     }
 
-    std::string dir_, saved_runtime_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.path();
+    test::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", dir_};
     ToolProcess lobby_;
     SystemClock clock_;
     EventLoop loop_{clock_};

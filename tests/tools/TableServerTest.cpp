@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "Script.h"
+#include "support/TempDir.h"
 #include "support/ToolProcess.h"
 #include "core/Commands.h"
 #include "core/WireMessage.h"
@@ -126,15 +127,8 @@ TEST(ScriptTest, EveryScriptBesideTheServerReads) {
 // A session against the real program: the test is the client.
 class TableServerSession : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hovk-table-server-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
         if (fd_ >= 0) ::close(fd_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     void StartServer(const std::string& script, std::vector<std::string> args = {}) {
@@ -195,7 +189,8 @@ protected:
     std::string Log() const { return ReadFile(dir_ + "/log"); }
     std::string Errors() const { return ReadFile(dir_ + "/err"); }
 
-    std::string dir_;
+    test::TempDir temp_;
+    const std::string dir_ = temp_.path();
     ToolProcess server_;
     int port_ = 0;
     int fd_ = -1;

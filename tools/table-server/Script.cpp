@@ -161,16 +161,6 @@ bool AddMessageField(MessageSpec& spec, const std::string& key, const std::strin
     return true;
 }
 
-std::string HexText(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buffer[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, i ? " %02x" : "%02x", bytes[i]);
-        out += buffer;
-    }
-    return out;
-}
-
 const std::map<std::string, StepKind>& StepNames() {
     static const std::map<std::string, StepKind> names = {
         {"accept", StepKind::Accept},        {"send", StepKind::Send},
@@ -294,6 +284,16 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
 }
 
 }  // namespace
+
+std::string HexText(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buffer[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buffer, sizeof buffer, i ? " %02x" : "%02x", bytes[i]);
+        out += buffer;
+    }
+    return out;
+}
 
 WireMessage MessageSpec::Build() const {
     WireMessage message{};

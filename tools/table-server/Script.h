@@ -85,6 +85,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Bytes as two-digit lower-case hex, blank-separated.
+std::string HexText(const std::vector<uint8_t>& bytes);
+
 // Parses a whole script; ${NAME} is replaced from `variables` first. Throws ScriptError
 // naming the line for anything it cannot read.
 Script ParseScript(const std::string& name, const std::string& text,

@@ -27,16 +27,6 @@ double MonotonicSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buffer[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, i ? " %02x" : "%02x", bytes[i]);
-        out += buffer;
-    }
-    return out;
-}
-
 std::string PeerName(const sockaddr_storage& address) {
     char host[INET6_ADDRSTRLEN] = "?";
     int port = 0;
@@ -162,7 +152,7 @@ bool ScriptRunner::RunStep(const Step& step) {
         case StepKind::SendBytes:
             if (!NeedConnection()) return false;
             outgoing_.insert(outgoing_.end(), step.bytes.begin(), step.bytes.end());
-            Log("S %.3f conn %d raw %zu bytes: %s\n", Now(), connection_.number, step.bytes.size(), Hex(step.bytes).c_str());
+            Log("S %.3f conn %d raw %zu bytes: %s\n", Now(), connection_.number, step.bytes.size(), HexText(step.bytes).c_str());
             if (!Flush(-1)) return false;
             reference_time_ = Now();
             return true;
@@ -289,59 +279,61 @@ void ScriptRunner::Frame() {
     }
 }
 
+void ScriptRunner::StartFraming() {
+    if (connection_.framing) return;
+    connection_.framing = true;
+    Frame();
+}
+
 bool ScriptRunner::Ignored(const WireMessage& message) const {
     return std::any_of(ignores_.begin(), ignores_.end(), [&](const MessageSpec& s) { return s.Matches(message); });
 }
 
+bool ScriptRunner::NextMessage(double deadline, Received& got) {
+    WaitUntil([&] { return !connection_.inbox.empty() || connection_.ended; }, deadline);
+    if (connection_.inbox.empty()) return false;
+    got = connection_.inbox.front();
+    connection_.inbox.pop_front();
+    return true;
+}
+
 bool ScriptRunner::Expect(const Step& step) {
     if (!NeedConnection()) return false;
-    if (!connection_.framing) {
-        connection_.framing = true;
-        Frame();
-    }
+    StartFraming();
     const double deadline = Deadline(step);
-    for (;;) {
-        WaitUntil([&] { return !connection_.inbox.empty() || connection_.ended; }, deadline);
-        while (!connection_.inbox.empty()) {
-            const Received got = connection_.inbox.front();
-            connection_.inbox.pop_front();
-            const auto mismatches = step.message.Mismatches(got.message);
-            char where[96];
-            std::snprintf(where, sizeof where, "message %d of connection %d, at %.3f s", got.number,
-                          connection_.number, got.time);
-            if (mismatches.empty()) {
-                const double gap_ms = (got.time - reference_time_) * 1000.0;
-                reference_time_ = got.time;
-                if (step.gap_ms && (gap_ms < static_cast<double>(step.gap_ms->first) ||
-                                    gap_ms > static_cast<double>(step.gap_ms->second))) {
-                    char text[160];
-                    std::snprintf(text, sizeof text, "the message came %.0f ms after the previous step, not within %lld..%lld ms",
-                                  gap_ms, static_cast<long long>(step.gap_ms->first),
-                                  static_cast<long long>(step.gap_ms->second));
-                    Failure(text);
-                    return Failure(std::string(where) + ": " + Describe(got.message));
-                }
-                Log("# %.3f matched %s\n", Now(), where);
-                return true;
+    Received got;
+    while (NextMessage(deadline, got)) {
+        const auto mismatches = step.message.Mismatches(got.message);
+        char where[96];
+        std::snprintf(where, sizeof where, "message %d of connection %d, at %.3f s", got.number, connection_.number,
+                      got.time);
+        if (mismatches.empty()) {
+            const double gap_ms = (got.time - reference_time_) * 1000.0;
+            reference_time_ = got.time;
+            if (step.gap_ms && (gap_ms < static_cast<double>(step.gap_ms->first) ||
+                                gap_ms > static_cast<double>(step.gap_ms->second))) {
+                char text[160];
+                std::snprintf(text, sizeof text, "the message came %.0f ms after the previous step, not within %lld..%lld ms",
+                              gap_ms, static_cast<long long>(step.gap_ms->first),
+                              static_cast<long long>(step.gap_ms->second));
+                Failure(text);
+                return Failure(std::string(where) + ": " + Describe(got.message));
             }
-            if (Ignored(got.message)) continue;
-            Failure("got " + std::string(where) + " that does not match:");
-            for (const auto& m : mismatches) Failure("  " + m);
-            Failure(Describe(got.message));
-            return Failure("\n" + HexDump(got.message.data(), got.message.size(), "    "));
+            Log("# %.3f matched %s\n", Now(), where);
+            return true;
         }
-        if (connection_.ended) {
-            std::string why = "the client " + std::string(connection_.reset ? "reset" : "closed") +
-                              " the connection before a matching message";
-            if (!connection_.raw.empty()) why += " (" + std::to_string(connection_.raw.size()) + " bytes of a partial message left)";
-            return Failure(why);
-        }
-        if (Now() >= deadline) {
-            std::string why = "no matching message within the timeout";
-            if (!connection_.raw.empty()) why += "; " + std::to_string(connection_.raw.size()) + " bytes of a partial message wait";
-            return Failure(why);
-        }
+        if (Ignored(got.message)) continue;
+        Failure("got " + std::string(where) + " that does not match:");
+        for (const auto& m : mismatches) Failure("  " + m);
+        Failure(Describe(got.message));
+        return Failure("\n" + HexDump(got.message.data(), got.message.size(), "    "));
     }
+    const std::string partial = std::to_string(connection_.raw.size()) + " bytes of a partial message";
+    if (connection_.ended)
+        return Failure("the client " + std::string(connection_.reset ? "reset" : "closed") +
+                       " the connection before a matching message" +
+                       (connection_.raw.empty() ? "" : " (" + partial + " left)"));
+    return Failure("no matching message within the timeout" + (connection_.raw.empty() ? "" : "; " + partial + " wait"));
 }
 
 bool ScriptRunner::ReadRaw(size_t n, double deadline, std::vector<uint8_t>& out, const std::string& what) {
@@ -350,7 +342,7 @@ bool ScriptRunner::ReadRaw(size_t n, double deadline, std::vector<uint8_t>& out,
     if (connection_.raw.size() < n) {
         const std::string have = connection_.raw.empty()
                                      ? "nothing"
-                                     : Hex(std::vector<uint8_t>(connection_.raw.begin(), connection_.raw.end()));
+                                     : HexText(std::vector<uint8_t>(connection_.raw.begin(), connection_.raw.end()));
         return Failure(what + ": wanted " + std::to_string(n) + " bytes, " +
                        (connection_.ended ? "the client closed the connection" : "timed out") + " after " + have);
     }
@@ -362,46 +354,33 @@ bool ScriptRunner::ExpectBytes(const Step& step) {
     if (!NeedConnection()) return false;
     std::vector<uint8_t> got;
     if (!ReadRaw(step.bytes.size(), Deadline(step), got, "expect-bytes")) return false;
-    Log("C %.3f conn %d raw %zu bytes: %s\n", Now(), connection_.number, got.size(), Hex(got).c_str());
+    Log("C %.3f conn %d raw %zu bytes: %s\n", Now(), connection_.number, got.size(), HexText(got).c_str());
     reference_time_ = Now();
-    if (got != step.bytes) return Failure("expected " + Hex(step.bytes) + ", got " + Hex(got));
+    if (got != step.bytes) return Failure("expected " + HexText(step.bytes) + ", got " + HexText(got));
     return true;
 }
 
 bool ScriptRunner::ExpectClose(const Step& step) {
     if (!NeedConnection()) return false;
-    if (!connection_.framing) {
-        connection_.framing = true;
-        Frame();
-    }
+    StartFraming();
     const double deadline = Deadline(step);
-    for (;;) {
-        WaitUntil([&] { return !connection_.inbox.empty() || connection_.ended; }, deadline);
-        while (!connection_.inbox.empty()) {
-            const Received got = connection_.inbox.front();
-            connection_.inbox.pop_front();
-            if (Ignored(got.message)) continue;
-            return Failure("expected the client to close, got message " + std::to_string(got.number) + ": " +
-                           Describe(got.message));
-        }
-        if (connection_.ended) {
-            if (!connection_.raw.empty())
-                return Failure("the client closed with " + std::to_string(connection_.raw.size()) +
-                               " bytes of a partial message");
-            reference_time_ = Now();
-            CloseConnection(false);
-            return true;
-        }
-        if (Now() >= deadline) return Failure("the client did not close the connection within the timeout");
+    Received got;
+    while (NextMessage(deadline, got)) {
+        if (Ignored(got.message)) continue;
+        return Failure("expected the client to close, got message " + std::to_string(got.number) + ": " +
+                       Describe(got.message));
     }
+    if (!connection_.ended) return Failure("the client did not close the connection within the timeout");
+    if (!connection_.raw.empty())
+        return Failure("the client closed with " + std::to_string(connection_.raw.size()) + " bytes of a partial message");
+    reference_time_ = Now();
+    CloseConnection(false);
+    return true;
 }
 
 bool ScriptRunner::Hold(const Step& step) {
     if (!NeedConnection()) return false;
-    if (!connection_.framing) {
-        connection_.framing = true;
-        Frame();
-    }
+    StartFraming();
     // Without a timeout, hold for as long as the client stays.
     const double deadline = step.timeout_ms ? Deadline(step) : 1e18;
     WaitUntil([&] { return connection_.ended; }, deadline);
@@ -412,7 +391,7 @@ bool ScriptRunner::Hold(const Step& step) {
 }
 
 bool ScriptRunner::SendReply(const std::vector<uint8_t>& bytes, int split_ms, const std::string& what) {
-    Log("S %.3f conn %d socks5 %s: %s\n", Now(), connection_.number, what.c_str(), Hex(bytes).c_str());
+    Log("S %.3f conn %d socks5 %s: %s\n", Now(), connection_.number, what.c_str(), HexText(bytes).c_str());
     if (split_ms < 0) {
         outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());
         return Flush(-1);
@@ -431,13 +410,13 @@ bool ScriptRunner::Socks5(const Step& step) {
     const Socks5Options& o = step.socks;
     const double deadline = Deadline(step);
     auto log_in = [&](const char* what, const std::vector<uint8_t>& bytes) {
-        Log("C %.3f conn %d socks5 %s: %s\n", Now(), connection_.number, what, Hex(bytes).c_str());
+        Log("C %.3f conn %d socks5 %s: %s\n", Now(), connection_.number, what, HexText(bytes).c_str());
     };
 
     // Greeting: version 5, the number of methods, the methods.
     std::vector<uint8_t> head, methods;
     if (!ReadRaw(2, deadline, head, "socks5 greeting")) return false;
-    if (head[0] != 5) return Failure("the greeting starts " + Hex(head) + ", not with version 5");
+    if (head[0] != 5) return Failure("the greeting starts " + HexText(head) + ", not with version 5");
     if (head[1] > 0 && !ReadRaw(head[1], deadline, methods, "socks5 greeting methods")) return false;
     std::vector<uint8_t> greeting = head;
     greeting.insert(greeting.end(), methods.begin(), methods.end());
@@ -445,7 +424,7 @@ bool ScriptRunner::Socks5(const Step& step) {
     if (o.fail == Socks5Failure::Method) return SendReply({5, 0xFF}, o.split_ms, "method reply (no acceptable method)");
     const int method = o.method.value_or(o.user || o.password ? 2 : 0);
     if (std::find(methods.begin(), methods.end(), method) == methods.end())
-        return Failure("the client offers methods " + Hex(methods) + ", not " + std::to_string(method));
+        return Failure("the client offers methods " + HexText(methods) + ", not " + std::to_string(method));
     if (!SendReply({5, static_cast<uint8_t>(method)}, o.split_ms, "method reply")) return false;
 
     if (method == 2) {
@@ -453,7 +432,7 @@ bool ScriptRunner::Socks5(const Step& step) {
         std::vector<uint8_t> request, part;
         if (!ReadRaw(2, deadline, part, "socks5 user/password")) return false;
         request = part;
-        if (part[0] != 1) return Failure("the user/password request starts " + Hex(part) + ", not with version 1");
+        if (part[0] != 1) return Failure("the user/password request starts " + HexText(part) + ", not with version 1");
         std::vector<uint8_t> user;
         if (part[1] > 0 && !ReadRaw(part[1], deadline, user, "socks5 user")) return false;
         request.insert(request.end(), user.begin(), user.end());
@@ -464,9 +443,9 @@ bool ScriptRunner::Socks5(const Step& step) {
         request.insert(request.end(), password.begin(), password.end());
         log_in("user/password", request);
         if (o.user && *Utf8ToGbk(*o.user) != user)
-            return Failure("the user is " + Hex(user) + ", expected " + Hex(*Utf8ToGbk(*o.user)));
+            return Failure("the user is " + HexText(user) + ", expected " + HexText(*Utf8ToGbk(*o.user)));
         if (o.password && *Utf8ToGbk(*o.password) != password)
-            return Failure("the password is " + Hex(password) + ", expected " + Hex(*Utf8ToGbk(*o.password)));
+            return Failure("the password is " + HexText(password) + ", expected " + HexText(*Utf8ToGbk(*o.password)));
         if (o.fail == Socks5Failure::Auth) return SendReply({1, 1}, o.split_ms, "status reply (refused)");
         if (!SendReply({1, 0}, o.split_ms, "status reply")) return false;
     }
@@ -474,7 +453,7 @@ bool ScriptRunner::Socks5(const Step& step) {
     // CONNECT: 5, 1, 0, address type, address, port.
     std::vector<uint8_t> request, part;
     if (!ReadRaw(4, deadline, request, "socks5 connect")) return false;
-    if (request[0] != 5 || request[1] != 1) return Failure("the connect request starts " + Hex(request));
+    if (request[0] != 5 || request[1] != 1) return Failure("the connect request starts " + HexText(request));
     std::string target;
     if (request[3] == 1) {
         if (!ReadRaw(6, deadline, part, "socks5 connect address")) return false;
@@ -497,8 +476,7 @@ bool ScriptRunner::Socks5(const Step& step) {
         return SendReply({5, 5, 0, 1, 0, 0, 0, 0, 0, 0}, o.split_ms, "connect reply (refused)");
     if (!SendReply({5, 0, 0, 1, 127, 0, 0, 1, 0, 0}, o.split_ms, "connect reply")) return false;
     // The tunnel is up: from here the connection carries messages.
-    connection_.framing = true;
-    Frame();
+    StartFraming();
     reference_time_ = Now();
     return true;
 }
@@ -547,7 +525,7 @@ void ScriptRunner::CloseConnection(bool abort) {
     if (connection_.framing) Frame();
     if (!connection_.raw.empty())
         Log("C %.3f conn %d %zu bytes left over: %s\n", Now(), connection_.number, connection_.raw.size(),
-            Hex(std::vector<uint8_t>(connection_.raw.begin(), connection_.raw.end())).c_str());
+            HexText(std::vector<uint8_t>(connection_.raw.begin(), connection_.raw.end())).c_str());
     ::close(connection_.fd);
     Log("# %.3f connection %d %s\n", Now(), connection_.number,
         abort ? "dropped (reset)" : connection_.ended ? "ended" : "closed");

@@ -65,12 +65,17 @@ private:
     bool WaitUntil(Done done, double deadline);
     void ReadAvailable();
     void Frame();
+    // Cuts messages from here on; the raw part of the connection is over.
+    void StartFraming();
     // The next `n` raw bytes and the arrival time of the last of them.
     std::vector<uint8_t> TakeRaw(size_t n, double* time);
     bool ReadRaw(size_t n, double deadline, std::vector<uint8_t>& out, const std::string& what);
     bool SendReply(const std::vector<uint8_t>& bytes, int split_ms, const std::string& what);
     bool NeedConnection();
     bool Ignored(const WireMessage& message) const;
+    // The next message cut from the connection, waiting for it until the deadline; false
+    // when none came (the client ended the connection, or time ran out).
+    bool NextMessage(double deadline, Received& got);
     bool Failure(const std::string& why);
 
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
