@@ -9,24 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 extern char** environ;
 
-namespace hovk::test {
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace hovk::testing {
 
 // Polls `done` every few milliseconds until it holds or the deadline passes.
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
@@ -92,4 +83,4 @@ private:
     pid_t pid_ = 0;
 };
 
-}  // namespace hovk::test
+}  // namespace hovk::testing

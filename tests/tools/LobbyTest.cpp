@@ -10,15 +10,16 @@
 #include "platform/Clock.h"
 #include "platform/LobbyLink.h"
 #include "support/PumpUntil.h"
-#include "support/TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
 namespace hovk::tools {
 namespace {
 
-using test::ReadFile;
-using test::ToolProcess;
-using test::WaitFor;
+using testing::ReadBytes;
+using testing::ToolProcess;
+using testing::WaitFor;
 namespace fs = std::filesystem;
 
 TEST(CommandLineTest, FifteenFieldsOrFiveAndTheWatchedId) {
@@ -74,7 +75,7 @@ TEST(CommandLineTest, FieldsThatWouldBreakTheLineAreRefused) {
 }
 
 // The lobby program against a client window registered by the test, in a private directory.
-class LobbySession : public testing::Test {
+class LobbySession : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.empty());
@@ -90,16 +91,16 @@ protected:
         ASSERT_TRUE(lobby_.Start(HOVK_LOBBY, args, dir_ + "/out", dir_ + "/err"));
     }
     bool LogHas(const std::string& text) {
-        return WaitFor([&] { return ReadFile(dir_ + "/log").find(text) != std::string::npos; });
+        return WaitFor([&] { return ReadBytes(dir_ + "/log").find(text) != std::string::npos; });
     }
     void Command(const std::string& line) {
         std::ofstream control(dir_ + "/control");
         control << line << "\n";
     }
 
-    test::TempDir temp_;
-    const std::string dir_ = temp_.path();
-    test::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", dir_};
+    testing::TempFolder temp_;
+    const std::string dir_ = temp_.Path();
+    testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", dir_};
     ToolProcess lobby_;
     SystemClock clock_;
     EventLoop loop_{clock_};
@@ -115,9 +116,9 @@ TEST_F(LobbySession, StartsTheClientLogsItsMessagesAndPostsOnCommand) {
     });
 
     StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:1080"});
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/started"); })) << ReadFile(dir_ + "/err");
-    ASSERT_TRUE(LogHas("client ended with status 3")) << ReadFile(dir_ + "/log");
-    EXPECT_EQ(ReadFile(dir_ + "/started"),
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/started"); })) << ReadBytes(dir_ + "/err");
+    ASSERT_TRUE(LogHas("client ended with status 3")) << ReadBytes(dir_ + "/log");
+    EXPECT_EQ(ReadBytes(dir_ + "/started"),
               "player1$demo-ticket$127.0.0.1$5000$练习桌$5$127.0.0.1$1080$$$0$Brellwick山庄$$0$0$");
 
     const WindowHandle lobby = client.FindWindowA("Brellwick山庄");
@@ -128,7 +129,7 @@ TEST_F(LobbySession, StartsTheClientLogsItsMessagesAndPostsOnCommand) {
     EXPECT_TRUE(LogHas("received 274 minimise wparam=0xf020 lparam=0x0"));
 
     for (const char* post : {"post 771", "post busy", "post 1024", "post enter"}) Command(post);
-    ASSERT_TRUE(test::PumpUntil(loop_, [&] { return at_client.size() == 4; }));
+    ASSERT_TRUE(testing::PumpUntil(loop_, [&] { return at_client.size() == 4; }));
     EXPECT_EQ(at_client, (std::vector<uint32_t>{771, 1125, 1024, 22}));
     EXPECT_TRUE(LogHas("posted 1125 LobbyMsgBusy to \"hovk\""));
 
@@ -142,8 +143,8 @@ TEST_F(LobbySession, WatchingModeLineAndTheLobbyEndsWithItsClient) {
                 "--exit-with-client"});
     // --exit-with-client: the fake client's status becomes the lobby's.
     EXPECT_EQ(lobby_.Wait(), 3);
-    EXPECT_EQ(ReadFile(dir_ + "/started"), "player1$demo-ticket$127.0.0.1$0$练习桌$42");
-    EXPECT_NE(ReadFile(dir_ + "/log").find("window \"Other lobby\" registered"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir_ + "/started"), "player1$demo-ticket$127.0.0.1$0$练习桌$42");
+    EXPECT_NE(ReadBytes(dir_ + "/log").find("window \"Other lobby\" registered"), std::string::npos);
 }
 
 TEST_F(LobbySession, APostWithoutAClientWindowSaysSo) {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "Script.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 #include "core/Commands.h"
 #include "core/WireMessage.h"
@@ -18,9 +18,9 @@
 namespace hovk::tools {
 namespace {
 
-using test::ReadFile;
-using test::ToolProcess;
-using test::WaitFor;
+using testing::ReadBytes;
+using testing::ToolProcess;
+using testing::WaitFor;
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(const WireMessage& m, int from, int count) {
@@ -118,14 +118,14 @@ TEST(ScriptTest, EveryScriptBesideTheServerReads) {
     for (const auto& entry : fs::directory_iterator(HOVK_SCRIPTS_DIR)) {
         if (entry.path().extension() != ".script") continue;
         SCOPED_TRACE(entry.path().string());
-        EXPECT_NO_THROW(ParseScript(entry.path().string(), ReadFile(entry.path().string()), values));
+        EXPECT_NO_THROW(ParseScript(entry.path().string(), ReadBytes(entry.path().string()), values));
         ++read;
     }
     EXPECT_GE(read, 1);
 }
 
 // A session against the real program: the test is the client.
-class TableServerSession : public testing::Test {
+class TableServerSession : public ::testing::Test {
 protected:
     void TearDown() override {
         if (fd_ >= 0) ::close(fd_);
@@ -136,9 +136,9 @@ protected:
         fs::remove(dir_ + "/port");
         args.insert(args.end(), {"--port-file", dir_ + "/port", "--log", dir_ + "/log", dir_ + "/test.script"});
         ASSERT_TRUE(server_.Start(HOVK_TABLE_SERVER, args, dir_ + "/out", dir_ + "/err"));
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/port"); })) << ReadFile(dir_ + "/err");
-        port_ = std::atoi(ReadFile(dir_ + "/port").c_str());
-        EXPECT_EQ(ReadFile(dir_ + "/out"), std::to_string(port_) + "\n") << "the port is the first line";
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/port"); })) << ReadBytes(dir_ + "/err");
+        port_ = std::atoi(ReadBytes(dir_ + "/port").c_str());
+        EXPECT_EQ(ReadBytes(dir_ + "/out"), std::to_string(port_) + "\n") << "the port is the first line";
     }
 
     void Connect() {
@@ -186,11 +186,11 @@ protected:
         return m;
     }
 
-    std::string Log() const { return ReadFile(dir_ + "/log"); }
-    std::string Errors() const { return ReadFile(dir_ + "/err"); }
+    std::string Log() const { return ReadBytes(dir_ + "/log"); }
+    std::string Errors() const { return ReadBytes(dir_ + "/err"); }
 
-    test::TempDir temp_;
-    const std::string dir_ = temp_.path();
+    testing::TempFolder temp_;
+    const std::string dir_ = temp_.Path();
     ToolProcess server_;
     int port_ = 0;
     int fd_ = -1;

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "GbkText.h"
+#include "platform/Text.h"
 
 namespace hovk::tools {
 
@@ -109,9 +109,11 @@ std::vector<uint8_t> BigEndian16(int64_t value) {
 }
 
 std::vector<uint8_t> Gbk(const std::string& text, const std::string& what, int line) {
-    auto bytes = Utf8ToGbk(text);
-    if (!bytes) Fail(line, what + ": the text is not UTF-8 or has a character GBK lacks");
-    return *bytes;
+    // The conversion stands in '?' for what GBK cannot hold; a script must say what it means.
+    const std::vector<uint8_t> bytes = GbkBytes(text);
+    if (GbkToUtf8(std::string(bytes.begin(), bytes.end())) != text)
+        Fail(line, what + ": the text is not UTF-8 or has a character GBK lacks");
+    return bytes;
 }
 
 // One message field; false when `key` is no message field.
@@ -284,6 +286,11 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
 }
 
 }  // namespace
+
+std::vector<uint8_t> GbkBytes(const std::string& utf8) {
+    const std::string gbk = Utf8ToGbk(utf8);
+    return std::vector<uint8_t>(gbk.begin(), gbk.end());
+}
 
 std::string HexText(const std::vector<uint8_t>& bytes) {
     std::string out;

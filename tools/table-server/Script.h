@@ -85,6 +85,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The GBK bytes of UTF-8 text.
+std::vector<uint8_t> GbkBytes(const std::string& utf8);
+
 // Bytes as two-digit lower-case hex, blank-separated.
 std::string HexText(const std::vector<uint8_t>& bytes);
 

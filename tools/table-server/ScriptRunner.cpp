@@ -14,7 +14,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "GbkText.h"
 #include "core/Commands.h"
 
 namespace hovk::tools {
@@ -442,10 +441,10 @@ bool ScriptRunner::Socks5(const Step& step) {
         if (part[0] > 0 && !ReadRaw(part[0], deadline, password, "socks5 password")) return false;
         request.insert(request.end(), password.begin(), password.end());
         log_in("user/password", request);
-        if (o.user && *Utf8ToGbk(*o.user) != user)
-            return Failure("the user is " + HexText(user) + ", expected " + HexText(*Utf8ToGbk(*o.user)));
-        if (o.password && *Utf8ToGbk(*o.password) != password)
-            return Failure("the password is " + HexText(password) + ", expected " + HexText(*Utf8ToGbk(*o.password)));
+        if (o.user && GbkBytes(*o.user) != user)
+            return Failure("the user is " + HexText(user) + ", expected " + HexText(GbkBytes(*o.user)));
+        if (o.password && GbkBytes(*o.password) != password)
+            return Failure("the password is " + HexText(password) + ", expected " + HexText(GbkBytes(*o.password)));
         if (o.fail == Socks5Failure::Auth) return SendReply({1, 1}, o.split_ms, "status reply (refused)");
         if (!SendReply({1, 0}, o.split_ms, "status reply")) return false;
     }

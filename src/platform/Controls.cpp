@@ -1,0 +1,489 @@
+// The forms-and-controls model.
+#include "platform/Controls.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/Errors.h"
+#include "platform/Text.h"
+#include "platform/TextMetrics.h"
+
+namespace hovk {
+
+namespace {
+
+std::atomic<int> next_hwnd{0x1000};
+
+// The control's top-left in its form's client pixels.
+void AbsolutePixelOrigin(const Control& c, float& x, float& y) {
+    x = 0;
+    y = 0;
+    for (const Control* p = &c; p && p->Kind() != ControlKind::Form; p = p->Parent()) {
+        x += p->PixelLeft();
+        y += p->PixelTop();
+    }
+}
+
+bool Contains(const Control& c, float x_px, float y_px) {
+    float l = c.PixelLeft(), t = c.PixelTop();
+    return x_px >= l && y_px >= t && x_px < l + c.PixelWidth() && y_px < t + c.PixelHeight();
+}
+
+}  // namespace
+
+// ---- Control ---------------------------------------------------------------------------
+
+Control::Control(Container* parent, std::string name, Layer layer)
+    : parent_(parent), name_(std::move(name)), layer_(layer) {
+    if (parent_) parent_->Attach(this);
+}
+
+Control::Control(const Control& element0, int index)
+    : parent_(element0.parent_),
+      name_(element0.name_),
+      index_(index),
+      layer_(element0.layer_),
+      left_(element0.left_),
+      top_(element0.top_),
+      width_(element0.width_),
+      height_(element0.height_),
+      visible_(false),
+      enabled_(element0.enabled_),
+      tag_(element0.tag_),
+      tooltip_(element0.tooltip_),
+      mouse_pointer_(element0.mouse_pointer_) {
+    OnMouseDown = element0.OnMouseDown;
+    OnMouseUp = element0.OnMouseUp;
+    OnMouseMove = element0.OnMouseMove;
+    OnClick = element0.OnClick;
+    OnDblClick = element0.OnDblClick;
+    if (parent_) parent_->Attach(this);
+}
+
+Control::~Control() {
+    if (parent_) {
+        if (Form* form = parent_->RootForm()) form->ForgetControl(this);
+        parent_->Detach(this);
+    }
+}
+
+Form* Control::RootForm() {
+    Control* c = this;
+    while (c->parent_) c = c->parent_;
+    return c->Kind() == ControlKind::Form ? static_cast<Form*>(c) : nullptr;
+}
+
+void Control::Touch() {
+    if (Form* f = RootForm()) f->MarkChanged();
+}
+
+void Control::SetLeft(float v) { left_ = v; Touch(); }
+void Control::SetTop(float v) { top_ = v; Touch(); }
+void Control::SetWidth(float v) { width_ = v; Touch(); }
+void Control::SetHeight(float v) { height_ = v; Touch(); }
+
+void Control::Move(float left, float top) {
+    left_ = left;
+    top_ = top;
+    Touch();
+}
+
+void Control::Move(float left, float top, float width, float height) {
+    left_ = left;
+    top_ = top;
+    SetWidth(width);
+    SetHeight(height);
+}
+
+void Control::SetVisible(bool v) { visible_ = v; Touch(); }
+void Control::SetEnabled(bool v) { enabled_ = v; Touch(); }
+void Control::SetToolTipText(std::string v) { tooltip_ = std::move(v); Touch(); }
+
+void Control::ZOrder(int position) {
+    if (!parent_) return;
+    if (position == 0)
+        parent_->MoveToFront(this);
+    else
+        parent_->MoveToBack(this);
+    Touch();
+}
+
+float Control::ParentUnitsPerPixel() const {
+    if (Kind() == ControlKind::Form) return TwipsPerPixel;
+    return parent_ ? parent_->UnitsPerPixel() : 1.0f;
+}
+
+float Control::PixelLeft() const { return Kind() == ControlKind::Form ? 0 : left_ / ParentUnitsPerPixel(); }
+float Control::PixelTop() const { return Kind() == ControlKind::Form ? 0 : top_ / ParentUnitsPerPixel(); }
+float Control::PixelWidth() const { return width_ / ParentUnitsPerPixel(); }
+float Control::PixelHeight() const { return height_ / ParentUnitsPerPixel(); }
+
+bool Control::ShownOnForm() const {
+    for (const Control* c = this; c; c = c->parent_)
+        if (!c->visible_) return false;
+    return true;
+}
+
+// ---- Container -------------------------------------------------------------------------
+
+Container::Container(Container* parent, std::string name, Layer layer, ScaleMode mode)
+    : Control(parent, std::move(name), layer), scale_mode_(mode) {}
+
+Container::Container(const Container& element0, int index)
+    : Control(element0, index),
+      scale_mode_(element0.scale_mode_),
+      back_color_(element0.back_color_),
+      picture_(element0.picture_) {}
+
+Container::~Container() {
+    // Children declared before their container outlive it; cut them loose.
+    for (Control* c : children_) c->parent_ = nullptr;
+}
+
+void Container::Attach(Control* child) {
+    children_.push_back(child);  // a new control starts at the front of its layer
+    Touch();
+}
+
+void Container::Detach(Control* child) {
+    std::erase(children_, child);
+    Touch();
+}
+
+void Container::MoveToFront(Control* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    children_.push_back(child);
+}
+
+void Container::MoveToBack(Control* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    children_.erase(it);
+    children_.insert(children_.begin(), child);
+}
+
+float Container::ScaleWidth() const { return PixelWidth() * UnitsPerPixel(); }
+float Container::ScaleHeight() const { return PixelHeight() * UnitsPerPixel(); }
+
+std::vector<Control*> Container::PaintOrder() const {
+    std::vector<Control*> order;
+    order.reserve(children_.size());
+    for (Control* c : children_)
+        if (c->GetLayer() == Layer::Windowless) order.push_back(c);
+    for (Control* c : children_)
+        if (c->GetLayer() == Layer::Windowed) order.push_back(c);
+    return order;
+}
+
+Control* Container::HitTest(float x_px, float y_px) {
+    auto order = PaintOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Control* c = *it;
+        if (!c->Visible() || !Contains(*c, x_px, y_px)) continue;
+        // A disabled control takes no mouse input; its container receives it.
+        if (!c->Enabled()) return this;
+        if (c->Kind() == ControlKind::PictureBox)
+            return static_cast<Container*>(c)->HitTest(x_px - c->PixelLeft(), y_px - c->PixelTop());
+        return c;
+    }
+    return this;
+}
+
+// ---- Image -----------------------------------------------------------------------------
+
+Image::Image(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowless) {}
+
+Image::Image(const Image& element0, int index)
+    : Control(element0, index), picture_(element0.picture_), stretch_(element0.stretch_) {}
+
+void Image::SetPicture(Picture p) {
+    picture_ = std::move(p);
+    if (!stretch_) FitToPicture();
+    Touch();
+}
+
+void Image::SetStretch(bool v) {
+    stretch_ = v;
+    if (!stretch_) FitToPicture();
+    Touch();
+}
+
+void Image::FitToPicture() {
+    if (!picture_) return;
+    float upp = ParentUnitsPerPixel();
+    Control::SetWidth(static_cast<float>(picture_->width) * upp);
+    Control::SetHeight(static_cast<float>(picture_->height) * upp);
+}
+
+// ---- Label -----------------------------------------------------------------------------
+
+Label::Label(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowless) {}
+
+Label::Label(const Label& element0, int index)
+    : Control(element0, index),
+      caption_(element0.caption_),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      back_style_(element0.back_style_),
+      font_(element0.font_),
+      alignment_(element0.alignment_),
+      auto_size_(element0.auto_size_),
+      word_wrap_(element0.word_wrap_) {}
+
+void Label::SetCaption(std::string text) {
+    caption_ = std::move(text);
+    if (auto_size_) FitToText();
+    Touch();
+}
+
+void Label::SetFont(FontSpec f) {
+    font_ = std::move(f);
+    if (auto_size_) FitToText();
+    Touch();
+}
+
+void Label::SetAutoSize(bool v) {
+    auto_size_ = v;
+    if (auto_size_) FitToText();
+    Touch();
+}
+
+void Label::SetWordWrap(bool v) {
+    word_wrap_ = v;
+    if (auto_size_) FitToText();
+    Touch();
+}
+
+void Label::FitToText() {
+    float upp = ParentUnitsPerPixel();
+    // A wrapping label keeps its width and grows downwards; otherwise it fits one line.
+    float wrap_px = word_wrap_ ? Width() / upp : 0.0f;
+    TextSize size = MeasureText(font_, caption_, wrap_px);
+    if (!word_wrap_) Control::SetWidth(size.width * upp);
+    Control::SetHeight(size.height * upp);
+}
+
+// ---- PictureBox ------------------------------------------------------------------------
+
+PictureBox::PictureBox(Container* parent, std::string name, ScaleMode mode)
+    : Container(parent, std::move(name), Layer::Windowed, mode) {}
+
+PictureBox::PictureBox(const PictureBox& element0, int index)
+    : Container(element0, index), auto_size_(element0.auto_size_), border_style_(element0.border_style_) {}
+
+void PictureBox::SetAutoSize(bool v) {
+    auto_size_ = v;
+    SetPicture(GetPicture());
+}
+
+void PictureBox::SetPicture(Picture p) {
+    Container::SetPicture(std::move(p));
+    if (auto_size_ && GetPicture()) {
+        float upp = ParentUnitsPerPixel();
+        Control::SetWidth(static_cast<float>(GetPicture()->width) * upp);
+        Control::SetHeight(static_cast<float>(GetPicture()->height) * upp);
+    }
+}
+
+// ---- TextBox, ListBox, Canvas ----------------------------------------------------------
+
+TextBox::TextBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+
+TextBox::TextBox(const TextBox& element0, int index)
+    : Control(element0, index),
+      OnChange(element0.OnChange),
+      OnKeyDown(element0.OnKeyDown),
+      OnKeyPress(element0.OnKeyPress),
+      text_(element0.text_),
+      max_length_(element0.max_length_),
+      locked_(element0.locked_),
+      multi_line_(element0.multi_line_),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      font_(element0.font_) {}
+
+void TextBox::SetText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    Touch();
+    if (OnChange) OnChange(*this);
+}
+
+void TextBox::SetSelStart(int v) {
+    sel_start_ = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
+    Touch();
+}
+
+void TextBox::SetFocus() {
+    if (Form* f = RootForm()) f->SetFocusedControl(this);
+    Touch();
+}
+
+ListBox::ListBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+
+ListBox::ListBox(const ListBox& element0, int index)
+    : Control(element0, index),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      font_(element0.font_) {}
+
+void ListBox::AddItem(std::string text, int index) {
+    if (index < -1 || index > ListCount()) throw RuntimeError("Invalid procedure call or argument", 5);
+    if (index == -1) index = ListCount();
+    items_.insert(items_.begin() + index, std::move(text));
+    if (list_index_ >= index) ++list_index_;
+    Touch();
+}
+
+void ListBox::RemoveItem(int index) {
+    if (index < 0 || index >= ListCount()) throw RuntimeError("Invalid procedure call or argument", 5);
+    items_.erase(items_.begin() + index);
+    if (list_index_ == index)
+        list_index_ = -1;
+    else if (list_index_ > index)
+        --list_index_;
+    top_index_ = std::clamp(top_index_, 0, std::max(0, ListCount() - 1));
+    Touch();
+}
+
+void ListBox::Clear() {
+    items_.clear();
+    list_index_ = -1;
+    top_index_ = 0;
+    Touch();
+}
+
+const std::string& ListBox::List(int index) const {
+    if (index < 0 || index >= ListCount()) throw RuntimeError("Invalid list index", 381);
+    return items_[static_cast<size_t>(index)];
+}
+
+void ListBox::SetListIndex(int index) {
+    if (index < -1 || index >= ListCount()) throw RuntimeError("Invalid list index", 380);
+    list_index_ = index;
+    Touch();
+}
+
+void ListBox::SetTopIndex(int index) {
+    top_index_ = std::clamp(index, 0, std::max(0, ListCount() - 1));
+    Touch();
+}
+
+Canvas::Canvas(Container* parent, std::string name, Layer layer) : Control(parent, std::move(name), layer) {}
+
+Canvas::Canvas(const Canvas& element0, int index) : Control(element0, index), content_(element0.content_) {}
+
+// ---- Form ------------------------------------------------------------------------------
+
+Form::Form(std::string name, ScaleMode mode)
+    : Container(nullptr, std::move(name), Layer::Windowed, mode), hwnd_(next_hwnd++) {
+    Control::SetVisible(false);  // a loaded form stays hidden until shown
+}
+
+Form::~Form() = default;
+
+void Form::SetCaption(std::string text) {
+    caption_ = std::move(text);
+    MarkChanged();
+}
+
+void Form::Show() { SetVisible(true); }
+void Form::Hide() { SetVisible(false); }
+
+void Form::SetVisible(bool v) {
+    if (!v) captured_ = nullptr;
+    Control::SetVisible(v);
+}
+
+void Form::DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px) {
+    MouseEvent e{button, shift, 0, 0};
+    float ox = 0, oy = 0;
+    float upp = 1.0f;
+    if (target->Kind() == ControlKind::Form) {
+        upp = UnitsPerPixel();
+    } else {
+        AbsolutePixelOrigin(*target, ox, oy);
+        // Coordinates come in the unit of the control's own client area for containers, of
+        // its container for everything else.
+        upp = target->Kind() == ControlKind::PictureBox ? static_cast<Container*>(target)->UnitsPerPixel()
+                                                         : target->Parent()->UnitsPerPixel();
+    }
+    e.x = (x_px - ox) * upp;
+    e.y = (y_px - oy) * upp;
+    Control::MouseHandler handler;
+    switch (action) {
+        case MouseAction::Down: handler = target->OnMouseDown; break;
+        case MouseAction::Up: handler = target->OnMouseUp; break;
+        case MouseAction::Move: handler = target->OnMouseMove; break;
+        case MouseAction::Click:
+            if (target->OnClick) { auto h = target->OnClick; h(*target); }
+            return;
+        case MouseAction::DblClick:
+            if (target->OnDblClick) { auto h = target->OnDblClick; h(*target); }
+            return;
+    }
+    if (handler) handler(*target, e);
+}
+
+void Form::MouseInput(MouseAction action, int button, int shift, float x_px, float y_px) {
+    if (!Visible()) return;
+    Control* under = Enabled() ? HitTest(x_px, y_px) : nullptr;
+    switch (action) {
+        case MouseAction::Down:
+            captured_ = under;
+            if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
+            break;
+        case MouseAction::Move: {
+            Control* target = captured_ ? captured_ : under;
+            if (target) DeliverMouse(target, action, button, shift, x_px, y_px);
+            break;
+        }
+        case MouseAction::Up: {
+            Control* target = captured_ ? captured_ : under;
+            captured_ = nullptr;
+            if (!target) break;
+            DeliverMouse(target, action, button, shift, x_px, y_px);
+            // The up handler may have hidden or destroyed things; click only what is still there.
+            if (target == under && target->Enabled() && target->ShownOnForm() && target == HitTest(x_px, y_px))
+                DeliverMouse(target, MouseAction::Click, button, shift, x_px, y_px);
+            break;
+        }
+        case MouseAction::Click:
+        case MouseAction::DblClick:
+            if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
+            break;
+    }
+}
+
+void Form::KeyInput(bool down, int key_code, int shift) {
+    if (!Visible() || !Enabled()) return;
+    auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
+    if (key_preview_ || !text) {
+        auto& handler = down ? OnKeyDown : OnKeyUp;
+        if (handler) {
+            auto h = handler;
+            h(key_code, shift);
+        }
+    }
+    if (key_code != 0 && down && text && text->OnKeyDown) {
+        auto h = text->OnKeyDown;
+        h(*text, key_code, shift);
+    }
+}
+
+void Form::CharInput(int key_ascii) {
+    if (!Visible() || !Enabled()) return;
+    auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
+    if ((key_preview_ || !text) && OnKeyPress) {
+        auto h = OnKeyPress;
+        h(key_ascii);
+    }
+    if (key_ascii != 0 && text && text->OnKeyPress) {
+        auto h = text->OnKeyPress;
+        h(*text, key_ascii);
+    }
+}
+
+}  // namespace hovk

@@ -1,0 +1,61 @@
+// Process services.
+#include "platform/Platform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace hovk {
+
+Platform::Platform() : Platform(std::make_unique<SystemClock>(), 0) {
+    random_.Seed(static_cast<uint64_t>(clock_->NowMs()) ^ static_cast<uint64_t>(::getpid()) << 32);
+}
+
+Platform::Platform(std::unique_ptr<Clock> clock, uint64_t seed)
+    : clock_(std::move(clock)), loop_(*clock_), random_(seed) {
+    program_folder = ExecutableFolder();
+}
+
+Platform::~Platform() = default;
+
+void Platform::MessageBox(const std::string& text, const std::string& title) {
+    std::fprintf(stderr, "hovk: %s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+    message_boxes.push_back({title, text});
+    if (message_box_presenter) message_box_presenter(title, text);
+}
+
+std::string JoinCommandLine(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    size_t last = line.find_last_not_of(' ');
+    return line.substr(first, last - first + 1);
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path(ec).string();
+    return exe.parent_path().string();
+}
+
+ScreenSize ScreenSizeFromEnvironment(ScreenSize detected) {
+    const char* value = std::getenv("HOVK_SCREEN");
+    if (!value) return detected;
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(value, "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 100000 &&
+        h <= 100000)
+        return ScreenSize{w, h};
+    std::fprintf(stderr, "hovk: HOVK_SCREEN=%s is not WIDTHxHEIGHT; using the real screen size\n", value);
+    return detected;
+}
+
+}  // namespace hovk

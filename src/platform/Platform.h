@@ -1,0 +1,70 @@
+// The platform services one client runs on: clock, loop, randomness, process facts and the
+// message box. The program makes one from the real system; a test makes one on virtual time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/Random.h"
+
+namespace hovk {
+
+struct ScreenSize {
+    int width = 1280;
+    int height = 1024;
+};
+
+struct MessageBoxRecord {
+    std::string title;
+    std::string text;
+};
+
+// Shows a modal message box and returns when the player has closed it. The view installs one;
+// without it (tests, no display) the box is only recorded and written to standard error.
+using MessageBoxPresenter = std::function<void(const std::string& title, const std::string& text)>;
+
+class Platform {
+public:
+    // A platform on the system clock, seeded from it.
+    Platform();
+    // A platform on the given clock (tests pass a VirtualClock); the generator gets `seed`.
+    Platform(std::unique_ptr<Clock> clock, uint64_t seed);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    Clock& clock() { return *clock_; }
+    EventLoop& loop() { return loop_; }
+    Random& random() { return random_; }
+    // The virtual clock, or null when running on real time.
+    VirtualClock* virtual_clock() { return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr; }
+
+    // The command line as the game code reads it: the arguments joined by blanks, trimmed.
+    std::string command_line;
+    // The folder the program lives in, without a trailing slash.
+    std::string program_folder;
+    ScreenSize screen;
+
+    // Modal message box with an OK button; also one line `hovk: <title>: <text>` on stderr.
+    void MessageBox(const std::string& text, const std::string& title);
+    MessageBoxPresenter message_box_presenter;
+    std::vector<MessageBoxRecord> message_boxes;  // every box shown, in order
+
+private:
+    std::unique_ptr<Clock> clock_;
+    EventLoop loop_;
+    Random random_;
+};
+
+// Joins argv[1..] with blanks and trims blanks at both ends.
+std::string JoinCommandLine(int argc, const char* const* argv);
+// The folder of the running executable.
+std::string ExecutableFolder();
+// `HOVK_SCREEN=WxH` when set and valid, else `detected`.
+ScreenSize ScreenSizeFromEnvironment(ScreenSize detected);
+
+}  // namespace hovk

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The demo: the client at a practice table. With no display it runs under Xvfb and saves a
+# screenshot of the screen every two seconds into build/demo/. DEMO_SECONDS=N stops it after N s.
+set -euo pipefail
+BUILD=${1:?usage: demo.sh BUILD-FOLDER}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+STAGE=$BUILD/stage
+OUT=$BUILD/demo
+mkdir -p "$OUT"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=$display
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  echo "demo: no display; running under Xvfb $DISPLAY, screenshots every 2 s in $OUT"
+  ( n=0; while sleep 2; do n=$((n + 1)); import -window root "$OUT/screen-$(printf %04d $n).png" 2>/dev/null || true; done ) &
+  pids+=($!)
+fi
+
+if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+  TOOLS=$STAGE/tools
+  PORTFILE=$OUT/table-server.port
+  rm -f "$PORTFILE"
+  "$TOOLS/table-server" --port 0 --port-file "$PORTFILE" --log "$OUT/table-server.log" --set USER=玩家一 \
+    "$ROOT/tools/table-server/scripts/demo-login.script" >/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; sleep 0.1; done
+  port=$(cat "$PORTFILE")
+  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
+  "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
+    --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 &
+  pids+=($!)
+  client=$!
+else
+  echo "demo: the connection is not built yet; showing the empty main window"
+  "$STAGE/hovk/hovk" 'demo$demo$127.0.0.1$1$练习桌$9$$0$$$0$$$0$0$' &
+  pids+=($!)
+  client=$!
+fi
+
+if [ -n "${DEMO_SECONDS:-}" ]; then
+  sleep "$DEMO_SECONDS"
+else
+  wait "$client" || true
+fi
