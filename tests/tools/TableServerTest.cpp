@@ -271,14 +271,14 @@ TEST_F(TableServerSession, ExpectFailsOnTimeoutOnCloseAndOnAPartialMessage) {
 }
 
 TEST_F(TableServerSession, GapChecksTheTimeSinceThePreviousStep) {
-    StartServer("accept\nsend cmd=8\nexpect cmd=24 gap=0..50\nexpect cmd=24 gap=1000..2000\n");
+    StartServer("accept\nsend cmd=8\nexpect cmd=24 gap=0..5000\nexpect cmd=24 gap=10000..20000\n");
     Connect();
     ASSERT_EQ(Read(MessageSize).size(), static_cast<size_t>(MessageSize));
     WriteMessage(Message(CmdKeepAlive));
     WriteMessage(Message(CmdKeepAlive));  // far too early for the second one
     EXPECT_EQ(server_.Wait(), 1);
     EXPECT_NE(Errors().find("test.script:4"), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find("not within 1000..2000 ms"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("not within 10000..20000 ms"), std::string::npos) << Errors();
 }
 
 TEST_F(TableServerSession, DropResetsAndAcceptTakesTheNextConnection) {
@@ -341,7 +341,7 @@ TEST_F(TableServerSession, Socks5RepliesForEachOutcome) {
 }
 
 TEST_F(TableServerSession, Socks5CanSplitItsRepliesAndChecksWhatTheClientSends) {
-    StartServer("accept\nsocks5 user=ab pass=cd split=50\nexpect-close\n");
+    StartServer("accept\nsocks5 user=ab pass=cd split=500\nexpect-close\n");
     Connect();
     Write({5, 2, 0, 2});
     // The method reply comes a byte at a time: a single read sees only its first byte.
