@@ -22,15 +22,18 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
 fi
 
-if [ -x "$STAGE/../main/tools/table-server" ] && [ -x "$STAGE/../main/tools/lobby" ]; then
-  TOOLS=$STAGE/../main/tools
-  PORTFILE=$(mktemp)
-  "$TOOLS/table-server" --port 0 --port-file "$PORTFILE" --loop "$ROOT/tools/scripts/demo.script" &
+if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+  TOOLS=$STAGE/tools
+  PORTFILE=$OUT/table-server.port
+  rm -f "$PORTFILE"
+  "$TOOLS/table-server" --port 0 --port-file "$PORTFILE" --log "$OUT/table-server.log" --set USER=玩家一 \
+    "$ROOT/tools/table-server/scripts/demo-login.script" >/dev/null &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; sleep 0.1; done
   port=$(cat "$PORTFILE")
-  echo "demo: table server on 127.0.0.1:$port; the lobby starts the client"
-  "$TOOLS/lobby" --client "$STAGE/hovk/hovk" --server 127.0.0.1 --port "$port" --name 玩家一 &
+  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
+  "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
+    --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 &
   pids+=($!)
   client=$!
 else

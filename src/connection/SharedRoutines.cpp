@@ -20,12 +20,6 @@ namespace {
 // The longest wait or pause: what a 32-bit millisecond count holds (about 24.8 days).
 constexpr double LongestMs = 2147483647.0;
 
-size_t CharacterCount(std::string_view utf8) {
-    size_t count = 0;
-    for (size_t pos = 0; pos < utf8.size(); pos += Utf8CharLength(utf8, pos)) ++count;
-    return count;
-}
-
 // The first regular file a directory search for `path` finds, or "" when none matches.
 std::string FirstFileMatching(const std::string& path) {
     namespace fs = std::filesystem;
@@ -113,7 +107,7 @@ bool IsSingleByteChar(std::string_view text) {
 }
 
 std::string PadRight(std::string_view text, int16_t width) {
-    const size_t length = CharacterCount(text);
+    const size_t length = Utf8CharCount(text);
     if (width <= 0 || length >= static_cast<size_t>(width)) return std::string(text);
     return std::string(static_cast<size_t>(width) - length, ' ') + std::string(text);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -312,9 +313,7 @@ void TextBox::SetText(std::string text) {
 }
 
 void TextBox::SetSelStart(int v) {
-    int length = 0;
-    for (size_t pos = 0; pos < text_.size(); pos += Utf8CharLength(text_, pos)) ++length;
-    sel_start_ = std::clamp(v, 0, length);
+    sel_start_ = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
     Touch();
 }
 
@@ -435,6 +434,7 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
     switch (action) {
         case MouseAction::Down:
             captured_ = under;
+            release_after_double_click_ = false;
             if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
         case MouseAction::Move: {
@@ -445,22 +445,28 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
         case MouseAction::Up: {
             Control* target = captured_ ? captured_ : under;
             captured_ = nullptr;
+            bool clicks = !std::exchange(release_after_double_click_, false);
             if (!target) break;
             DeliverMouse(target, action, button, shift, x_px, y_px);
             // The up handler may have hidden or destroyed things; click only what is still there.
-            if (target == under && target->Enabled() && target->ShownOnForm() && target == HitTest(x_px, y_px))
+            if (clicks && target == under && target->Enabled() && target->ShownOnForm() &&
+                target == HitTest(x_px, y_px))
                 DeliverMouse(target, MouseAction::Click, button, shift, x_px, y_px);
             break;
         }
         case MouseAction::Click:
+            if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
+            break;
         case MouseAction::DblClick:
+            captured_ = under;
+            release_after_double_click_ = true;
             if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
     }
 }
 
-void Form::KeyInput(bool down, int key_code, int shift) {
-    if (!Visible() || !Enabled()) return;
+int Form::KeyInput(bool down, int key_code, int shift) {
+    if (!Visible() || !Enabled()) return key_code;
     auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
     if (key_preview_ || !text) {
         auto& handler = down ? OnKeyDown : OnKeyUp;
@@ -473,10 +479,11 @@ void Form::KeyInput(bool down, int key_code, int shift) {
         auto h = text->OnKeyDown;
         h(*text, key_code, shift);
     }
+    return key_code;
 }
 
-void Form::CharInput(int key_ascii) {
-    if (!Visible() || !Enabled()) return;
+int Form::CharInput(int key_ascii) {
+    if (!Visible() || !Enabled()) return key_ascii;
     auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
     if ((key_preview_ || !text) && OnKeyPress) {
         auto h = OnKeyPress;
@@ -486,6 +493,7 @@ void Form::CharInput(int key_ascii) {
         auto h = text->OnKeyPress;
         h(*text, key_ascii);
     }
+    return key_ascii;
 }
 
 }  // namespace hovk

@@ -407,11 +407,14 @@ public:
     // Input from the view, in client pixels. Mouse-down captures the control under the
     // pointer: its move and up events follow it, and click fires when the button is released
     // over it. Disabled or hidden controls get nothing; their container receives the event.
+    // A double click takes the place of the second press (down, up, click, double click, up):
+    // the release that follows it raises no click.
     void MouseInput(MouseAction action, int button, int shift, float x_px, float y_px);
     // Key input: the form sees it first with KeyPreview (or when nothing has focus), then the
-    // focused text box, unless a handler swallowed it by setting the code to 0.
-    void KeyInput(bool down, int key_code, int shift);
-    void CharInput(int key_ascii);
+    // focused text box, unless a handler swallowed it by setting the code to 0. Both return
+    // the code the handlers left, so the view knows whether a native text box still gets it.
+    int KeyInput(bool down, int key_code, int shift);
+    int CharInput(int key_ascii);
 
     std::function<void(int& key_code, int shift)> OnKeyDown, OnKeyUp;
     std::function<void(int& key_ascii)> OnKeyPress;
@@ -431,6 +434,7 @@ private:
     uint64_t generation_ = 1;
     Control* focused_ = nullptr;
     Control* captured_ = nullptr;
+    bool release_after_double_click_ = false;
 };
 
 }  // namespace hovk

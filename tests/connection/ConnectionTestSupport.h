@@ -31,6 +31,8 @@
 #include "core/WireMessage.h"
 #include "platform/LobbyLink.h"
 #include "platform/Platform.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace hovk::test {
 
@@ -38,25 +40,12 @@ namespace hovk::test {
 // client that opens it and removed after it.
 class RuntimeDirectory {
 public:
-    RuntimeDirectory() {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
-        char pattern[] = "/tmp/hovk-conn-test-XXXXXX";
-        if (::mkdtemp(pattern)) path_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
-    }
-    ~RuntimeDirectory() {
-        if (saved_)
-            ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& Path() const { return path_; }
+    RuntimeDirectory() : environment_("XDG_RUNTIME_DIR", folder_.Path()) {}
+    const std::string& Path() const { return folder_.Path(); }
 
 private:
-    std::optional<std::string> saved_;
-    std::string path_;
+    testing::TempFolder folder_;
+    testing::ScopedEnv environment_;
 };
 
 // The lobby program's window, registered under its caption, recording what it is sent.
@@ -275,7 +264,7 @@ public:
 };
 
 // A client on virtual time in a per-user directory of its own, with the lobby's window open.
-class ClientTest : public testing::Test {
+class ClientTest : public ::testing::Test {
 protected:
     ClientTest()
         : platform_(std::make_unique<VirtualClock>(), 7),

@@ -1,35 +1,22 @@
 // classIniFile on real files in GBK: round trips, and the cases the history and quick-phrase
 // files meet.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "connection/IniFile.h"
 #include "platform/Text.h"
+#include "support/TempFolder.h"
 
 namespace hovk {
 namespace {
 
 struct IniFileFixture : ::testing::Test {
-    std::string folder;
-    classIniFile ini;
+    testing::TempFolder temp;
+    classIniFile ini{temp.File("info.bw")};
 
-    IniFileFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hovk-inifile-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        ini.INIFileName = folder + "/info.bw";
-    }
-    ~IniFileFixture() override { std::filesystem::remove_all(folder); }
-
-    void Put(const std::string& bytes) { std::ofstream(ini.INIFileName, std::ios::binary) << bytes; }
-    std::string Bytes() {
-        std::ifstream in(ini.INIFileName, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void Put(const std::string& bytes) { testing::WriteBytes(ini.INIFileName, bytes); }
+    std::string Bytes() { return testing::ReadBytes(ini.INIFileName); }
 };
 
 TEST_F(IniFileFixture, TextWrittenInGbkReadsBackIdentically) {

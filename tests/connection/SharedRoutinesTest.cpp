@@ -1,12 +1,10 @@
 // The small shared routines: waits on virtual time, wrapping into a list box, blank-filling,
 // the lowest wealth rate and the directory-search test.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "core/Client.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
+#include "support/TempFolder.h"
 
 namespace hovk {
 namespace {
@@ -201,9 +200,9 @@ TEST_F(ClientFixture, LobbyWindowCallsDoNothingWithoutALobbyLink) {
 }
 
 TEST(IsFileExistTest, ComparesTheFirstNameADirectorySearchYields) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hovk-dir-XXXXXX").string();
-    const std::string folder = mkdtemp(pattern.data());
-    for (const char* name : {"info.bw", "Chat.ini", "a[1].txt"}) std::ofstream(folder + "/" + name) << "x";
+    testing::TempFolder temp;
+    const std::string& folder = temp.Path();
+    for (const char* name : {"info.bw", "Chat.ini", "a[1].txt"}) testing::WriteBytes(temp.File(name), "x");
     std::filesystem::create_directory(folder + "/sub");
 
     struct Case {
@@ -229,7 +228,6 @@ TEST(IsFileExistTest, ComparesTheFirstNameADirectorySearchYields) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MainForm::Is_File_Exist(c.path, c.file_name), c.expected);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 
 const Bytes ConnectReplyIPv4 = {5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40};
 
-class Socks5Test : public testing::Test {
+class Socks5Test : public ::testing::Test {
 protected:
     // Starts the client through `proxy` and takes its greeting.
     void StartThrough(LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "") {

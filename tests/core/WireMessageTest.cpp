@@ -83,7 +83,7 @@ TEST(WireMessageTest, SignedCommandsRoundTripEveryParameterBoundary) {
     const int16_t values[] = {-32768, -32767, -256, -255, -1, 0, 1, 127, 128, 255, 256, 32767};
     for (int16_t command : {CmdRevealTiles, CmdScoreDetail}) {
         for (int16_t v : values) {
-            SCOPED_TRACE(testing::Message() << "command " << command << " value " << v);
+            SCOPED_TRACE(::testing::Message() << "command " << command << " value " << v);
             CommandRecord sent{command, 1, 2, 3, {v, static_cast<int16_t>(-v - 1), v, 0, 0, 0}};
             WireMessage m{};
             WriteHeader(m, sent);

@@ -1,7 +1,6 @@
 // The lobby link between two windows in one process, in a temporary per-user directory.
 #include "platform/LobbyLink.h"
 
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,13 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "PumpUntil.h"
+#include "support/PumpUntil.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 #include "platform/Clock.h"
 
 namespace hovk {
 namespace {
 
-using test::PumpUntil;
+using testing::PumpUntil;
 namespace fs = std::filesystem;
 
 struct Received {
@@ -31,25 +32,8 @@ struct Received {
     bool operator==(const Received&) const = default;
 };
 
-class LobbyLinkTest : public testing::Test {
+class LobbyLinkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime_ = old;
-        char pattern[] = "/tmp/hovk-link-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        runtime_ = pattern;
-        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-    }
-
-    void TearDown() override {
-        if (saved_runtime_)
-            ::setenv("XDG_RUNTIME_DIR", saved_runtime_->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        fs::remove_all(runtime_, ignored);
-    }
-
     std::string LinkDir() const { return runtime_ + "/hovk"; }
 
     // Records what reaches `link`'s window procedure.
@@ -72,8 +56,9 @@ protected:
         ::close(fd);
     }
 
-    std::optional<std::string> saved_runtime_;
-    std::string runtime_;
+    testing::TempFolder temp_;
+    const std::string runtime_ = temp_.Path();
+    testing::ScopedEnv runtime_env_{"XDG_RUNTIME_DIR", runtime_};
     SystemClock clock_;
     EventLoop loop_{clock_};
 };
@@ -131,12 +116,12 @@ TEST_F(LobbyLinkTest, DatagramsAreTwelveLittleEndianBytesAndOtherSizesAreIgnored
     ASSERT_TRUE(lobby.RegisterWindow("Brellwick山庄"));
     std::vector<Received> got;
     Record(lobby, got);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     SendRaw("Brellwick山庄", {0x03, 0x03, 0, 0});
     SendRaw("Brellwick山庄", std::vector<uint8_t>(16, 0x01));
     SendRaw("Brellwick山庄", {0x12, 0x01, 0, 0, 0x20, 0xF1, 0, 0, 0x04, 0x03, 0x02, 0x01});
     ASSERT_TRUE(PumpUntil(loop_, [&] { return !got.empty(); }));
-    const std::string complaints = testing::internal::GetCapturedStderr();
+    const std::string complaints = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(got, (std::vector<Received>{{lobby.OwnWindow(), 274, 0xF120, 0x01020304}}));
     EXPECT_NE(complaints.find("ignored a datagram of 4 bytes"), std::string::npos) << complaints;
     EXPECT_NE(complaints.find("ignored a datagram of 16 bytes"), std::string::npos) << complaints;
@@ -174,9 +159,9 @@ TEST_F(LobbyLinkTest, AStaleSocketIsReplacedButALiveWindowKeepsItsCaption) {
     LobbyLink first(loop_), second(loop_);
     EXPECT_EQ(first.FindWindowA("hovk"), 0u) << "a stale socket is no window";
     ASSERT_TRUE(first.RegisterWindow("hovk"));
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(second.RegisterWindow("hovk"));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("registered already"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("registered already"), std::string::npos);
 
     std::vector<Received> got;
     Record(first, got);
@@ -211,11 +196,11 @@ TEST_F(LobbyLinkTest, TheWindowProcedureCanBeReplacedAndChained) {
 }
 
 TEST_F(LobbyLinkTest, WithoutXdgRuntimeDirTheDirectoryIsPerUserInTmp) {
-    ::unsetenv("XDG_RUNTIME_DIR");
+    testing::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt);
     const std::string expected = "/tmp/hovk-" + std::to_string(::getuid());
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     LobbyLink link(loop_);
-    const std::string complaints = testing::internal::GetCapturedStderr();
+    const std::string complaints = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::exists(expected));
     // This is the real directory, perhaps left by an earlier run: taken when it is ours and
     // private, otherwise refused by name.
@@ -260,9 +245,9 @@ TEST_F(LobbyLinkTest, AnUnsafeDirectoryIsRefusedWithOneLine) {
         std::error_code ignored;
         fs::remove_all(LinkDir(), ignored);
         c.make(LinkDir(), runtime_);
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         LobbyLink link(loop_);
-        const std::string complaints = testing::internal::GetCapturedStderr();
+        const std::string complaints = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(link.Available());
         EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << complaints;
         EXPECT_NE(complaints.find(c.reason), std::string::npos) << complaints;

@@ -1,35 +1,24 @@
 // The INI engine on real files: lookups, trimming, the read cap, damaged lines, and rewrites
 // that keep every other line as it was.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
+#include "support/TempFolder.h"
 
 namespace hovk {
 namespace {
 
 struct IniFixture : ::testing::Test {
-    std::string folder;
-    std::string file;
+    testing::TempFolder temp;
+    const std::string folder = temp.Path();
+    const std::string file = temp.File("info.bw");
 
-    IniFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hovk-ini-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        file = folder + "/info.bw";
-    }
-    ~IniFixture() override { std::filesystem::remove_all(folder); }
-
-    void Put(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-    std::string Bytes() {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void Put(const std::string& bytes) { testing::WriteBytes(file, bytes); }
+    std::string Bytes() { return testing::ReadBytes(file); }
     // Reads with names given in UTF-8, the value back in UTF-8.
     std::string Get(const std::string& section, const std::string& key, size_t buffer = ProfileBufferSize) {
         return GbkToUtf8(GetProfileString(file, Utf8ToGbk(section), Utf8ToGbk(key), buffer));

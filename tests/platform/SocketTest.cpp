@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "PumpUntil.h"
+#include "support/PumpUntil.h"
 
 namespace hovk {
 namespace {
 
-using test::PumpUntil;
+using testing::PumpUntil;
 
-class SocketTest : public testing::Test {
+class SocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

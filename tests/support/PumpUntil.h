@@ -7,7 +7,7 @@
 
 #include "platform/EventLoop.h"
 
-namespace hovk::test {
+namespace hovk::testing {
 
 template <class Condition>
 bool PumpUntil(EventLoop& loop, Condition done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -19,4 +19,4 @@ bool PumpUntil(EventLoop& loop, Condition done, std::chrono::milliseconds limit 
     return true;
 }
 
-}  // namespace hovk::test
+}  // namespace hovk::testing
