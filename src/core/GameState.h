@@ -197,6 +197,8 @@ struct GameState {
     int16_t TurnTimeLimit = 10;      // seconds
     int16_t CountdownSeconds = 0;  // shown in the label Number
     Flag TurnTimeoutArmed = False;
+    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
+    int16_t SeatMessageCount = 0;
     Flag SeatShuffleAnnounced = False;
     Flag WaitingScreenOn = False;     // the next ready countdown shows the seat-change screen
     Flag SeatChangeScreenOn = False;  // the seat-change screen is showing

@@ -1,7 +1,9 @@
-// The dispatch frame. The command handlers join it as the dispatcher is built.
+// The dispatch frame: the session stamp, then one handler per command. Commands whose
+// handlers are not here yet are consumed without effect.
 #include "dispatch/Dispatch.h"
 
 #include "core/Commands.h"
+#include "dispatch/Handlers.h"
 
 namespace hovk {
 
@@ -11,7 +13,13 @@ void DispatchServerMessage(Client& client, CommandRecord& header) {
     // answer to that login does not replace it.
     if (state.CurrentMessage[WireOffset::Command] != CmdReloginResult)
         state.SessionStamp = ReadSessionStamp(state.CurrentMessage);
-    (void)header;
+    switch (header.Command) {
+        case CmdSeatName: OnSeatName(client, header); break;
+        case CmdTableState: OnTableState(client, header); break;
+        case CmdLogin: OnLogin(client, header); break;
+        case CmdReloginResult: OnReloginResult(client, header); break;
+        default: break;
+    }
 }
 
 }  // namespace hovk

@@ -55,15 +55,40 @@ TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStar
     EXPECT_EQ(server.ReceiveMessage(), expected);
     EXPECT_EQ(state().ReconnectAttempts, 1);
 
-    server.Send(ServerMessage(CmdReloginResult, 1, {0x11, 0x11}));
+    WireMessage accepted = ServerMessage(CmdReloginResult, 1, {0x11, 0x11});
+    accepted[15] = 1;
+    server.Send(accepted);
     server.Send(ServerMessage(CmdNoop, 1, {0, 42}));
     ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == 2 * MessageSize; }));
-    Advance(150);
+    Advance(100);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0xAB, 0x80})) << "the answer keeps the stamp";
+    EXPECT_EQ(state().LoggedIn, True);
+    EXPECT_EQ(state().Reconnected, True);
+    EXPECT_EQ(main().Sysmsg(0).List(0), "正在重连服务器，请等待...！");
+    Advance(50);
     EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0, 42})) << "framed from the new connection's first byte";
 
     Advance(3000);
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>()) << "unloaded once the socket is up";
     EXPECT_FALSE(ended_);
+}
+
+TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    Advance(200);
+    ASSERT_TRUE(server.ReceiveMessage());
+    WireMessage refused = ServerMessage(CmdReloginResult, 1);
+    refused[15] = 2;
+    server.Send(refused);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(100);
+    EXPECT_TRUE(ended_);
+    ASSERT_EQ(platform_.message_boxes.size(), 1u);
+    EXPECT_EQ(platform_.message_boxes[0].text, "重连服务器失败，退出后请重新入座！");
 }
 
 TEST_F(ReconnectTest, GivesUpAfterTwentyOneAttempts) {
