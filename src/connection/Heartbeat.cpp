@@ -49,10 +49,6 @@ bool StepDue(int32_t& ticks, int threshold, bool on) {
 
 bool Connected(Client& client) { return client.Main().Winsock1.State() == SocketState::Connected; }
 
-PropPlugin* RunningPlugin(GameState& state) {
-    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
-}
-
 void ShowPendingResultWindow(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();

@@ -123,7 +123,7 @@ void ReceiveChat(Client& client) {
     GameState& state = client.state;
     CommandRecord& header = state.ReceivedHeader;
     if (CarriesPluginMessage(state.CurrentMessage)) {
-        if (state.PropPluginState > 0 && state.PropPluginObject) state.PropPluginObject->Rec_MSG(state.CurrentMessage);
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->Rec_MSG(state.CurrentMessage);
         return;
     }
     const std::string text = ChatText(state.CurrentMessage);

@@ -20,10 +20,6 @@ enum class PluginItem : int16_t { SystemLine = 0, PropMessage = 1, Message = 2, 
 
 constexpr int BoxTicksPerSecond = 20;
 
-PropPlugin* RunningPlugin(GameState& state) {
-    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
-}
-
 // The item's number, rounded half to even; nothing for a text that is not a number or does
 // not fit 16 bits.
 std::optional<int16_t> ItemNumber(const std::string& text) {

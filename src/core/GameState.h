@@ -261,4 +261,9 @@ struct GameState {
     FixedTable<std::string, 4> BoxPrizeTexts;
 };
 
+// The plug-in to call, or null: it is called only while its state is above 0.
+inline PropPlugin* RunningPlugin(GameState& state) {
+    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
+}
+
 }  // namespace hovk

@@ -72,7 +72,7 @@ void OnReloginResult(Client& client, CommandRecord&) {
         state.Reconnected = True;
         // What was queued while the connection was down goes out now.
         state.SendPending = true;
-        if (state.PropPluginState > 0 && state.PropPluginObject) state.PropPluginObject->rec_state(3, true);
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
         return;
     }
     if (state.PropPluginState > 0) StopPropPlugin(client, 0);

@@ -24,6 +24,7 @@
 
 #include "connection/Leaving.h"
 #include "connection/Receiving.h"
+#include "connection/Rings.h"
 #include "connection/StartUp.h"
 #include "core/Client.h"
 #include "core/Commands.h"
@@ -95,6 +96,27 @@ private:
     int fd_ = -1;
 };
 
+inline sockaddr_in LoopbackAddress(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+}
+
+// Lets socket and lobby events through without moving the clock, until `done` or a generous
+// real-time bound.
+template <class Condition>
+bool PumpEvents(EventLoop& loop, Condition done, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        loop.DoEvents();
+        ::usleep(200);
+    }
+    return true;
+}
+
 inline bool WaitReadable(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeout_ms) == 1;
@@ -113,11 +135,8 @@ public:
         for (int attempt = 0; attempt < 2000; ++attempt) {
             port_ = static_cast<int>(next);
             next = next >= 32000 ? 20000 : next + 1;
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<uint16_t>(port_));
-            if (::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+            const sockaddr_in address = LoopbackAddress(port_);
+            if (::bind(listener_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
         }
         ::listen(listener_.get(), backlog);
     }
@@ -185,20 +204,15 @@ inline int RefusingPort() {
     static const int port = [] {
         static Fd held(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         for (int candidate = 32000 - static_cast<int>(::getpid() % 5000);; --candidate) {
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(static_cast<uint16_t>(candidate));
-            if (::bind(held.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return candidate;
+            const sockaddr_in address = LoopbackAddress(candidate);
+            if (::bind(held.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return candidate;
         }
     }();
     return port;
 }
 
 // Bytes waiting in the receive ring.
-inline int32_t RingBytes(const GameState& state) {
-    return ((state.ReceiveWriteIndex - state.ReceiveReadIndex) % RingSize + RingSize) % RingSize;
-}
+inline int32_t RingBytes(const GameState& state) { return RingBytesWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex); }
 
 // A server message with the fields the tests care about.
 inline WireMessage ServerMessage(int command, uint8_t seat_bit = 0, std::array<uint8_t, 2> stamp = {0, 0}) {
@@ -297,22 +311,15 @@ protected:
         }
     }
 
-    // Lets socket and lobby events through without moving the clock, until `done` or a
-    // generous real-time bound.
+    // Lets socket and lobby events through without moving the clock; a program end is kept.
     template <class Condition>
     bool Deliver(Condition done, int timeout_ms = 5000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            try {
-                platform_.loop().DoEvents();
-            } catch (const ProgramEnd& end) {
-                ended_ = end.reason;
-                return done();
-            }
-            ::usleep(200);
+        try {
+            return PumpEvents(platform_.loop(), done, timeout_ms);
+        } catch (const ProgramEnd& end) {
+            ended_ = end.reason;
+            return done();
         }
-        return true;
     }
 
     // Starts the client against `server` and completes the login: the client connected,
@@ -367,17 +374,9 @@ struct FreshClient {
         return std::nullopt;
     }
 
-    // Lets socket and lobby events through without moving the clock, until `done` or a
-    // generous real-time bound.
     template <class Condition>
     bool Deliver(Condition done, int timeout_ms = 5000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            platform.loop().DoEvents();
-            ::usleep(200);
-        }
-        return true;
+        return PumpEvents(platform.loop(), done, timeout_ms);
     }
 
     RuntimeDirectory directory;

@@ -152,35 +152,23 @@ TEST_F(RingsTest, AMessageThatWouldFillTheRingIsRefusedAndTheQueuedOnesKept) {
     EXPECT_EQ(queued.back()[3], CmdPropRelay);
 }
 
-TEST_F(RingsTest, HeaderDecodingTakesLowBytesExceptForTheSignedCommands) {
-    struct Case {
-        const char* name;
-        uint8_t command, hi, lo, seat_byte;
-        int16_t param0;
-        uint8_t seat_bit;
-    };
-    const Case cases[] = {
-        {"turn: low byte only", CmdTurn, 0x01, 0x2C, 0x01, 44, 1},
-        {"score detail: whole number", CmdScoreDetail, 0x01, 0x2C, 0x02, 300, 2},
-        {"reveal: negative", CmdRevealTiles, 0xFF, 0x38, 0x04, -200, 4},
-        {"turn: FF 38 is 56", CmdTurn, 0xFF, 0x38, 0x08, 56, 8},
-        {"turn: FF 03 is 3", CmdTurn, 0xFF, 0x03, 0x08, 3, 8},
-        {"seat byte 0x31 is seat bit 1", CmdNewHand, 0, 0, 0x31, 0, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WireMessage m = test::ServerMessage(c.command, c.seat_byte);
-        m[8] = c.hi;
-        m[9] = c.lo;
+TEST_F(RingsTest, DecoderConsumesTheWholeMessageAndKeepsTheParametersThatNeverTravel) {
+    // The header layout itself is the wire code's; here its use on the ring.
+    for (uint8_t command : {uint8_t{CmdTurn}, uint8_t{CmdRevealTiles}}) {
+        SCOPED_TRACE(int{command});
+        WireMessage m = test::ServerMessage(command, 0x31);
+        m[8] = 0xFF;
+        m[9] = 0x38;
         state().ReceivedHeader.Params[4] = 99;
+        state().ReceivedHeader.Params[5] = -7;
         Arrive(m);
         DecodeReceivedMessage(client_);
-        EXPECT_EQ(state().ReceivedHeader.Command, c.command);
-        EXPECT_EQ(state().ReceivedHeader.Params[0], c.param0);
-        EXPECT_EQ(state().ReceivedHeader.SeatBit, c.seat_bit);
-        EXPECT_EQ(state().ReceivedHeader.Params[4], 99) << "parameters 4 and 5 never travel";
+        EXPECT_EQ(state().ReceivedHeader.Params[0], command == CmdTurn ? 56 : -200);
+        EXPECT_EQ(state().ReceivedHeader.SeatBit, 1);
+        EXPECT_EQ(state().ReceivedHeader.Params[4], 99);
+        EXPECT_EQ(state().ReceivedHeader.Params[5], -7);
         EXPECT_EQ(state().CurrentMessage, m);
-        EXPECT_EQ(state().ReceiveReadIndex, state().ReceiveWriteIndex) << "consumed whole";
+        EXPECT_EQ(state().ReceiveReadIndex, state().ReceiveWriteIndex);
     }
 }
 

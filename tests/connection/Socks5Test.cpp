@@ -158,11 +158,8 @@ TEST(Socks5FailureTest, AProxyThatNeverAcceptsFailsAfterTheBound) {
     std::vector<test::Fd> fillers;
     for (int i = 0; i < 4; ++i) {
         fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(proxy.Port()));
-        ::connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const sockaddr_in address = test::LoopbackAddress(proxy.Port());
+        ::connect(fillers.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
     FreshClient fresh;
     const int64_t before = fresh.platform.clock().NowMs();
