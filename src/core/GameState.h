@@ -217,6 +217,7 @@ struct GameState {
     // ---- Player turn ---------------------------------------------------------------------------
     // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
     int16_t TurnInputState = 0;
+    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
     int16_t TingChooserKind = 0;  // 0 none, 1 ting discards shown, 2 chi-ting pairs shown
     Flag HiddenByHideKey = False;
     int16_t TimeoutCount = 0;
