@@ -22,15 +22,24 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
 fi
 
-if [ -x "$STAGE/../main/tools/table-server" ] && [ -x "$STAGE/../main/tools/lobby" ]; then
-  TOOLS=$STAGE/../main/tools
-  PORTFILE=$(mktemp)
-  "$TOOLS/table-server" --port 0 --port-file "$PORTFILE" --loop "$ROOT/tools/scripts/demo.script" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; sleep 0.1; done
+if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+  TOOLS=$STAGE/tools
+  PORTFILE=$OUT/table-server.port
+  # The lobby's command line carries the port as a signed 16-bit number: the kernel's own
+  # free ports (32768 and up) do not fit, so the server listens on one below.
+  for _ in $(seq 20); do
+    rm -f "$PORTFILE"
+    "$TOOLS/table-server" --port $((20000 + RANDOM % 12000)) --port-file "$PORTFILE" --log "$OUT/table-server.log" \
+      --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-login.script" >/dev/null 2>&1 &
+    server=$!
+    for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+    [ -s "$PORTFILE" ] && break
+  done
+  pids+=("$server")
   port=$(cat "$PORTFILE")
-  echo "demo: table server on 127.0.0.1:$port; the lobby starts the client"
-  "$TOOLS/lobby" --client "$STAGE/hovk/hovk" --server 127.0.0.1 --port "$port" --name 玩家一 &
+  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
+  "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
+    --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 &
   pids+=($!)
   client=$!
 else

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "core/GameState.h"
+#include "core/MainWindow.h"
 #include "platform/Forms.h"
+#include "platform/LobbyLink.h"
 #include "platform/Platform.h"
 
 namespace hovk {
 
 class Client {
 public:
-    explicit Client(Platform& platform) : platform(platform) {}
+    explicit Client(Platform& platform) : platform(platform), lobby_link(platform.loop()) {}
     ~Client() { forms.UnloadAll(); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -18,9 +20,17 @@ public:
     EventLoop& loop() { return platform.loop(); }
     Clock& clock() { return platform.clock(); }
 
+    // The main window, loaded on first use (start-up loads it).
+    MainWindow& Main() {
+        return forms.Get<MainWindow>([this] { return std::make_unique<MainWindow>(loop()); });
+    }
+
     Platform& platform;
     GameState state;
     Forms forms;
+    // Window messages to and from the lobby program, and the one-copy-per-user lock.
+    LobbyLink lobby_link;
+    RunningCopyLock running_copy_lock;
 };
 
 }  // namespace hovk

@@ -4,7 +4,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "core/FixedTable.h"
+#include "core/PlayerProfile.h"
+#include "core/PropPlugin.h"
+#include "core/SeatHand.h"
+#include "core/TileCode.h"
+#include "core/WireMessage.h"
+#include "platform/LobbyLink.h"
+#include "platform/Picture.h"
 
 namespace hovk {
 
@@ -13,10 +24,247 @@ using Flag = int16_t;
 constexpr Flag True = -1;
 constexpr Flag False = 0;
 
+// Exactly 128 messages, so a message that starts at a multiple of MessageSize never runs
+// past the end of the array.
+inline constexpr int RingSize = 128 * MessageSize;
+using ByteRing = std::array<uint8_t, RingSize>;
+
+inline constexpr int ProxyBufferSize = 1024;
+
+// How the command line asks the client to reach the game server.
+inline constexpr int16_t ProxyKindDirect = 0;
+inline constexpr int16_t ProxyKindSocks5 = 5;
+
+// The bar buttons (AnNiu) by index.
+inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, BarHide = 4, BarResult = 5,
+                     BarHistory = 6, BarRules = 7, BarExit = 8;
+
 struct GameState {
+    // ---- Layout -------------------------------------------------------------------------
     // Layout factors: 1.0 on a screen of at least 1024 x 768, 0.78125 otherwise.
     float ScaleX = 1.0f;
     float ScaleY = 1.0f;
+
+    // ---- Command line (start-up) ---------------------------------------------------------
+    std::string UserName;
+    std::string LoginCredential;  // handed on to the plug-in; never written anywhere else
+    std::string ServerHost;
+    int16_t ServerPort = 0;
+    std::string PlaceText;
+    int16_t ProxyKind = 0;
+    std::string ProxyHost;
+    int16_t ProxyPort = 0;
+    std::string ProxyUser;
+    uint8_t ProxyUserLength = 0;  // characters, as the proxy request counts them
+    std::string ProxyPassword;
+    uint8_t ProxyPasswordLength = 0;
+    Flag CustomLobbyMode = False;
+    // The caption the lobby window is found by; empty means there is no lobby window.
+    std::string LobbyTitle;
+    std::string WindowCaption;
+    int16_t PropsSwitch = 0;
+    int16_t PropsParam = 0;
+    // A command line that does not end with "$": the client watches a table.
+    Flag SpectatorMode = False;
+    // The login, kept for the whole run; a reconnection turns it into the reconnect login.
+    WireMessage LoginMessage{};
+
+    // ---- Wire messages and rings -----------------------------------------------------------
+    ByteRing SendRing{};
+    ByteRing ReceiveRing{};
+    int32_t SendReadIndex = 0, SendWriteIndex = 0;
+    int32_t ReceiveReadIndex = 0, ReceiveWriteIndex = 0;
+    // Kept from the server's messages and written back into ours.
+    std::array<uint8_t, 2> SessionStamp{};
+    // The message being handled and its decoded header.
+    WireMessage CurrentMessage{};
+    CommandRecord ReceivedHeader;
+    // The chat line the next CmdChat carries, and the byte the next CmdClaim carries at 17.
+    std::string OutgoingChat;
+    uint8_t ClaimExtra = 0;
+
+    // ---- Heartbeat steps (a step runs when its counter reaches its threshold and its flag is on)
+    bool SendPending = false;
+    int32_t SendTicks = 0;
+    bool ReceivePending = false;
+    int32_t ReceiveTicks = 0;
+    bool LoginPending = false;
+    int32_t LoginTicks = 0;
+    bool BlinkOn = false;
+    int32_t BlinkTicks = 0;
+    bool ConnectionWatchOn = false;
+    int32_t WatchTicks = 0;
+    Flag BubbleTimerOn = False;
+    int32_t BubbleTicks = 0;
+    int16_t BubbleSeat = 0;  // RelativeSeat of the claim or penalty bubble shown
+    bool TurnCountdownOn = false;
+    bool ReadyCountdownOn = false;
+    // Monotonic milliseconds of the last counted second of each countdown. Whoever starts a
+    // countdown sets its value to now, so that the first step is one full second later.
+    int64_t LastTurnSecond = 0;
+    int64_t LastReadySecond = 0;
+    // Receive runs during a hand without a dispatched message.
+    int32_t ReceiveWatchdogTicks = 0;
+    // Blinks left of the latest discard, and the image that blinked last.
+    int16_t BlinkCount = 0;
+    int16_t BlinkImage = -1;
+    // Flashes left of the chat button, set by an incoming chat line.
+    int16_t ChatBlinkCount = 0;
+
+    // ---- Connection and login ------------------------------------------------------------
+    // From the moment the login is sent until the server's answer.
+    Flag AwaitingLoginReply = False;
+    Flag LoggedIn = False;
+    // A lost connection is retried only while this is set (the login was accepted).
+    Flag ReconnectAllowed = False;
+    // The connection was re-established by a reconnection.
+    Flag Reconnected = False;
+    Flag LeaveOnStart = False;
+    Flag FirstHandDealt = False;
+    // Taken from the game-start notice; sent back in the reconnect login. Never negative.
+    int32_t RejoinTicket = 0;
+    // The handle of the lobby window as last looked up (0 none).
+    WindowHandle LobbyWindow = 0;
+    // The main window's procedure before the lobby messages were hooked in; shut-down puts it
+    // back, and every message that is not the lobby's goes on to it.
+    WindowProc OldWindowProc;
+
+    // ---- SOCKS5 handshake --------------------------------------------------------------------
+    // 0 while the handshake owns the socket: arriving bytes go to ProxyBuffer, not ReceiveRing.
+    Flag ProxyHandshakeDone = True;
+    Flag ProxyActive = False;
+    uint8_t ProxyState = 0;
+    std::array<uint8_t, ProxyBufferSize> ProxyBuffer{};
+    int32_t ProxyWriteIndex = 0, ProxyReadIndex = 0;
+
+    // ---- Reconnection ------------------------------------------------------------------------
+    int16_t ReconnectSeconds = 1;
+    int16_t ReconnectAttempts = 0;
+
+    // ---- Receiving: seat names and the ting offer ----------------------------------------------
+    // Account names by the server's seat index; appended to, cleared by the table resets.
+    FixedTable<std::string, 4> SeatNames;
+    int16_t TingMode = 0;
+    Flag TingChosen = False;
+    Flag TingAfterChi = False;
+    // Entry 0 the number of candidates, then the candidate tile codes.
+    FixedTable<int16_t, 15> TingCandidates;
+
+    // ---- Plug-in items fetched by the heartbeat ----------------------------------------------------
+    int16_t PluginItemKind = -1;
+    std::string PluginItemText;
+    Picture PluginItemPicture;
+    std::vector<uint8_t> PluginOutMessage;
+    std::vector<int32_t> PropMessageLayout;
+    std::vector<int32_t> PropMessageParams;
+
+    // ---- Tile and seat model ----------------------------------------------------------------------
+    ::hovk::SeatHands SeatHands;
+    // MJ_Image indexes of the next tile drawn from the front and from the back of the wall.
+    int16_t WallFront = 0;
+    int16_t WallBack = 0;
+    Flag DrawFromFront = True;
+    // The latest discard in the middle of the table (-1 none) and its copies.
+    int16_t DiscardImage = -1;
+    int16_t MiddleTileImage = -1;
+    TileCode MiddleTileCode = 0;
+    TileCode LastDiscardCode = 0;
+    uint8_t LastDiscarder = 0;
+    // Working tile cell sizes by RelativeSeat, set by each layout routine before use.
+    FixedTable<int16_t, 4> SeatTileWidth;
+    FixedTable<int16_t, 4> SeatTileHeight;
+    // Element RelativeSeat + 4 * k: the images of the tiles a seat has laid aside face up.
+    FixedTable<int16_t, 32> AsideTileImages;
+    FixedTable<int16_t, 4> KongAdjust;
+    TileCode SpecialTile = -1;
+    // Element (RelativeSeat - 1) + 3 * row: another seat's tiles as the reveal sent them.
+    FixedTable<int16_t, 63> RevealedTiles;
+    // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
+    FixedTable<int16_t, 36> SeenTileGrid;
+
+    // ---- Players and the hand (set by the dispatcher) -----------------------------------------------
+    ::hovk::PlayerProfiles PlayerProfiles;
+    Flag HandInProgress = False;
+    // From a hand's result until it has been shown: a player-left message stays undispatched.
+    Flag HandOver = False;
+    // Hold-back of plug-in relay messages after a hand result; a buffer holds a message while
+    // its byte 3 is not 0.
+    Flag HoldFlag1 = False;
+    Flag HoldFlag2 = False;
+    WireMessage HeldMessage1{};
+    WireMessage HeldMessage2{};
+    int16_t TimeoutLimit = 0;
+    int16_t TurnTimeLimit = 10;      // seconds
+    int16_t CountdownSeconds = 0;  // shown in the label Number
+    Flag TurnTimeoutArmed = False;
+    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
+    int16_t SeatMessageCount = 0;
+    Flag SeatShuffleAnnounced = False;
+    Flag WaitingScreenOn = False;     // the next ready countdown shows the seat-change screen
+    Flag SeatChangeScreenOn = False;  // the seat-change screen is showing
+    std::string WaitingAdUrl;
+    Flag TableResetDone = False;  // the table has been reset for the next hand
+    Flag SpeechBubblesOn = False;
+    int16_t HandNumber = 0;
+    Flag HandResultAwaited = False;
+    int16_t PlayerCount = 0;
+    Flag AdPageFailed = False;
+    TileCode BaoTile = -1;
+    Flag BaoRevealedToOwn = False;
+    int32_t WealthRate = 0;
+    std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
+
+    // ---- Player turn ---------------------------------------------------------------------------
+    // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
+    int16_t TurnInputState = 0;
+    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
+    int16_t TingChooserKind = 0;  // 0 none, 1 ting discards shown, 2 chi-ting pairs shown
+    Flag HiddenByHideKey = False;
+    int16_t TimeoutCount = 0;
+
+    // ---- Shell ---------------------------------------------------------------------------------
+    FixedTable<Flag, 9> BarButtonDisabled;
+    FixedTable<Flag, 9> BarButtonLit;
+    Flag StartNotPressed = True;
+    Flag GlyphsNormal = True;
+    int16_t ShuffleCaptionIndex = 0;
+    FixedTable<std::string, 4> ShuffleCaptions;
+
+    // ---- Chat --------------------------------------------------------------------------------
+    Flag ChatSendAllowed = True;
+
+    // ---- Sound switches and the picture and sound tables (filled by the media code) ---------------
+    Flag MusicOn = True;
+    Flag SystemSoundOn = True;
+    Flag SoundOn = True;
+    // Resource ids as decimal text.
+    FixedTable<std::string, 20> ButtonPictures;
+    FixedTable<std::string, 8> DialogButtonPictures;
+    // Elements 1..7: music, discard, deal, shuffle, dice, warning, bao change.
+    FixedTable<std::string, 8> SoundFiles;
+    std::string VoiceFolder;
+
+    // ---- Plug-in, results and treasure boxes --------------------------------------------------------
+    // -1 unavailable, 0 idle or stopped, 1 running, 2 running with treasure boxes.
+    int16_t PropPluginState = 0;
+    std::unique_ptr<PropPlugin> PropPluginObject;
+    Flag PluginPollOn = False;
+    Flag ScoreFormPending = False;  // the result window waits for the win animation to end
+    Flag ResultDisplayPending = False;
+    Flag BoxInfoAnnounced = False;
+    Flag DrawnHand = False;
+    Flag BoxChosen = False;
+    Flag BoxCountdownOn = False;
+    int16_t BoxCountdownTicks = 0;
+    int16_t BoxCountdownSeconds = 0;
+    FixedTable<double, 4> BoxPrizes;  // coins won per seat; entry 0 the own seat
+    BoxAwardTable BoxAwards;
+    FixedTable<std::string, 4> BoxPrizeTexts;
 };
+
+// The plug-in to call, or null: it is called only while its state is above 0.
+inline PropPlugin* RunningPlugin(GameState& state) {
+    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
+}
 
 }  // namespace hovk

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform/Errors.h"
+#include "platform/Text.h"
 #include "platform/TextMetrics.h"
 
 namespace hovk {
@@ -127,6 +129,12 @@ bool Control::ShownOnForm() const {
 
 Container::Container(Container* parent, std::string name, Layer layer, ScaleMode mode)
     : Control(parent, std::move(name), layer), scale_mode_(mode) {}
+
+Container::Container(const Container& element0, int index)
+    : Control(element0, index),
+      scale_mode_(element0.scale_mode_),
+      back_color_(element0.back_color_),
+      picture_(element0.picture_) {}
 
 Container::~Container() {
     // Children declared before their container outlive it; cut them loose.
@@ -263,6 +271,9 @@ void Label::FitToText() {
 PictureBox::PictureBox(Container* parent, std::string name, ScaleMode mode)
     : Container(parent, std::move(name), Layer::Windowed, mode) {}
 
+PictureBox::PictureBox(const PictureBox& element0, int index)
+    : Container(element0, index), auto_size_(element0.auto_size_), border_style_(element0.border_style_) {}
+
 void PictureBox::SetAutoSize(bool v) {
     auto_size_ = v;
     SetPicture(GetPicture());
@@ -281,11 +292,29 @@ void PictureBox::SetPicture(Picture p) {
 
 TextBox::TextBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
 
+TextBox::TextBox(const TextBox& element0, int index)
+    : Control(element0, index),
+      OnChange(element0.OnChange),
+      OnKeyDown(element0.OnKeyDown),
+      OnKeyPress(element0.OnKeyPress),
+      text_(element0.text_),
+      max_length_(element0.max_length_),
+      locked_(element0.locked_),
+      multi_line_(element0.multi_line_),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      font_(element0.font_) {}
+
 void TextBox::SetText(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
     Touch();
     if (OnChange) OnChange(*this);
+}
+
+void TextBox::SetSelStart(int v) {
+    sel_start_ = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
+    Touch();
 }
 
 void TextBox::SetFocus() {
@@ -295,20 +324,28 @@ void TextBox::SetFocus() {
 
 ListBox::ListBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
 
+ListBox::ListBox(const ListBox& element0, int index)
+    : Control(element0, index),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      font_(element0.font_) {}
+
 void ListBox::AddItem(std::string text, int index) {
-    if (index >= 0 && index < ListCount())
-        items_.insert(items_.begin() + index, std::move(text));
-    else if (index > ListCount())
-        throw RuntimeError("Invalid list index", 5);
-    else
-        items_.push_back(std::move(text));
+    if (index < -1 || index > ListCount()) throw RuntimeError("Invalid procedure call or argument", 5);
+    if (index == -1) index = ListCount();
+    items_.insert(items_.begin() + index, std::move(text));
+    if (list_index_ >= index) ++list_index_;
     Touch();
 }
 
 void ListBox::RemoveItem(int index) {
-    if (index < 0 || index >= ListCount()) throw RuntimeError("Invalid list index", 5);
+    if (index < 0 || index >= ListCount()) throw RuntimeError("Invalid procedure call or argument", 5);
     items_.erase(items_.begin() + index);
-    if (list_index_ >= ListCount()) list_index_ = ListCount() - 1;
+    if (list_index_ == index)
+        list_index_ = -1;
+    else if (list_index_ > index)
+        --list_index_;
+    top_index_ = std::clamp(top_index_, 0, std::max(0, ListCount() - 1));
     Touch();
 }
 
@@ -336,6 +373,8 @@ void ListBox::SetTopIndex(int index) {
 }
 
 Canvas::Canvas(Container* parent, std::string name, Layer layer) : Control(parent, std::move(name), layer) {}
+
+Canvas::Canvas(const Canvas& element0, int index) : Control(element0, index), content_(element0.content_) {}
 
 // ---- Form ------------------------------------------------------------------------------
 
@@ -395,6 +434,7 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
     switch (action) {
         case MouseAction::Down:
             captured_ = under;
+            release_after_double_click_ = false;
             if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
         case MouseAction::Move: {
@@ -405,22 +445,28 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
         case MouseAction::Up: {
             Control* target = captured_ ? captured_ : under;
             captured_ = nullptr;
+            bool clicks = !std::exchange(release_after_double_click_, false);
             if (!target) break;
             DeliverMouse(target, action, button, shift, x_px, y_px);
             // The up handler may have hidden or destroyed things; click only what is still there.
-            if (target == under && target->Enabled() && target->ShownOnForm() && target == HitTest(x_px, y_px))
+            if (clicks && target == under && target->Enabled() && target->ShownOnForm() &&
+                target == HitTest(x_px, y_px))
                 DeliverMouse(target, MouseAction::Click, button, shift, x_px, y_px);
             break;
         }
         case MouseAction::Click:
+            if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
+            break;
         case MouseAction::DblClick:
+            captured_ = under;
+            release_after_double_click_ = true;
             if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
     }
 }
 
-void Form::KeyInput(bool down, int key_code, int shift) {
-    if (!Visible() || !Enabled()) return;
+int Form::KeyInput(bool down, int key_code, int shift) {
+    if (!Visible() || !Enabled()) return key_code;
     auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
     if (key_preview_ || !text) {
         auto& handler = down ? OnKeyDown : OnKeyUp;
@@ -433,10 +479,11 @@ void Form::KeyInput(bool down, int key_code, int shift) {
         auto h = text->OnKeyDown;
         h(*text, key_code, shift);
     }
+    return key_code;
 }
 
-void Form::CharInput(int key_ascii) {
-    if (!Visible() || !Enabled()) return;
+int Form::CharInput(int key_ascii) {
+    if (!Visible() || !Enabled()) return key_ascii;
     auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
     if ((key_preview_ || !text) && OnKeyPress) {
         auto h = OnKeyPress;
@@ -446,6 +493,7 @@ void Form::CharInput(int key_ascii) {
         auto h = text->OnKeyPress;
         h(*text, key_ascii);
     }
+    return key_ascii;
 }
 
 }  // namespace hovk

@@ -162,6 +162,8 @@ public:
 
 protected:
     Container(Container* parent, std::string name, Layer layer, ScaleMode mode);
+    // An array element: the container's own properties, no children.
+    Container(const Container& element0, int index);
 
 private:
     friend class Control;
@@ -250,7 +252,12 @@ public:
     int BorderStyle() const { return border_style_; }
     void SetBorderStyle(int v) { border_style_ = v; Touch(); }
 
+protected:
+    // An array element copies the box itself, not its children.
+    PictureBox(const PictureBox& element0, int index);
+
 private:
+    template <class T> friend class ControlArray;
     bool auto_size_ = false;
     int border_style_ = 0;
 };
@@ -269,8 +276,9 @@ public:
     void SetLocked(bool v) { locked_ = v; Touch(); }
     bool MultiLine() const { return multi_line_; }
     void SetMultiLine(bool v) { multi_line_ = v; Touch(); }
+    // The caret, in characters; kept within the text.
     int SelStart() const { return sel_start_; }
-    void SetSelStart(int v) { sel_start_ = v; Touch(); }
+    void SetSelStart(int v);
     Color ForeColor() const { return fore_color_; }
     void SetForeColor(Color c) { fore_color_ = c; Touch(); }
     Color BackColor() const { return back_color_; }
@@ -284,7 +292,11 @@ public:
     std::function<void(TextBox&, int& key_code, int shift)> OnKeyDown;
     std::function<void(TextBox&, int& key_ascii)> OnKeyPress;
 
+protected:
+    TextBox(const TextBox& element0, int index);
+
 private:
+    template <class T> friend class ControlArray;
     std::string text_;
     int max_length_ = 0;
     bool locked_ = false;
@@ -300,8 +312,10 @@ public:
     ListBox(Container* parent, std::string name);
     ControlKind Kind() const override { return ControlKind::ListBox; }
 
-    // Appends, or inserts before `index` when it is within the list.
+    // Appends (index -1), or inserts before `index` (0 .. ListCount); any other index is a
+    // RuntimeError. The selection stays on the item it was on.
     void AddItem(std::string text, int index = -1);
+    // Removing the selected item leaves nothing selected.
     void RemoveItem(int index);
     void Clear();
     int ListCount() const { return static_cast<int>(items_.size()); }
@@ -319,7 +333,12 @@ public:
     const FontSpec& Font() const { return font_; }
     void SetFont(FontSpec f) { font_ = std::move(f); Touch(); }
 
+protected:
+    // An array element copies the box's looks; it starts with an empty list.
+    ListBox(const ListBox& element0, int index);
+
 private:
+    template <class T> friend class ControlArray;
     std::vector<std::string> items_;
     int list_index_ = -1;
     int top_index_ = 0;
@@ -337,7 +356,11 @@ public:
     // The content is drawn at the control's pixel size, stretched if its size differs.
     void SetContent(Picture p) { content_ = std::move(p); Touch(); }
 
+protected:
+    Canvas(const Canvas& element0, int index);
+
 private:
+    template <class T> friend class ControlArray;
     Picture content_;
 };
 
@@ -384,11 +407,14 @@ public:
     // Input from the view, in client pixels. Mouse-down captures the control under the
     // pointer: its move and up events follow it, and click fires when the button is released
     // over it. Disabled or hidden controls get nothing; their container receives the event.
+    // A double click takes the place of the second press (down, up, click, double click, up):
+    // the release that follows it raises no click.
     void MouseInput(MouseAction action, int button, int shift, float x_px, float y_px);
     // Key input: the form sees it first with KeyPreview (or when nothing has focus), then the
-    // focused text box, unless a handler swallowed it by setting the code to 0.
-    void KeyInput(bool down, int key_code, int shift);
-    void CharInput(int key_ascii);
+    // focused text box, unless a handler swallowed it by setting the code to 0. Both return
+    // the code the handlers left, so the view knows whether a native text box still gets it.
+    int KeyInput(bool down, int key_code, int shift);
+    int CharInput(int key_ascii);
 
     std::function<void(int& key_code, int shift)> OnKeyDown, OnKeyUp;
     std::function<void(int& key_ascii)> OnKeyPress;
@@ -408,6 +434,7 @@ private:
     uint64_t generation_ = 1;
     Control* focused_ = nullptr;
     Control* captured_ = nullptr;
+    bool release_after_double_click_ = false;
 };
 
 }  // namespace hovk

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/QtSupport.h"
+
 namespace hovk {
 
 Picture DecodePicture(std::span<const uint8_t> bytes) {
@@ -17,8 +19,12 @@ Picture DecodePicture(std::span<const uint8_t> bytes) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
-    if (image.isNull()) return nullptr;
-    image = image.convertToFormat(QImage::Format_ARGB32);
+    return PictureFromImage(image);
+}
+
+Picture PictureFromImage(const QImage& source) {
+    if (source.isNull()) return nullptr;
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
     auto pic = std::make_shared<PictureData>();
     pic->width = image.width();
     pic->height = image.height();

@@ -3,10 +3,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <string>
 
 #include "platform/Controls.h"
+#include "platform/Picture.h"
 #include "platform/TextMetrics.h"
 
 namespace hovk {
@@ -30,5 +32,8 @@ inline QString ToQString(const std::string& utf8) {
 }
 
 inline std::string FromQString(const QString& s) { return s.toUtf8().toStdString(); }
+
+// A copy of the image's pixels as a picture; null for a null image. (Picture.cpp)
+Picture PictureFromImage(const QImage& image);
 
 }  // namespace hovk

@@ -64,6 +64,12 @@ size_t Utf8CharLength(std::string_view s, size_t pos) {
     return n;
 }
 
+size_t Utf8CharCount(std::string_view utf8) {
+    size_t count = 0;
+    for (size_t pos = 0; pos < utf8.size(); pos += Utf8CharLength(utf8, pos)) ++count;
+    return count;
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
     static Converter to_utf8("UTF-8", "GBK");
     return to_utf8.Run(gbk, "\xEF\xBF\xBD", false);

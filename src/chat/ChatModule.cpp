@@ -1,1 +1,0 @@
-// Home of the chat subsystem's library.

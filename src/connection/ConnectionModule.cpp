@@ -1,1 +1,0 @@
-// Home of the connection subsystem's library.

@@ -1,0 +1,346 @@
+// The heartbeat. Each step has an on/off flag and a tick counter that every tick advances; a
+// step runs when its counter has reached its threshold and its flag is on, and a counter that
+// reached its threshold with the flag off starts again from 0.
+#include "connection/Heartbeat.h"
+
+#include "anigif/BombPlayer.h"
+#include "connection/Leaving.h"
+#include "connection/LobbyMessages.h"
+#include "connection/PluginPolling.h"
+#include "connection/Receiving.h"
+#include "connection/Reconnect.h"
+#include "connection/Rings.h"
+#include "core/Commands.h"
+#include "dispatch/Dispatch.h"
+#include "media/PictureResources.h"
+#include "media/Sound.h"
+#include "platform/Errors.h"
+#include "results/PropPluginControl.h"
+#include "results/ResultWindows.h"
+#include "shell/ShellServices.h"
+#include "table/TableReset.h"
+#include "turn/TurnInput.h"
+
+namespace hovk {
+
+namespace {
+
+constexpr int SendThreshold = 1;
+constexpr int ReceiveThreshold = 2;
+constexpr int LoginThreshold = 4;
+constexpr int BlinkThreshold = 8;
+constexpr int WatchThreshold = 1;
+constexpr int BubbleThreshold = 40;
+// About 500 s of receive runs without a dispatched message during a hand.
+constexpr int ReceiveWatchdogLimit = 5000;
+constexpr int16_t TableRequestReady = 1;
+constexpr Color Red = 255;
+constexpr Color Green = 65280;
+
+// Plug-in relay messages held back after a hand result, by Params(0) \ 8.
+constexpr int HeldRelayGroup1 = 129;
+constexpr int HeldRelayGroup2 = 386;
+
+bool StepDue(int32_t& ticks, int threshold, bool on) {
+    if (ticks < threshold) return false;
+    if (!on) ticks = 0;
+    return on;
+}
+
+bool Connected(Client& client) { return client.Main().Winsock1.State() == SocketState::Connected; }
+
+void ShowPendingResultWindow(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (BombPlayerAction(client) != 0 || !main.Img_bg.Visible()) return;
+    main.Img_bg.SetVisible(false);
+    if (state.ScoreFormPending != True) return;
+    if (main.WindowState() != 1) {
+        ScoreForm& score = Score(client);
+        score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
+        score.Show();
+        score.ZOrder(0);
+    }
+    state.ScoreFormPending = False;
+}
+
+void SendStep(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (!WholeMessageWaiting(state.SendReadIndex, state.SendWriteIndex)) {
+        state.SendPending = false;
+    } else if (Connected(client)) {
+        const WireMessage message = TakeMessage(state.SendRing, state.SendReadIndex);
+        const int command = message[WireOffset::Command];
+        const int group = (message[WireOffset::Params] * 256 + message[WireOffset::Params + 1]) / 8;
+        if (command == CmdPropRelay && state.HoldFlag1 && group == HeldRelayGroup1) {
+            state.HeldMessage1 = message;
+            state.HoldFlag1 = False;
+        } else if (command == CmdPropRelay && !state.HandInProgress && state.HoldFlag2 && group == HeldRelayGroup2) {
+            state.HeldMessage2 = message;
+            state.HoldFlag2 = False;
+        } else {
+            main.Winsock1.SendData(message);
+        }
+    } else {
+        // The messages stay queued until a later send request finds the socket up.
+        state.SendPending = false;
+    }
+    state.SendTicks = 0;
+}
+
+// The server has gone silent during a hand: the table is given up.
+void GiveUpSilentTable(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (FindLobbyWindow(client) == 0) EndProgram("the server went silent and the lobby is gone");
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(0).AddItem("已经与服务器断开连接，请重新入座！");
+    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
+    main.SetWindowState(1);
+    RestoreLobbyWindow(client);
+    state.TableResetDone = False;
+    CloseSession(client);
+    ResetSeatRecords(client);
+    ClearTableAndLayWalls(client);
+}
+
+void ReceiveStep(Client& client) {
+    GameState& state = client.state;
+    if (state.HandInProgress) {
+        ++state.ReceiveWatchdogTicks;
+        if (state.ReceiveWatchdogTicks >= ReceiveWatchdogLimit) {
+            GiveUpSilentTable(client);
+            state.ReceiveWatchdogTicks = 0;
+        }
+    }
+    if (WholeMessageWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex)) {
+        const int32_t start = state.ReceiveReadIndex;
+        DecodeReceivedMessage(client);
+        if (state.HandOver && state.ReceivedHeader.Command == CmdPlayerLeft) {
+            // Kept at the head of the ring until the hand's result has been shown; everything
+            // behind it waits too.
+            state.ReceiveReadIndex = start;
+            MainWindow& main = client.Main();
+            if (state.ReceivedHeader.SeatBit != state.SeatHands[0].SeatBit && !main.TimerKeepAlive.Enabled())
+                main.TimerKeepAlive.SetEnabled(true);
+        } else {
+            if (state.HandInProgress) state.ReceiveWatchdogTicks = 0;
+            DispatchServerMessage(client, state.ReceivedHeader);
+        }
+    }
+    // One message per tick while more wait.
+    state.ReceiveTicks = WholeMessageWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex) ? 1 : 0;
+}
+
+void LoginStep(Client& client) {
+    GameState& state = client.state;
+    PostLobbyMessage(client, LobbyMsgEnter);
+    if (Connected(client)) {
+        state.AwaitingLoginReply = True;
+        PostLobbyMessage(client, LobbyMsgConnected);
+        client.Main().Winsock1.SendData(state.LoginMessage);
+        state.ConnectionWatchOn = true;
+        state.WatchTicks = 0;
+        state.LoginPending = false;
+    }
+    if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
+    state.LoginTicks = 0;
+}
+
+void LoadButtonPicture(Client& client, int button, int picture) {
+    LoadResourcePicture(client, PictureId(client.state.ButtonPictures[picture]), "GIF", client.Main().AnNiu[button]);
+}
+
+void BlinkStep(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (state.BlinkCount > 0) {
+        --state.BlinkCount;
+        if (state.BlinkImage >= 0 && state.BlinkImage != state.DiscardImage)
+            main.MJ_Image[state.BlinkImage].SetVisible(true);
+        if (state.DiscardImage >= 0) {
+            Image& discard = main.MJ_Image[state.DiscardImage];
+            discard.SetVisible(!discard.Visible());
+        }
+        state.BlinkImage = state.DiscardImage;
+    } else if (state.DiscardImage >= 0) {
+        main.MJ_Image[state.DiscardImage].SetVisible(true);
+    }
+    // A count of 8 gives four flashes.
+    if (state.ChatBlinkCount < 1) {
+        LoadButtonPicture(client, BarChat, 2);
+    } else {
+        const int before = state.ChatBlinkCount--;
+        LoadButtonPicture(client, BarChat, before % 2 == 1 ? 3 : 2);
+    }
+    state.BlinkTicks = 0;
+}
+
+// Whole seconds of the monotonic clock; the first step comes one full second after the last.
+bool SecondPassed(Client& client, int64_t& last_second) {
+    const int64_t now = client.clock().NowMs();
+    if (now - last_second < 1000) return false;
+    last_second = now;
+    return true;
+}
+
+void ShowCountdown(MainWindow& main, int16_t seconds, Color colour) {
+    main.Number.SetCaption(std::to_string(seconds));
+    main.Number.SetForeColor(colour);
+}
+
+void HideCountdown(MainWindow& main) {
+    main.Time_Img.SetVisible(false);
+    main.Number.SetVisible(false);
+}
+
+void TurnTimedOut(Client& client) {
+    GameState& state = client.state;
+    state.TurnInputState = 3;
+    if (!state.HiddenByHideKey && !state.BaoRevealedToOwn) {
+        ++state.TimeoutCount;
+        if (state.TimeoutLimit > 0 && state.TimeoutCount >= state.TimeoutLimit) {
+            if (PropPlugin* plugin = RunningPlugin(state)) plugin->SetKeyDown(112);
+            MainForm::Pic1_KeyDown(client, 112, 0);
+        }
+    }
+    HideCountdown(client.Main());
+    state.CountdownSeconds = state.BaoRevealedToOwn ? 0 : state.TurnTimeLimit;
+    state.TurnCountdownOn = false;
+    if (state.TingChooserKind > 0)
+        MainForm::Chi_Click(client, 0);
+    else
+        AutoPlayOnTimeout(client);
+}
+
+void TurnCountdownStep(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (state.CountdownSeconds > 0) {
+        --state.CountdownSeconds;
+        const bool warning = state.CountdownSeconds <= 5;
+        ShowCountdown(main, state.CountdownSeconds, warning ? Red : Green);
+        if (warning && state.SoundOn == True) {
+            PlaySoundFile(client, state.SoundFiles[6], 0);
+            SetSoundVolume(client, 3000);
+        }
+    } else if (state.CountdownSeconds == 0 && !state.TurnTimeoutArmed) {
+        HideCountdown(main);
+        state.CountdownSeconds = state.TurnTimeLimit;
+        state.TurnCountdownOn = false;
+    } else if (state.CountdownSeconds == 0 && state.TurnInputState < 2) {
+        TurnTimedOut(client);
+    }
+    // Armed with an own action under way: the check repeats every second.
+}
+
+void ShowSeatChangeScreen(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    for (int seat = 0; seat < 4; ++seat) state.SeatHands[seat].SeatBit = 0;
+    main.ImgShuffle.SetVisible(true);
+    main.ImgShuffle.ZOrder(0);
+    main.LblShuffle.SetVisible(true);
+    main.LblShuffle.ZOrder(0);
+    main.TimerShuffle.SetInterval(300);
+    main.TimerShuffle.SetEnabled(true);
+    main.LblShuffle.SetCaption(state.ShuffleCaptions[0]);
+    ShowWaitingPage(client, state.WaitingAdUrl);
+    state.ShuffleCaptionIndex = 0;
+    state.WaitingScreenOn = False;
+    state.SeatChangeScreenOn = True;
+}
+
+void ReadyCountdownStep(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    if (state.CountdownSeconds > 0) {
+        --state.CountdownSeconds;
+        ShowCountdown(main, state.CountdownSeconds, state.CountdownSeconds < 6 ? Red : Green);
+        return;
+    }
+    HideCountdown(main);
+    if (!state.TableResetDone) {
+        LoadButtonPicture(client, BarStart, 6);
+        state.BarButtonDisabled[BarStart] = True;
+        ResetForNewHand(client);
+        ClearTableAndLayWalls(client);
+        ResetSeatRecordsOnReady(client);
+        state.TableResetDone = True;
+    }
+    CommandRecord ready;
+    ready.Command = CmdTableState;
+    ready.SeatBit = state.SeatHands[0].SeatBit;
+    ready.Params[3] = TableRequestReady;
+    SendCommand(client, ready);
+    if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeScreen(client);
+    state.ReadyCountdownOn = false;
+}
+
+void ConnectionWatchStep(Client& client) {
+    GameState& state = client.state;
+    if (!Connected(client)) {
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, false);
+        if (FindLobbyWindow(client) == 0) EndProgram("the connection is lost and the lobby is gone");
+        if (state.ReconnectAllowed) {
+            state.LoggedIn = False;
+            state.ConnectionWatchOn = false;
+            state.WatchTicks = 0;
+            LoadReconnectWindow(client);
+        }
+    }
+    state.WatchTicks = 0;
+}
+
+void BubbleStep(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    main.Speak[state.BubbleSeat].SetVisible(false);
+    main.tsSpeak[state.BubbleSeat].SetVisible(false);
+    main.Words.SetVisible(false);
+    state.BubbleTicks = 0;
+}
+
+}  // namespace
+
+namespace MainForm {
+
+void TimerBong_Timer(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    // Steps that wait let other events run; the heartbeat must not start again meanwhile.
+    main.TimerBong.SetEnabled(false);
+    ++state.SendTicks;
+    ++state.ReceiveTicks;
+    ++state.LoginTicks;
+    ++state.BlinkTicks;
+    ++state.WatchTicks;
+    ++state.BubbleTicks;
+
+    ShowPendingResultWindow(client);
+    if (StepDue(state.SendTicks, SendThreshold, state.SendPending)) SendStep(client);
+    if (StepDue(state.ReceiveTicks, ReceiveThreshold, state.ReceivePending)) ReceiveStep(client);
+    if (StepDue(state.LoginTicks, LoginThreshold, state.LoginPending)) LoginStep(client);
+    if (StepDue(state.BlinkTicks, BlinkThreshold, state.BlinkOn)) BlinkStep(client);
+    if (state.LoggedIn && state.TurnCountdownOn && SecondPassed(client, state.LastTurnSecond))
+        TurnCountdownStep(client);
+    if (state.LoggedIn && state.ReadyCountdownOn && SecondPassed(client, state.LastReadySecond))
+        ReadyCountdownStep(client);
+    if (StepDue(state.WatchTicks, WatchThreshold, state.ConnectionWatchOn)) ConnectionWatchStep(client);
+    if (StepDue(state.BubbleTicks, BubbleThreshold, state.BubbleTimerOn != False)) BubbleStep(client);
+    if (state.PluginPollOn) ServePlugin(client);
+    // Also after a step has left the table.
+    main.TimerBong.SetEnabled(true);
+}
+
+void TimerKeepAlive_Timer(Client& client) {
+    CommandRecord keep_alive;
+    keep_alive.Command = CmdKeepAlive;
+    keep_alive.SeatBit = client.state.SeatHands[0].SeatBit;
+    SendCommand(client, keep_alive);
+}
+
+}  // namespace MainForm
+
+}  // namespace hovk

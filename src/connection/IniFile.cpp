@@ -1,0 +1,31 @@
+// classIniFile over the platform's profile-string engine.
+#include "connection/IniFile.h"
+
+#include "platform/ProfileStrings.h"
+#include "platform/Text.h"
+
+namespace hovk {
+
+void classIniFile::WriteIniKey(std::string_view section, std::string_view key, std::string_view value) const {
+    WriteProfileString(INIFileName, Utf8ToGbk(section), Utf8ToGbk(key), Utf8ToGbk(value));
+}
+
+std::string classIniFile::GetIniKey(std::string_view section, std::string_view key) const {
+    std::string value = GetProfileString(INIFileName, Utf8ToGbk(section), Utf8ToGbk(key), ProfileBufferSize);
+    // The value as the caller's blank-filled buffer held it: blanks trimmed, then every NUL
+    // dropped (a damaged file may hold some inside the value).
+    size_t first = value.find_first_not_of(' ');
+    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    std::erase(value, '\0');
+    return GbkToUtf8(value);
+}
+
+void classIniFile::DelIniKey(std::string_view section, std::string_view key) const {
+    DeleteProfileKey(INIFileName, Utf8ToGbk(section), Utf8ToGbk(key));
+}
+
+void classIniFile::DelIniSec(std::string_view section) const {
+    DeleteProfileSection(INIFileName, Utf8ToGbk(section));
+}
+
+}  // namespace hovk

@@ -1,0 +1,157 @@
+// Leaving the table and shut-down.
+#include "connection/Leaving.h"
+
+#include <filesystem>
+
+#include "chat/ChatWindows.h"
+#include "connection/SharedRoutines.h"
+#include "core/Commands.h"
+#include "media/Sound.h"
+#include "platform/Errors.h"
+#include "results/PropPluginControl.h"
+#include "results/ResultWindows.h"
+#include "shell/ShellServices.h"
+
+namespace hovk {
+
+namespace {
+
+void UnloadSpeechBubbles(Client& client) {
+    while (Form* bubble = client.forms.FindByCaption("speakbox")) client.forms.UnloadForm(bubble);
+}
+
+void StopHeartbeatSteps(GameState& state) {
+    state.SendPending = state.ReceivePending = state.LoginPending = state.BlinkOn = false;
+    state.ConnectionWatchOn = false;
+    state.WatchTicks = 0;
+    state.TurnCountdownOn = state.ReadyCountdownOn = false;
+    state.BubbleTimerOn = False;
+}
+
+void ClearSeatPanels(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    for (int seat = 0; seat < 4; ++seat) {
+        main.Tou[seat].SetPicture(nullptr);
+        main.Nid[seat].SetCaption("");
+        main.Cash[seat].SetCaption("");
+        main.Level[seat].SetCaption("");
+        state.SeatHands[seat].AccountName.clear();
+        state.SeatHands[seat].SeatBit = 0;
+        ClearOccupant(state.PlayerProfiles[seat]);
+    }
+}
+
+void ClearResultWindows(Client& client) {
+    HeroForm& hero = Hero(client);
+    ScoreForm& score = Score(client);
+    MainWindow& main = client.Main();
+    for (int seat = 0; seat < 4; ++seat) {
+        hero.Tou[seat].SetPicture(nullptr);
+        hero.ID[seat].SetCaption("");
+        hero.Num.Clear();
+        hero.Grade(seat).Clear();
+        hero.Hide();
+        score.Tou[seat].SetPicture(nullptr);
+        score.ID[seat].SetCaption("");
+        score.State(seat).Clear();
+        score.State(seat + 4).Clear();
+        score.Hide();
+        hero.sumScore[seat].SetCaption("");
+        main.OK[seat].SetVisible(false);
+    }
+}
+
+}  // namespace
+
+void LeaveTable(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    // No session stamp: the server takes this one as it stands.
+    WireMessage leave{};
+    leave[WireOffset::Command] = CmdTableState;
+    leave[WireOffset::SeatBit] = state.SeatHands[0].SeatBit;
+    state.SeatHands[0].AccountName.clear();
+    StopHeartbeatSteps(state);
+    main.TimerBong.SetEnabled(false);
+    main.TimerKeepAlive.SetEnabled(false);
+    if (main.Winsock1.State() == SocketState::Connected) main.Winsock1.SendData(leave);
+    WaitSeconds(client, state.Reconnected ? 0.8f : 0.4f);
+    UnloadSpeechBubbles(client);
+    state.ReconnectAllowed = False;
+    main.LblShuffle.SetVisible(false);
+    main.ImgShuffle.SetVisible(false);
+    main.TimerShuffle.SetEnabled(false);
+    state.WaitingScreenOn = False;
+    state.SeatChangeScreenOn = False;
+    HideWaitingPage(client);
+}
+
+void CloseSession(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    state.HandInProgress = False;
+    StopHeartbeatSteps(state);
+    state.BarButtonDisabled[BarStart] = True;
+    main.TimerBong.SetEnabled(false);
+    main.TimerKeepAlive.SetEnabled(false);
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(1).Clear();
+    state.HandOver = False;
+    // Our socket reports closed as soon as it is closed, so there is nothing to wait for.
+    main.Winsock1.Close();
+    state.AwaitingLoginReply = False;
+
+    ClearSeatPanels(client);
+    ClearResultWindows(client);
+    for (int bubble = 0; bubble < 3; ++bubble) {
+        main.Speak[bubble].SetVisible(false);
+        main.tsSpeak[bubble].SetVisible(false);
+    }
+    main.Words.SetVisible(false);
+    Talk(client).Text1.Clear();
+    state.PlayerCount = 0;
+    state.HandInProgress = False;
+    main.BW_Image.SetVisible(false);
+    main.imgKoupai[0].SetVisible(false);
+    main.imgKoupai[1].SetVisible(false);
+    state.TimeoutCount = 0;
+    state.StartNotPressed = True;
+
+    std::error_code ignored;
+    std::filesystem::remove(client.platform.program_folder + "/info.bw", ignored);
+    state.TableResetDone = False;
+    state.HandNumber = 0;
+    main.SetWindowState(1);
+    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
+    UnloadSpeechBubbles(client);
+    state.SpeechBubblesOn = False;
+    main.lbwealth.SetCaption("0");
+    main.lbwealth.SetVisible(false);
+    main.Imgwealth.SetVisible(false);
+    for (int seat = 0; seat < 4; ++seat) state.SeatWealthRates[seat] = 0;
+}
+
+namespace MainForm {
+
+void Form_Unload(Client& client) {
+    GameState& state = client.state;
+    client.lobby_link.SetWindowProc(state.OldWindowProc);
+    if (state.MusicOn) StopMusic(client);
+    if (state.SoundOn) StopSound(client);
+    // Every other window, in the order they were loaded, then the bubbles that remain.
+    MainWindow* main = client.forms.Find<MainWindow>();
+    const std::vector<Form*> loaded = client.forms.All();
+    for (Form* form : loaded)
+        if (form != main && form->Caption() != "speakbox") client.forms.UnloadForm(form);
+    UnloadSpeechBubbles(client);
+    // The plug-in is told before the main window goes, while its controls still exist.
+    if (state.PropPluginState > 0) StopPropPlugin(client, 1);
+    state.PropPluginObject.reset();
+    if (main) client.forms.UnloadForm(main);
+    EndProgram("the main window was closed");
+}
+
+}  // namespace MainForm
+
+}  // namespace hovk

@@ -1,0 +1,127 @@
+// The lobby window link.
+#include "connection/LobbyMessages.h"
+
+#include "connection/Leaving.h"
+#include "connection/Rings.h"
+#include "connection/Socks5.h"
+#include "connection/StartUp.h"
+#include "core/Commands.h"
+#include "media/PictureResources.h"
+#include "platform/Errors.h"
+#include "table/TableReset.h"
+
+namespace hovk {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+void SendSystemCommand(Client& client, uint32_t command) {
+    const std::string title = Trimmed(client.state.LobbyTitle);
+    if (title.empty()) return;
+    const WindowHandle lobby = client.lobby_link.FindWindowA(title);
+    client.state.LobbyWindow = lobby;
+    if (lobby == 0) EndProgram("the lobby window \"" + title + "\" is gone");
+    client.lobby_link.SendMessageA(lobby, WmSysCommand, command, 0);
+}
+
+void PostTo(Client& client, WindowHandle lobby, uint32_t message) { client.lobby_link.PostMessageA(lobby, message, 0, 0); }
+
+bool SocketConnected(Client& client) { return client.Main().Winsock1.State() == SocketState::Connected; }
+
+// Leaves while still connected: the server is told, then everything of the table goes.
+void LeaveOnLobbyOrder(Client& client) {
+    if (SocketConnected(client)) {
+        client.state.ConnectionWatchOn = false;
+        client.state.WatchTicks = 0;
+        LeaveTable(client);
+    }
+    CloseSession(client);
+}
+
+void ConnectAndLogIn(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    state.ProxyHandshakeDone = True;
+    state.AwaitingLoginReply = True;
+    if (state.ProxyKind == ProxyKindDirect) {
+        ConnectDirectly(client);
+        // An earlier reconnection may have turned the login into the reconnect login.
+        state.LoginMessage[WireOffset::Command] = CmdLogin;
+    } else if (state.ProxyKind == ProxyKindSocks5) {
+        state.LoginPending = false;
+        state.LoginMessage[WireOffset::Command] = CmdLogin;
+        ConnectThroughProxy(client);
+    }
+    state.BarButtonDisabled[BarStart] = False;
+    LoadResourcePicture(client, PictureId(state.ButtonPictures[4]), "GIF", main.AnNiu[BarStart]);
+    main.Time_Img.SetVisible(false);
+    main.Number.SetVisible(false);
+}
+
+}  // namespace
+
+WindowHandle FindLobbyWindow(Client& client) {
+    const std::string title = Trimmed(client.state.LobbyTitle);
+    client.state.LobbyWindow = title.empty() ? 0 : client.lobby_link.FindWindowA(title);
+    return client.state.LobbyWindow;
+}
+
+void PostLobbyMessage(Client& client, uint32_t message) {
+    if (WindowHandle lobby = FindLobbyWindow(client)) PostTo(client, lobby, message);
+}
+
+void RestoreLobbyWindow(Client& client) { SendSystemCommand(client, ScRestore); }
+
+void MinimizeLobbyWindow(Client& client) { SendSystemCommand(client, ScMinimize); }
+
+int32_t HandleLobbyMessage(Client& client, WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam) {
+    GameState& state = client.state;
+    switch (message) {
+        case LobbyMsgBusy: {
+            const WindowHandle lobby = FindLobbyWindow(client);
+            if (lobby != 0) PostTo(client, lobby, state.HandInProgress ? LobbyMsgBusy : LobbyMsgLeft);
+            return 0;
+        }
+        case LobbyMsgConnected: {
+            const WindowHandle lobby = FindLobbyWindow(client);
+            if (lobby == 0) return 0;
+            if (state.AwaitingLoginReply) {
+                PostTo(client, lobby, LobbyMsgLoggingIn);
+            } else if (state.HandInProgress) {
+                PostTo(client, lobby, LobbyMsgBusy);
+            } else {
+                LeaveOnLobbyOrder(client);
+                ClearTableAndLayWalls(client);
+                PostTo(client, lobby, LobbyMsgLeft);
+            }
+            return 0;
+        }
+        case LobbyMsgLeft:
+            LeaveOnLobbyOrder(client);
+            return 0;
+        case LobbyMsgEnter:
+            ConnectAndLogIn(client);
+            return 0;
+        default:
+            return CallWindowProcA(state.OldWindowProc, window, message, wparam, lparam);
+    }
+}
+
+int32_t MainWindowProc(Client& client, WindowHandle, uint32_t message, uint32_t wparam, uint32_t) {
+    if (message != WmSysCommand) return 0;
+    MainWindow& main = client.Main();
+    if (wparam == ScRestore) {
+        main.SetWindowState(0);
+        main.Show();
+    } else if (wparam == ScMinimize) {
+        main.SetWindowState(1);
+    }
+    return 0;
+}
+
+}  // namespace hovk

@@ -1,0 +1,31 @@
+// The send and receive rings between the game code and the socket: every outgoing message
+// is queued here and leaves one per heartbeat tick; received bytes wait here until a tick
+// takes one whole message.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Client.h"
+#include "core/WireMessage.h"
+
+namespace hovk {
+
+// Builds one message from `record` and queues it. A negative parameter travels as its two's
+// complement, and the caller's record is left holding it plus 32768. A chat record takes its
+// text from OutgoingChat (and queues nothing while that is empty); a claim takes ClaimExtra.
+void SendCommand(Client& client, CommandRecord& record);
+// Queues a message built elsewhere; only the session stamp is written into it (and into the
+// caller's copy).
+void QueueRawMessage(Client& client, WireMessage& message);
+// Both rings start empty again; queued messages are dropped. Before every new connection.
+void ResetRingIndexes(Client& client);
+
+// Bytes waiting between a read and a write index of a ring.
+int32_t RingBytesWaiting(int32_t read_index, int32_t write_index);
+inline bool WholeMessageWaiting(int32_t read_index, int32_t write_index) {
+    return RingBytesWaiting(read_index, write_index) >= MessageSize;
+}
+// Takes the whole message at `read_index` out of `ring` and advances the index past it.
+WireMessage TakeMessage(const ByteRing& ring, int32_t& read_index);
+
+}  // namespace hovk

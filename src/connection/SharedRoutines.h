@@ -1,0 +1,56 @@
+// Small routines the whole client calls: three ways of waiting, wrapping a text into the lines
+// of a list box, blank-filling, the lowest wealth rate of the table, and the lobby-window calls.
+// They keep no state of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace hovk {
+
+class Client;
+class ListBox;
+
+// Blocks for `seconds`, rounded to the nearest millisecond, after a repaint: no window event,
+// timer or socket handler runs meanwhile. A negative `seconds` does not pause.
+void PauseSeconds(Client& client, float seconds);
+
+// Waits until more than `seconds` have passed, handling every pending event, timer tick and
+// socket event meanwhile (handlers run inside the wait: do not hold half-updated shared state
+// across it). A negative `seconds` returns at once; 0 handles what is pending once.
+void WaitSeconds(Client& client, float seconds);
+
+// As WaitSeconds, for whole milliseconds; 0 or less returns at once without handling events.
+void WaitMilliseconds(Client& client, int16_t milliseconds);
+
+// Appends the text (up to any NUL) to the list as lines of about `width` display columns: the
+// first line runs through the character that reaches the width, each later line is one blank
+// and then up to `width` columns. A character that is one byte in GBK takes 1 column, any other
+// 2. An empty text adds nothing.
+void AddWrappedLines(ListBox& list, std::string_view text, int16_t width);
+
+// True when the text's first character is one byte in GBK. The text must not be empty
+// (RuntimeError).
+bool IsSingleByteChar(std::string_view text);
+
+// Right-aligns: blanks in front of the text until it is `width` characters long. A text of
+// `width` or more characters comes back unchanged.
+std::string PadRight(std::string_view text, int16_t width);
+
+// The smallest positive entry of the seats' wealth rates, or 0 when none is positive.
+int32_t GetLowestWealthRate(const Client& client);
+
+// Restore or minimise the lobby's window (connection/LobbyMessages.h). Nothing happens with a
+// blank lobby title; a title that names no window ends the program.
+void RestoreLobbyWindow(Client& client);
+void MinimizeLobbyWindow(Client& client);
+
+namespace MainForm {
+// True when the first name a directory search for `path` yields equals `file_name` exactly.
+// The last part of `path` may hold the wildcards * and ?; a path ending in "/" searches the
+// whole folder. Names are searched in sorted order, regular files only.
+bool Is_File_Exist(const std::string& path, const std::string& file_name);
+}  // namespace MainForm
+
+}  // namespace hovk

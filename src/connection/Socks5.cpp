@@ -1,0 +1,229 @@
+// The SOCKS5 handshake.
+#include "connection/Socks5.h"
+
+#include <charconv>
+
+#include "connection/IncomingChat.h"
+#include "connection/LobbyMessages.h"
+#include "connection/Receiving.h"
+#include "connection/Rings.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+
+namespace hovk {
+
+namespace {
+
+const std::string FailedGreeting = "请求代理失败！";
+const std::string FailedSignIn = "代理服务器用户验证失败！";
+const std::string FailedConnect = "通过代理连接主站失败！";
+constexpr size_t MaxCredentialBytes = 255;
+
+const std::string& FailureText(uint8_t state) {
+    if (state == ProxySignInSent) return FailedSignIn;
+    if (state == ProxyConnectSent) return FailedConnect;
+    return FailedGreeting;
+}
+
+// The state is left where it was; nothing is retried.
+void FailProxy(Client& client, const std::string& text) {
+    client.platform.MessageBox(text, "hovk");
+    client.Main().Winsock1.Close();
+}
+
+size_t ReplyBytes(const GameState& state) { return static_cast<size_t>(state.ProxyWriteIndex - state.ProxyReadIndex); }
+
+uint8_t ReplyByte(const GameState& state, int i) {
+    return state.ProxyBuffer[static_cast<size_t>((state.ProxyReadIndex + i) % ProxyBufferSize)];
+}
+
+// The length of a successful CONNECT reply, once enough of it is there to tell; 0 while not.
+// -1 for an address type the protocol does not have.
+int ConnectReplyLength(const GameState& state) {
+    if (ReplyBytes(state) < 5) return 0;
+    switch (ReplyByte(state, 3)) {
+        case 1: return 4 + 4 + 2;
+        case 3: return 4 + 1 + ReplyByte(state, 4) + 2;
+        case 4: return 4 + 16 + 2;
+        default: return -1;
+    }
+}
+
+void Advance(Client& client, uint8_t next_state) {
+    client.state.ProxyState = next_state;
+    SendProxyRequest(client);
+}
+
+void TunnelReady(Client& client, int reply_length) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    state.ProxyHandshakeDone = True;
+    PostLobbyMessage(client, LobbyMsgConnected);
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(0).AddItem("连接代理服务器成功！");
+    main.Winsock1.SendData(state.LoginMessage);
+    main.TimerBong.SetEnabled(true);
+    // Whatever came behind the reply already belongs to the game.
+    std::vector<uint8_t> game_bytes;
+    for (int i = reply_length; i < static_cast<int>(ReplyBytes(state)); ++i) game_bytes.push_back(ReplyByte(state, i));
+    if (!game_bytes.empty()) AppendToReceiveRing(client, game_bytes);
+}
+
+// Dotted decimal; a part that is not a number from 0 to 255 stays 0.
+std::array<uint8_t, 4> AddressBytes(const std::string& host) {
+    std::array<uint8_t, 4> bytes{};
+    size_t from = 0;
+    for (size_t part = 0; part < 4 && from <= host.size(); ++part) {
+        size_t dot = host.find('.', from);
+        if (dot == std::string::npos) dot = host.size();
+        int value = -1;
+        auto [end, error] = std::from_chars(host.data() + from, host.data() + dot, value);
+        if (error == std::errc() && end == host.data() + dot && value >= 0 && value <= 255)
+            bytes[part] = static_cast<uint8_t>(value);
+        from = dot + 1;
+    }
+    return bytes;
+}
+
+// Waits with the window responsive until the socket has left the connecting state or the
+// bound has passed.
+void WaitForProxyConnection(Client& client) {
+    EventLoop& loop = client.loop();
+    Winsock& socket = client.Main().Winsock1;
+    const int64_t deadline = loop.NowMs() + ProxyConnectTimeoutMs;
+    while (socket.State() == SocketState::Connecting && loop.NowMs() < deadline)
+        loop.RunUntil(std::min(loop.NowMs() + 10, deadline));
+}
+
+}  // namespace
+
+std::vector<uint8_t> ProxyGreeting() { return {5, 2, 0, 2}; }
+
+std::vector<uint8_t> ProxySignInRequest(const std::string& user, const std::string& password) {
+    // RFC 1929 counts bytes; the lobby's texts are GBK like everything else it sends.
+    const std::string user_bytes = TruncateGbk(Utf8ToGbk(user), MaxCredentialBytes);
+    const std::string password_bytes = TruncateGbk(Utf8ToGbk(password), MaxCredentialBytes);
+    std::vector<uint8_t> request{1, static_cast<uint8_t>(user_bytes.size())};
+    request.insert(request.end(), user_bytes.begin(), user_bytes.end());
+    request.push_back(static_cast<uint8_t>(password_bytes.size()));
+    request.insert(request.end(), password_bytes.begin(), password_bytes.end());
+    return request;
+}
+
+std::vector<uint8_t> ProxyConnectRequest(const std::string& server_host, int16_t server_port) {
+    const std::array<uint8_t, 4> address = AddressBytes(server_host);
+    const auto port = static_cast<uint16_t>(server_port);
+    return {5, 1, 0, 1, address[0], address[1], address[2], address[3], static_cast<uint8_t>(port >> 8),
+            static_cast<uint8_t>(port & 0xFF)};
+}
+
+void ResetProxyBuffer(Client& client) { client.state.ProxyWriteIndex = client.state.ProxyReadIndex = 0; }
+
+void ConnectThroughProxy(Client& client) {
+    GameState& state = client.state;
+    Winsock& socket = client.Main().Winsock1;
+    ResetRingIndexes(client);
+    state.ProxyActive = True;
+    state.ProxyHandshakeDone = False;
+    // Nothing is awaited until the greeting is out: a failure to reach the proxy is reported
+    // once, below, and not as the failure of an earlier handshake's step.
+    state.ProxyState = ProxyIdle;
+    socket.RemoteHost = state.ProxyHost;
+    socket.RemotePort = state.ProxyPort;
+    socket.Connect();
+    WaitForProxyConnection(client);
+    if (socket.State() != SocketState::Connected) {
+        // Closed meanwhile by a leave: nothing to report. Otherwise the proxy is out of reach.
+        if (socket.State() != SocketState::Closed) FailProxy(client, FailedGreeting);
+        return;
+    }
+    state.AwaitingLoginReply = True;
+    state.ProxyState = ProxyIdle;
+    ResetProxyBuffer(client);
+    if (state.ProxyActive) Advance(client, ProxyGreetingDue);
+    state.ConnectionWatchOn = true;
+    state.WatchTicks = 0;
+}
+
+void SendProxyRequest(Client& client) {
+    GameState& state = client.state;
+    std::vector<uint8_t> request;
+    switch (state.ProxyState) {
+        case ProxyGreetingDue:
+            request = ProxyGreeting();
+            state.ProxyState = ProxyGreetingSent;
+            break;
+        case ProxySignInDue:
+            request = ProxySignInRequest(state.ProxyUser, state.ProxyPassword);
+            state.ProxyState = ProxySignInSent;
+            break;
+        case ProxyConnectDue:
+            request = ProxyConnectRequest(state.ServerHost, state.ServerPort);
+            state.ProxyState = ProxyConnectSent;
+            break;
+        default:
+            break;
+    }
+    ResetProxyBuffer(client);
+    if (!request.empty()) client.Main().Winsock1.SendData(request);
+}
+
+void HandleProxyReply(Client& client) {
+    GameState& state = client.state;
+    // Replies are judged whole: a reply split over several arrivals waits for its rest.
+    if (ReplyBytes(state) < 2) return;
+    const uint8_t r0 = ReplyByte(state, 0);
+    const uint8_t r1 = ReplyByte(state, 1);
+    switch (state.ProxyState) {
+        case ProxyGreetingSent:
+            if (r0 == 5 && r1 == 2)
+                Advance(client, ProxySignInDue);
+            else if (r0 == 5 && r1 == 0)
+                Advance(client, ProxyConnectDue);
+            else
+                FailProxy(client, FailedGreeting);
+            break;
+        case ProxySignInSent:
+            if (r0 == 1 && r1 == 0)
+                Advance(client, ProxyConnectDue);
+            else
+                FailProxy(client, FailedSignIn);
+            break;
+        case ProxyConnectSent: {
+            if (r0 != 5 || r1 != 0) {
+                FailProxy(client, FailedConnect);
+                break;
+            }
+            const int length = ConnectReplyLength(state);
+            if (length < 0)
+                FailProxy(client, FailedConnect);
+            else if (length > 0 && ReplyBytes(state) >= static_cast<size_t>(length))
+                TunnelReady(client, length);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes) {
+    GameState& state = client.state;
+    for (uint8_t byte : bytes) {
+        state.ProxyBuffer[static_cast<size_t>(state.ProxyWriteIndex)] = byte;
+        state.ProxyWriteIndex = (state.ProxyWriteIndex + 1) % ProxyBufferSize;
+        if (state.ProxyWriteIndex == state.ProxyReadIndex) {
+            RestoreLobbyWindow(client);
+            EndProgram("the proxy's reply overflowed its buffer");
+        }
+    }
+    HandleProxyReply(client);
+}
+
+void ProxyConnectionLost(Client& client) {
+    const uint8_t awaited = client.state.ProxyState;
+    if (client.state.ProxyHandshakeDone != False) return;
+    if (awaited != ProxyGreetingSent && awaited != ProxySignInSent && awaited != ProxyConnectSent) return;
+    FailProxy(client, FailureText(awaited));
+}
+
+}  // namespace hovk

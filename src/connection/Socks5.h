@@ -1,0 +1,45 @@
+// Reaching the game server through a SOCKS5 proxy (RFC 1928, with the user/password method
+// of RFC 1929): the greeting, the optional sign-in and the CONNECT, each judged when its
+// whole reply has arrived; then the tunnel carries the game and the login goes out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// The handshake states: a request to be sent (odd) or sent and awaiting its reply (even).
+enum ProxyStates : uint8_t {
+    ProxyIdle = 0,
+    ProxyGreetingDue = 1,
+    ProxyGreetingSent = 2,
+    ProxySignInDue = 3,
+    ProxySignInSent = 4,
+    ProxyConnectDue = 5,
+    ProxyConnectSent = 6,
+};
+
+// How long the proxy may take to accept the connection before it counts as failed.
+inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
+
+// Connects to the proxy, waiting (responsively) for it to accept, and sends the greeting.
+// Callers call it with the socket closed.
+void ConnectThroughProxy(Client& client);
+// Builds and sends the request of ProxyState 1, 3 or 5 and advances to the awaiting state.
+void SendProxyRequest(Client& client);
+// Judges the reply in ProxyBuffer once it is complete; nothing in the other states.
+void HandleProxyReply(Client& client);
+void ResetProxyBuffer(Client& client);
+// Bytes that arrived while the handshake owns the socket.
+void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes);
+// The socket failed or the proxy closed while a reply was awaited.
+void ProxyConnectionLost(Client& client);
+
+// The requests, as they go on the wire.
+std::vector<uint8_t> ProxyGreeting();
+std::vector<uint8_t> ProxySignInRequest(const std::string& user, const std::string& password);
+std::vector<uint8_t> ProxyConnectRequest(const std::string& server_host, int16_t server_port);
+
+}  // namespace hovk

@@ -1,0 +1,338 @@
+// Start-up.
+#include "connection/StartUp.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "connection/Heartbeat.h"
+#include "connection/Leaving.h"
+#include "connection/LobbyMessages.h"
+#include "connection/Receiving.h"
+#include "connection/Rings.h"
+#include "connection/Socks5.h"
+#include "core/Commands.h"
+#include "media/PictureResources.h"
+#include "media/Sound.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+#include "shell/ShellServices.h"
+#include "table/TableLayout.h"
+
+namespace hovk {
+
+namespace {
+
+constexpr int FullHeight = 768, FullWidth = 1024;
+constexpr float FramedHeightTwips = 11940, FramedWidthTwips = 15600;
+constexpr float SmallScale = 0.78125f;
+constexpr int LoginNameOffset = 16, LoginNameBytes = 16;
+constexpr int LoginCredentialOffset = 32, LoginCredentialBytes = 240;
+constexpr int LoginFlagOffset = 14;
+constexpr size_t MaxCredentialBytes = 255;
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A whole number that fits 16 bits, blanks around it allowed; anything else is 0.
+int16_t FieldNumber(const std::string& field) {
+    const std::string text = Trim(field);
+    int16_t value = 0;
+    const char* begin = text.data();
+    if (!text.empty() && text[0] == '+') ++begin;
+    auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || begin == text.data() + text.size()) return 0;
+    return value;
+}
+
+size_t CharacterCount(const std::string& utf8) {
+    size_t count = 0;
+    for (size_t pos = 0; pos < utf8.size(); pos += Utf8CharLength(utf8, pos)) ++count;
+    return count;
+}
+
+uint8_t CredentialLength(const std::string& text) {
+    return static_cast<uint8_t>(std::min(GbkLength(text), MaxCredentialBytes));
+}
+
+void PutText(WireMessage& message, int offset, int max_bytes, const std::string& utf8) {
+    const std::string gbk = TruncateGbk(Utf8ToGbk(utf8), static_cast<size_t>(max_bytes));
+    std::copy(gbk.begin(), gbk.end(), message.begin() + offset);
+}
+
+void SizeWindow(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    const ScreenSize screen = client.platform.screen;
+    if (screen.height <= FullHeight) {
+        main.SetTop(0);
+        main.SetHeight(screen.height * TwipsPerPixel);
+        main.Pic1.SetTop(0);
+        main.Pic1.SetHeight(screen.height * TwipsPerPixel);
+    } else {
+        main.SetTop(0);
+        main.SetHeight(FramedHeightTwips);
+        PaintSkinFrame(client);
+        main.Pic1.SetTop(20 * TwipsPerPixel);
+        main.Pic1.SetHeight(main.Height() - 28 * TwipsPerPixel);
+    }
+    if (screen.width <= FullWidth) {
+        main.SetLeft(0);
+        main.SetWidth(screen.width * TwipsPerPixel);
+        main.Pic1.SetLeft(0);
+        main.Pic1.SetWidth(screen.width * TwipsPerPixel);
+    } else {
+        main.SetLeft(0);
+        main.SetWidth(FramedWidthTwips);
+        PaintSkinFrame(client);
+        main.Pic1.SetLeft(8 * TwipsPerPixel);
+        main.Pic1.SetWidth(main.Width() - 16 * TwipsPerPixel);
+    }
+    // A screen of exactly 1024 x 768 takes the full table without a frame.
+    if (screen.height < FullHeight || screen.width < FullWidth) {
+        state.ScaleX = state.ScaleY = SmallScale;
+        main.Pic1.SetPicture(nullptr);
+        main.Pic1.SetPicture(main.Pic2.GetPicture());
+        main.Pic1.ZOrder(1);
+        main.Host.Move(6, 200);
+        main.Zhuang.Move(45, 200);
+        for (int line = 0; line < 2; ++line) {
+            FontSpec font = main.Sysmsg(line).Font();
+            font.size = 8;
+            main.Sysmsg(line).SetFont(font);
+        }
+    } else {
+        state.ScaleX = state.ScaleY = 1.0f;
+    }
+}
+
+void StartSound(Client& client) {
+    GameState& state = client.state;
+    InitSoundFiles(client);
+    if (state.SoundOn != True) return;
+    InitSound(client, client.Main());
+    StopSound(client);
+    PlaySoundFile(client, state.SoundFiles[1], True);
+    SetSoundVolume(client, 3000);
+}
+
+void ShowPlace(Client& client, const std::string& place) {
+    Label& location = client.Main().Location;
+    FontSpec font = location.Font();
+    if (client.state.ScaleX < 1) font.size = 10;
+    if (CharacterCount(place) > 10) font.size -= 2;
+    location.SetFont(font);
+    location.SetCaption(place);
+}
+
+void OpenFirstConnection(Client& client) {
+    GameState& state = client.state;
+    if (state.ProxyKind == ProxyKindDirect) {
+        ConnectDirectly(client);
+    } else if (state.ProxyKind == ProxyKindSocks5) {
+        state.LoginPending = false;
+        ConnectThroughProxy(client);
+    }
+    // Any other kind: no connection until the lobby orders one.
+}
+
+void WireEvents(Client& client) {
+    MainWindow& main = client.Main();
+    main.TimerBong.OnTimer = [&client] { MainForm::TimerBong_Timer(client); };
+    main.TimerKeepAlive.OnTimer = [&client] { MainForm::TimerKeepAlive_Timer(client); };
+    main.Winsock1.OnDataArrival = [&client](size_t) { MainForm::Winsock1_DataArrival(client); };
+    main.Winsock1.OnClose = [&client] { MainForm::Winsock1_Close(client); };
+    main.Winsock1.OnError = [&client](int number, const std::string& description) {
+        MainForm::Winsock1_Error(client, number, description);
+    };
+    // Closing the window asks first; the shut-down unloads the window itself and ends the
+    // program. Tearing a Client down (tests) unloads it without asking, and ends nothing.
+    main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
+}
+
+// The lobby's messages reach the main window from now on; every other message goes on to
+// the window's own procedure.
+void HookLobbyMessages(Client& client) {
+    LobbyLink& link = client.lobby_link;
+    link.RegisterWindow(client.Main().Caption());
+    link.SetWindowProc([&client](WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam) {
+        return MainWindowProc(client, window, message, wparam, lparam);
+    });
+    client.state.OldWindowProc =
+        link.SetWindowProc([&client](WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam) {
+            return HandleLobbyMessage(client, window, message, wparam, lparam);
+        });
+}
+
+}  // namespace
+
+void ReadCommandLine(Client& client, const std::string& line) {
+    GameState& state = client.state;
+    state.SpectatorMode = line.back() == '$' ? False : True;
+    std::string rest = line;
+    auto next_field = [&rest] {
+        const size_t dollar = rest.find('$');
+        std::string field = rest.substr(0, dollar);
+        rest = dollar == std::string::npos ? std::string() : rest.substr(dollar + 1);
+        return field;
+    };
+    state.UserName = next_field();
+    state.SeatHands[0].AccountName = state.UserName;
+    state.LoginCredential = next_field();
+    state.ServerHost = next_field();
+    state.ServerPort = FieldNumber(next_field());
+    state.PlaceText = next_field();
+    ShowPlace(client, state.PlaceText);
+    if (state.SpectatorMode) {
+        // The rest of a watching line is the watched player's id. Read as proxy or lobby
+        // settings it would open no connection at all, so a watching client connects directly.
+        state.PlayerProfiles[0].UserId = std::strtod(rest.c_str(), nullptr);
+        state.ProxyKind = ProxyKindDirect;
+        return;
+    }
+    state.ProxyKind = FieldNumber(next_field());
+    state.ProxyHost = next_field();
+    state.ProxyPort = FieldNumber(next_field());
+    state.ProxyUser = next_field();
+    state.ProxyUserLength = CredentialLength(state.ProxyUser);
+    state.ProxyPassword = next_field();
+    state.ProxyPasswordLength = CredentialLength(state.ProxyPassword);
+    state.CustomLobbyMode = FieldNumber(next_field()) == 1 ? True : False;
+    state.LobbyTitle = next_field();
+    state.WindowCaption = next_field();
+    state.PropsSwitch = FieldNumber(next_field());
+    state.PropsParam = FieldNumber(next_field());
+}
+
+void BuildLoginMessage(Client& client) {
+    GameState& state = client.state;
+    WireMessage& login = state.LoginMessage;
+    login.fill(0);
+    login[WireOffset::Command] = CmdLogin;
+    login[LoginFlagOffset] = 1;
+    // A name or credential longer than its field is cut to it, never split inside a character.
+    PutText(login, LoginNameOffset, LoginNameBytes, state.UserName);
+    PutText(login, LoginCredentialOffset, LoginCredentialBytes, state.LoginCredential);
+}
+
+void ConnectDirectly(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    ResetRingIndexes(client);
+    main.Winsock1.RemoteHost = state.ServerHost;
+    main.Winsock1.RemotePort = state.ServerPort;
+    main.Winsock1.Connect();
+    main.TimerBong.SetEnabled(true);
+    state.LoginPending = true;
+    state.LoginTicks = 0;
+}
+
+namespace MainForm {
+
+void Form_Load(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    WireEvents(client);
+    if (!client.running_copy_lock.Acquire(client.lobby_link.Directory())) {
+        client.platform.MessageBox("Varnholt游戏已经运行！", "警告");
+        RestoreLobbyWindow(client);
+        EndProgram("another copy is running");
+    }
+    ResetRingIndexes(client);
+    state.TurnTimeLimit = 10;
+    state.HandOver = False;
+    HideWaitingPage(client);
+    SizeWindow(client);
+
+    state.AdPageFailed = False;
+    state.SendPending = state.ReceivePending = state.LoginPending = state.BlinkOn = false;
+    state.ConnectionWatchOn = state.TurnCountdownOn = state.ReadyCountdownOn = false;
+    state.WatchTicks = 0;
+    state.BubbleTimerOn = False;
+    state.ChatSendAllowed = True;
+    state.AwaitingLoginReply = False;
+    state.MusicOn = state.SystemSoundOn = state.SoundOn = True;
+    StartSound(client);
+
+    state.ReconnectAllowed = False;
+    state.ShuffleCaptionIndex = 0;
+    main.TimerShuffle.SetEnabled(false);
+    main.LblShuffle.SetVisible(false);
+    main.ImgShuffle.SetVisible(false);
+    state.WaitingScreenOn = state.SeatChangeScreenOn = False;
+    state.ShuffleCaptions[0] = "正在随机换座中..";
+    state.ShuffleCaptions[1] = "正在随机换座中...";
+    state.ShuffleCaptions[2] = "正在随机换座中....";
+    state.ShuffleCaptions[3] = "正在随机换座中.....";
+    state.TableResetDone = False;
+    state.ReceiveWatchdogTicks = 0;
+    state.ChatBlinkCount = 0;
+    state.PlayerCount = 0;
+    state.FirstHandDealt = False;
+    state.StartNotPressed = True;
+    state.GlyphsNormal = True;
+
+    BuildPictureTables(client);
+    LayoutTablePanels(client);
+    state.HandNumber = 0;
+    state.HandResultAwaited = False;
+    state.DiscardImage = state.MiddleTileImage = state.BlinkImage = -1;
+    state.CustomLobbyMode = False;
+
+    const std::string line = Trim(client.platform.command_line);
+    if (line.empty()) {
+        client.platform.MessageBox("本游戏需从游戏大厅中启动！", "警告");
+        EndProgram("started without a command line");
+    }
+    ReadCommandLine(client, line);
+
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(0).AddItem("正在连接服务器...");
+    main.TimerBong.SetEnabled(false);
+    state.ProxyHandshakeDone = True;
+    BuildLoginMessage(client);
+    OpenFirstConnection(client);
+
+    // Still by the lobby title of the command line, custom lobby or not.
+    RestoreLobbyWindow(client);
+    main.Show();
+    if (state.CustomLobbyMode) {
+        main.SetCaption(state.WindowCaption);
+        state.TurnTimeLimit = 8;
+    } else {
+        state.LobbyTitle = PlatformLobbyTitle;
+    }
+    LayoutTableIndicators(client);
+    state.SeatHands[0].SeatBit = 0;
+    state.Reconnected = False;
+    state.LeaveOnStart = False;
+    if (state.SpectatorMode) state.HandNumber = 0;
+    HookLobbyMessages(client);
+}
+
+}  // namespace MainForm
+
+int RunClient(Client& client) {
+    try {
+        try {
+            MainForm::Form_Load(client);
+            client.loop().Run();
+        } catch (const RuntimeError& error) {
+            std::fprintf(stderr, "hovk: run-time error %d: %s\n", error.Number(), error.what());
+            RestoreLobbyWindow(client);
+            return 1;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "hovk: %s\n", error.what());
+            RestoreLobbyWindow(client);
+            return 1;
+        }
+    } catch (const ProgramEnd& end) {
+        return end.exit_code;
+    }
+    return 0;
+}
+
+}  // namespace hovk

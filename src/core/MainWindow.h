@@ -1,0 +1,67 @@
+// The main window `MainForm`: the table picture Pic1 and the controls on it, the window's
+// timers and its one socket. Loaded at start-up and reached through Client::Main(); each
+// subsystem adds the controls it shows. Event handlers live in namespace MainForm.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ControlArray.h"
+#include "platform/Controls.h"
+#include "platform/EventLoop.h"
+#include "platform/Socket.h"
+
+namespace hovk {
+
+class MainWindow : public Form {
+public:
+    explicit MainWindow(EventLoop& loop);
+
+    // The table: every table control is its child, measured in pixels.
+    PictureBox Pic1;
+    // Holds the 800 x 600 table background for the small layout; never shown.
+    PictureBox Pic2;
+
+    // The two-line ticker: (0) the older line, (1) the newer; each holds at most one entry.
+    ListBox& Sysmsg(int index);
+    Label Location;
+    // The turn and ready countdown: the clock picture and its digits.
+    Image Time_Img;
+    Label Number;
+    // The dealer marks.
+    Image Host;
+    Label Zhuang;
+    ControlArray<Image> AnNiu;  // the bar buttons, BarSend .. BarExit
+    ControlArray<Image> MJ_Image;  // the 112 tile images, one per physical tile
+    // Seat panels by RelativeSeat.
+    ControlArray<Image> Tou;
+    ControlArray<Label> Nid;
+    ControlArray<Label> Cash;
+    ControlArray<Label> Level;
+    ControlArray<Image> OK;  // ready marks
+    // Claim and penalty bubbles of seats 1..3 (element seat - 1) and the claim word.
+    ControlArray<Image> Speak;
+    ControlArray<Image> tsSpeak;
+    Image Words;
+    Image Img_bg;  // behind the win animation
+    Image BW_Image;
+    ControlArray<Image> imgKoupai;
+    Label lbwealth;
+    Image Imgwealth;
+    // The seat-change screen.
+    Image ImgShuffle;
+    Label LblShuffle;
+    Label LbProp;  // the plug-in's prop and box label
+    TextBox Chat;
+
+    Timer TimerBong;        // the 50 ms heartbeat
+    Timer TimerKeepAlive;   // 5000 ms
+    Timer TimerShuffle;     // 300 ms, the seat-change captions
+    Winsock Winsock1;
+
+private:
+    ListBox sysmsg0_;
+    ListBox sysmsg1_;
+};
+
+}  // namespace hovk

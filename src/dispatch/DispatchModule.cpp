@@ -1,1 +1,0 @@
-// Home of the dispatch subsystem's library.

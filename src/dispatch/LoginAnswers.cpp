@@ -1,0 +1,84 @@
+// The answers to the login and to the reconnect login.
+//
+// CmdLogin from the server:        CmdReloginResult:
+//   9   time-out limit               15  1 reconnected, anything else refused
+//   11  bits 0..3: turn seconds
+//   15  1 accepted, 2 not seated, else a verification error
+//   16..115  the table's page address, ended by 0
+#include <algorithm>
+
+#include "connection/LobbyMessages.h"
+#include "dispatch/Handlers.h"
+#include "platform/Errors.h"
+#include "platform/Text.h"
+#include "results/PropPluginControl.h"
+
+namespace hovk {
+
+namespace {
+
+constexpr int TimeoutLimitOffset = 9;
+constexpr int ResultOffset = 15;
+constexpr int PageOffset = 16, PageEnd = 115;
+constexpr int16_t LoginAccepted = 1, LoginNotSeated = 2;
+
+void ShowTicker(Client& client, const std::string& older, const std::string& newer = "") {
+    MainWindow& main = client.Main();
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(1).Clear();
+    main.Sysmsg(0).AddItem(older);
+    if (!newer.empty()) main.Sysmsg(1).AddItem(newer);
+}
+
+[[noreturn]] void LoginRefused(Client& client, const std::string& text) {
+    PostLobbyMessage(client, LobbyMsgEnter);
+    ShowTicker(client, text);
+    RestoreLobbyWindow(client);
+    EndProgram("the login was refused");
+}
+
+}  // namespace
+
+void OnLogin(Client& client, CommandRecord& header) {
+    GameState& state = client.state;
+    state.HoldFlag1 = state.HoldFlag2 = False;
+    state.HeldMessage1 = state.HeldMessage2 = WireMessage{};
+    state.HandOver = False;
+    state.FirstHandDealt = False;
+    client.Main().TimerKeepAlive.SetEnabled(true);
+    state.HandNumber = 0;
+    state.StartNotPressed = True;
+    state.AwaitingLoginReply = False;
+    if (header.Params[3] == LoginNotSeated) LoginRefused(client, "启动游戏失败，请重新在大厅就座后进入游戏！");
+    if (header.Params[3] != LoginAccepted) LoginRefused(client, "验证错误，请重新登陆游戏！");
+
+    state.LoggedIn = True;
+    ShowTicker(client, "连接服务器成功！", "欢迎进入Varnholt!");
+    PostLobbyMessage(client, LobbyMsgConnected);
+    state.TimeoutLimit = state.CurrentMessage[TimeoutLimitOffset];
+    state.ReconnectAllowed = True;
+    state.TurnTimeLimit = static_cast<int16_t>(header.Params[1] & 15);
+    const auto begin = state.CurrentMessage.begin() + PageOffset;
+    const auto end = std::find(begin, state.CurrentMessage.begin() + PageEnd + 1, 0);
+    const std::string page = GbkToUtf8(std::string(begin, end));
+    if (!page.empty()) state.WaitingAdUrl = page + ".gamead";
+}
+
+void OnReloginResult(Client& client, CommandRecord&) {
+    GameState& state = client.state;
+    if (state.CurrentMessage[ResultOffset] == 1) {
+        ShowTicker(client, "正在重连服务器，请等待...！");
+        state.LoggedIn = True;
+        state.Reconnected = True;
+        // What was queued while the connection was down goes out now.
+        state.SendPending = true;
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
+        return;
+    }
+    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
+    client.platform.MessageBox("重连服务器失败，退出后请重新入座！", "hovk");
+    RestoreLobbyWindow(client);
+    EndProgram("the reconnection was refused");
+}
+
+}  // namespace hovk

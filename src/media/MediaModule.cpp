@@ -1,1 +1,0 @@
-// Home of the media subsystem's library.

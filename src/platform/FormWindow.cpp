@@ -1,0 +1,658 @@
+// The widgets of one form window: painting from the model and input back into it.
+#include "platform/FormWindow.h"
+
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Keys.h"
+#include "platform/QtSupport.h"
+
+namespace hovk::view {
+
+namespace {
+
+// Geometry set by game code may be anything a float holds; keep the view's integers sane.
+int ToPixel(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1.0e6f, 1.0e6f)));
+}
+
+Control* FindInTree(const Container& root, const Control* key) {
+    for (Control* child : root.PaintOrder()) {
+        if (child == key) return child;
+        if (child->Kind() == ControlKind::PictureBox)
+            if (Control* found = FindInTree(static_cast<const Container&>(*child), key)) return found;
+    }
+    return nullptr;
+}
+
+// A view of the picture's pixels without copying them; valid while the picture lives.
+QImage PictureImage(const PictureData& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels.data()), picture.width, picture.height,
+                  picture.width * 4, QImage::Format_ARGB32);
+}
+
+// Draws a picture into `target`, scaled to it. Alpha-0 pixels leave what is behind them.
+void DrawStretched(QPainter& painter, const Picture& picture, const QRect& target) {
+    if (!picture || target.isEmpty()) return;
+    QImage image = PictureImage(*picture);
+    if (image.isNull()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+// Draws a picture at `origin` at its own size, cut at `clip`.
+void DrawUnscaled(QPainter& painter, const Picture& picture, QPoint origin, const QRect& clip) {
+    if (!picture || clip.isEmpty()) return;
+    QImage image = PictureImage(*picture);
+    if (image.isNull()) return;
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.drawImage(origin, image);
+    painter.restore();
+}
+
+void PaintLabel(QPainter& painter, const Label& label, const QRect& rect) {
+    if (rect.isEmpty()) return;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    if (label.BackStyle() != 0) painter.fillRect(rect, ToQColor(label.BackColor()));
+    painter.setFont(ToQFont(label.Font()));
+    painter.setPen(ToQColor(label.ForeColor()));
+    int align = label.GetAlignment() == Alignment::Right    ? Qt::AlignRight
+                : label.GetAlignment() == Alignment::Center ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+    // drawText never interprets markup. Captions wrap at the label's width as on the original
+    // desktop; WordWrap only decides how an auto-sized label grows.
+    painter.drawText(rect, align | Qt::AlignTop | Qt::TextWordWrap, ToQString(label.Caption()));
+    painter.restore();
+}
+
+void PaintWindowless(QPainter& painter, const Control& control) {
+    QRect rect = PixelRect(control);
+    switch (control.Kind()) {
+        case ControlKind::Image: {
+            const auto& image = static_cast<const Image&>(control);
+            if (image.Stretch())
+                DrawStretched(painter, image.GetPicture(), rect);
+            else
+                DrawUnscaled(painter, image.GetPicture(), rect.topLeft(), rect);
+            break;
+        }
+        case ControlKind::Label:
+            PaintLabel(painter, static_cast<const Label&>(control), rect);
+            break;
+        case ControlKind::Canvas:
+            DrawStretched(painter, static_cast<const Canvas&>(control).Content(), rect);
+            break;
+        default:
+            break;
+    }
+}
+
+void PaintContainer(QPainter& painter, const Container& container, QSize size) {
+    painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(container.BackColor()));
+    DrawUnscaled(painter, container.GetPicture(), QPoint(0, 0), QRect(QPoint(0, 0), size));
+    for (const Control* child : container.PaintOrder())
+        if (child->GetLayer() == Layer::Windowless && child->Visible()) PaintWindowless(painter, *child);
+}
+
+// Tooltips are rich text to Qt when they look like markup; ours are plain.
+QString PlainToolTip(const std::string& text) {
+    return text.empty() ? QString() : Qt::convertFromPlainText(ToQString(text), Qt::WhiteSpaceNormal);
+}
+
+void ApplyLook(QWidget& widget, const FontSpec& font_spec, Color fore, Color back) {
+    QFont font = ToQFont(font_spec);
+    if (widget.font() != font) widget.setFont(font);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Base, ToQColor(back));
+    palette.setColor(QPalette::Text, ToQColor(fore));
+    if (palette != widget.palette()) widget.setPalette(palette);
+}
+
+int AsciiOf(const QKeyEvent& e) {
+    QString text = e.text();
+    if (text.size() != 1) return -1;
+    char16_t c = text.at(0).unicode();
+    return c > 0 && c < 0x80 ? static_cast<int>(c) : -1;
+}
+
+// Text-widget specifics of the two native text boxes.
+QString EditText(const QLineEdit& e) { return e.text(); }
+QString EditText(const QPlainTextEdit& e) { return e.toPlainText(); }
+void SetEditText(QLineEdit& e, const QString& s) { e.setText(s); }
+void SetEditText(QPlainTextEdit& e, const QString& s) { e.setPlainText(s); }
+int Caret(const QLineEdit& e) { return e.cursorPosition(); }
+int Caret(const QPlainTextEdit& e) { return e.textCursor().position(); }
+void SetCaret(QLineEdit& e, int pos) { e.setCursorPosition(pos); }
+void SetCaret(QPlainTextEdit& e, int pos) {
+    QTextCursor cursor = e.textCursor();
+    cursor.setPosition(pos);
+    e.setTextCursor(cursor);
+}
+// A limit below the text the game code set would cut that text; the limit is for typing.
+void SetTypingLimit(QLineEdit& e, int max_length, int text_length) {
+    int limit = max_length > 0 ? std::max(max_length, text_length) : 32767;
+    if (e.maxLength() != limit) e.setMaxLength(limit);
+}
+void SetTypingLimit(QPlainTextEdit&, int, int) {}
+
+}  // namespace
+
+int VirtualKeyCode(const QKeyEvent& e) {
+    int k = e.key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;  // ASCII, upper case
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return Key::F1 + (k - Qt::Key_F1);
+    switch (k) {
+        case Qt::Key_Backspace: return Key::Back;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return Key::Tab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::Return;
+        case Qt::Key_Shift: return Key::Shift;
+        case Qt::Key_Control: return Key::Control;
+        case Qt::Key_Alt: return Key::Alt;
+        case Qt::Key_Escape: return Key::Escape;
+        case Qt::Key_Space: return Key::Space;
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Up: return Key::Up;
+        case Qt::Key_Right: return Key::Right;
+        case Qt::Key_Down: return Key::Down;
+        case Qt::Key_Delete: return Key::Delete;
+        default: return 0;
+    }
+}
+
+int ShiftBits(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? Key::ShiftMask : 0) | (modifiers & Qt::ControlModifier ? Key::CtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? Key::AltMask : 0);
+}
+
+int MouseButtonBits(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? MouseButton::Left : 0) | (buttons & Qt::RightButton ? MouseButton::Right : 0) |
+           (buttons & Qt::MiddleButton ? MouseButton::Middle : 0);
+}
+
+QRect PixelRect(const Control& c) {
+    int x0 = ToPixel(c.PixelLeft()), y0 = ToPixel(c.PixelTop());
+    int x1 = ToPixel(c.PixelLeft() + c.PixelWidth()), y1 = ToPixel(c.PixelTop() + c.PixelHeight());
+    return QRect(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+// ---- Surface ---------------------------------------------------------------------------
+
+Surface::Surface(FormWindow* form_window, const Control* control, QWidget* parent)
+    : QWidget(parent), form_window_(form_window), control_(control), kind_(control->Kind()) {
+    setMouseTracking(true);  // hover handlers want moves without a button held
+}
+
+const Control* Surface::ModelControl() const { return form_window_->ModelControl(control_, kind_); }
+
+void Surface::ForwardMouse(MouseAction action, QMouseEvent* e) {
+    QPointF at = mapTo(window(), e->position());
+    int buttons = MouseButtonBits(action == MouseAction::Move ? e->buttons() : Qt::MouseButtons(e->button()));
+    form_window_->DeliverMouse(action, buttons, ShiftBits(e->modifiers()), at);
+}
+
+void Surface::mousePressEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Down, e); }
+void Surface::mouseReleaseEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Up, e); }
+void Surface::mouseMoveEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Move, e); }
+void Surface::mouseDoubleClickEvent(QMouseEvent* e) { ForwardMouse(MouseAction::DblClick, e); }
+
+bool Surface::event(QEvent* e) {
+    if (e->type() != QEvent::ToolTip) return QWidget::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    QPointF at = mapTo(window(), QPointF(help->pos()));
+    std::string tip;
+    if (Form* form = form_window_->LiveForm())
+        if (Control* under = form->HitTest(static_cast<float>(at.x()), static_cast<float>(at.y())))
+            tip = under->ToolTipText();
+    if (tip.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), PlainToolTip(tip), this);
+    return true;
+}
+
+// ---- ContainerSurface ------------------------------------------------------------------
+
+ContainerSurface::ContainerSurface(FormWindow* form_window, const Container* container, QWidget* parent)
+    : Surface(form_window, container, parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // the back colour covers every pixel
+}
+
+void ContainerSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (const Control* c = ModelControl()) PaintContainer(painter, static_cast<const Container&>(*c), size());
+}
+
+ContainerSurface::Child ContainerSurface::MakeChild(const Control& c) {
+    Child child;
+    child.kind = c.Kind();
+    auto hold = [&child](auto* widget) {
+        child.widget = widget;
+        child.mirror = widget;
+    };
+    switch (c.Kind()) {
+        case ControlKind::PictureBox:
+            hold(new ContainerSurface(form_window_, &static_cast<const Container&>(c), this));
+            break;
+        case ControlKind::Canvas:
+            hold(new CanvasSurface(form_window_, &static_cast<const Canvas&>(c), this));
+            break;
+        case ControlKind::TextBox: {
+            const auto& text_box = static_cast<const TextBox&>(c);
+            child.multi_line = text_box.MultiLine();
+            if (child.multi_line)
+                hold(new TextArea(form_window_, &text_box, this));
+            else
+                hold(new TextLine(form_window_, &text_box, this));
+            break;
+        }
+        case ControlKind::ListBox:
+            hold(new ListWidget(form_window_, &static_cast<const ListBox&>(c), this));
+            break;
+        default:
+            break;  // kinds with no widget of their own yet
+    }
+    return child;
+}
+
+void ContainerSurface::SyncFrom(const Control& control) {
+    const auto& container = static_cast<const Container&>(control);
+    std::vector<const Control*> order;
+    std::unordered_map<const Control*, Child> kept;
+    for (const Control* c : container.PaintOrder()) {
+        if (c->GetLayer() != Layer::Windowed) continue;
+        Child child;
+        auto it = children_.find(c);
+        bool same = it != children_.end() && it->second.kind == c->Kind() &&
+                    (c->Kind() != ControlKind::TextBox ||
+                     it->second.multi_line == static_cast<const TextBox*>(c)->MultiLine());
+        if (same) {
+            child = it->second;
+            children_.erase(it);
+        } else {
+            child = MakeChild(*c);
+        }
+        if (!child.widget) continue;
+        QWidget* w = child.widget;
+        QRect rect = PixelRect(*c);
+        if (w->geometry() != rect) w->setGeometry(rect);
+        child.mirror->SyncFrom(*c);
+        if (c->Kind() == ControlKind::TextBox || c->Kind() == ControlKind::ListBox) {
+            // Our own surfaces stay enabled: the form decides where a click on a disabled
+            // control goes.
+            if (w->testAttribute(Qt::WA_Disabled) == c->Enabled()) w->setEnabled(c->Enabled());
+            if (child.tooltip != c->ToolTipText()) {
+                child.tooltip = c->ToolTipText();
+                w->setToolTip(PlainToolTip(child.tooltip));
+            }
+        }
+        if (w->isHidden() == c->Visible()) w->setVisible(c->Visible());
+        order.push_back(c);
+        kept.emplace(c, child);
+    }
+    for (auto& [c, child] : children_)
+        if (child.widget) form_window_->Retire(child.widget);
+    children_ = std::move(kept);
+    if (order != stacking_) {
+        for (const Control* c : order) children_[c].widget->raise();
+        stacking_ = std::move(order);
+    }
+    // Qt leaves opaque children out of their parent's repaint: each surface marks itself.
+    update();
+}
+
+QWidget* ContainerSurface::WidgetFor(const Control* control) const {
+    for (const auto& [c, child] : children_) {
+        if (c == control) return child.widget;
+        if (child.kind == ControlKind::PictureBox)
+            if (QWidget* w = static_cast<ContainerSurface*>(child.widget)->WidgetFor(control)) return w;
+    }
+    return nullptr;
+}
+
+// ---- CanvasSurface ---------------------------------------------------------------------
+
+CanvasSurface::CanvasSurface(FormWindow* form_window, const Canvas* canvas, QWidget* parent)
+    : Surface(form_window, canvas, parent) {}
+
+void CanvasSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (const Control* c = ModelControl()) DrawStretched(painter, static_cast<const Canvas&>(*c).Content(), rect());
+}
+
+// ---- FormWindow ------------------------------------------------------------------------
+
+FormWindow::FormWindow(ViewHost* host, const Form& form)
+    : ContainerSurface(this, &form, nullptr), host_(host), render_form_(host ? nullptr : &form), hwnd_(form.Hwnd()) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+}
+
+const Form* FormWindow::ModelForm() const { return host_ ? host_->FindForm(hwnd_) : render_form_; }
+
+Form* FormWindow::LiveForm() const { return host_ ? host_->FindForm(hwnd_) : nullptr; }
+
+const Control* FormWindow::ModelControl(const Control* key, ControlKind kind) const {
+    const Form* form = ModelForm();
+    if (!form) return nullptr;
+    const Control* found = key == form ? form : FindInTree(*form, key);
+    return found && found->Kind() == kind ? found : nullptr;
+}
+
+Control* FormWindow::LiveControl(const Control* key, ControlKind kind) const {
+    Form* form = LiveForm();
+    if (!form) return nullptr;
+    Control* found = key == form ? form : FindInTree(*form, key);
+    return found && found->Kind() == kind ? found : nullptr;
+}
+
+void FormWindow::SyncWindow(const Form& form) {
+    if (form.Generation() == synced_generation_) return;
+    synced_generation_ = form.Generation();
+    SyncFrom(form);
+    ApplyWindowProperties(form);
+    if (form.FocusedControl() != applied_focus_) {
+        applied_focus_ = form.FocusedControl();
+        if (QWidget* w = WidgetFor(applied_focus_)) w->setFocus(Qt::OtherFocusReason);
+    }
+    repaint();
+}
+
+void FormWindow::SyncForRender(const Form& form) {
+    resize(std::max(1, ToPixel(form.PixelWidth())), std::max(1, ToPixel(form.PixelHeight())));
+    SyncFrom(form);
+}
+
+void FormWindow::ApplyWindowProperties(const Form& form) {
+    if (form.AlwaysOnTop() != applied_on_top_) {
+        applied_on_top_ = form.AlwaysOnTop();
+        Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+        if (applied_on_top_) flags |= Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);  // this hides the window; it is shown again below
+    }
+
+    QString title = ToQString(form.Caption());
+    if (windowTitle() != title) setWindowTitle(title);
+
+    // The form's own position and size are in twips on the screen.
+    QRect geometry(ToPixel(form.Left() / TwipsPerPixel), ToPixel(form.Top() / TwipsPerPixel),
+                   std::max(1, ToPixel(form.PixelWidth())), std::max(1, ToPixel(form.PixelHeight())));
+    if (geometry != applied_geometry_) {
+        applied_geometry_ = geometry;
+        setGeometry(geometry);
+    }
+
+    // A disabled form takes no input; Qt then keeps it from the native boxes too.
+    if (isEnabled() != form.Enabled()) setEnabled(form.Enabled());
+
+    if (form.Opacity() != applied_opacity_) {
+        applied_opacity_ = form.Opacity();
+        setWindowOpacity(applied_opacity_ / 255.0);
+    }
+
+    if (form.ShapeMask() != applied_mask_) {
+        applied_mask_ = form.ShapeMask();
+        if (applied_mask_.empty()) {
+            clearMask();
+        } else {
+            QRegion region;
+            for (const RectPx& r : applied_mask_) region += QRect(r.x, r.y, r.width, r.height);
+            setMask(region);
+        }
+    }
+
+    if (form.WindowState() != applied_state_ || !isVisible()) {
+        applied_state_ = form.WindowState();
+        setWindowState(applied_state_ == 1   ? Qt::WindowMinimized
+                       : applied_state_ == 2 ? Qt::WindowMaximized
+                                             : Qt::WindowNoState);
+    }
+    if (!isVisible()) show();
+}
+
+void FormWindow::Retire(QWidget* child) {
+    child->hide();
+    child->setParent(nullptr);
+    if (host_)
+        host_->Retire(std::unique_ptr<QWidget>(child));
+    else
+        delete child;  // a render-only window gets no events that could still be running
+}
+
+void FormWindow::Deliver(const std::function<void()>& work) {
+    if (host_) host_->Deliver(work);
+}
+
+void FormWindow::DeliverMouse(MouseAction action, int button, int shift, QPointF at) {
+    Form* form = LiveForm();
+    if (!form) return;
+    Deliver([&] { form->MouseInput(action, button, shift, static_cast<float>(at.x()), static_cast<float>(at.y())); });
+}
+
+void FormWindow::DeliverTo(const Control* key, ControlKind kind, const std::function<void(Control&)>& work) {
+    Control* control = LiveControl(key, kind);
+    if (!control) return;
+    Deliver([&] { work(*control); });
+}
+
+KeyOutcome FormWindow::DeliverKey(QKeyEvent* e, bool down) {
+    KeyOutcome outcome;
+    outcome.original_ascii = outcome.ascii = down ? AsciiOf(*e) : -1;
+    Form* form = LiveForm();
+    if (!form) return outcome;
+    int code = VirtualKeyCode(*e);
+    int shift = ShiftBits(e->modifiers());
+    // Qt leaves a modifier key's own bit out of its event; the desktop's handlers see it held
+    // while it is down.
+    if (down) shift |= code == Key::Shift ? Key::ShiftMask : code == Key::Control ? Key::CtrlMask
+                     : code == Key::Alt   ? Key::AltMask : 0;
+    Deliver([&] {
+        if (code != 0) outcome.code_left = form->KeyInput(down, code, shift) != 0;
+        // A key handler may have unloaded the form.
+        if (outcome.ascii > 0 && LiveForm() == form) outcome.ascii = form->CharInput(outcome.ascii);
+    });
+    return outcome;
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* e) { DeliverKey(e, true); }
+void FormWindow::keyReleaseEvent(QKeyEvent* e) { DeliverKey(e, false); }
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+    // The model decides: its unload handlers may cancel, and it unloads the form itself.
+    e->ignore();
+    if (host_) host_->CloseRequested(hwnd_);
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange) return;
+    Qt::WindowStates states = windowState();
+    int state = states & Qt::WindowMinimized ? 1 : states & Qt::WindowMaximized ? 2 : 0;
+    if (state == applied_state_) return;
+    // The player minimised or restored the window through the window system.
+    applied_state_ = state;
+    Form* form = LiveForm();
+    if (form) Deliver([&] { form->SetWindowState(state); });
+}
+
+// ---- NativeText ------------------------------------------------------------------------
+
+template <class Edit>
+NativeText<Edit>::NativeText(FormWindow* form_window, const TextBox* text_box, QWidget* parent)
+    : Edit(parent), form_window_(form_window), control_(text_box) {
+    if constexpr (std::is_same_v<Edit, QLineEdit>) {
+        QObject::connect(this, &QLineEdit::textEdited, this, [this] { TakeUserText(); });
+        QObject::connect(this, &QLineEdit::cursorPositionChanged, this, [this] { TakeUserCaret(); });
+    } else {
+        QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] { TakeUserText(); });
+        QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { TakeUserCaret(); });
+    }
+}
+
+template <class Edit>
+void NativeText<Edit>::SyncFrom(const Control& control) {
+    const auto& text_box = static_cast<const TextBox&>(control);
+    pushing_ = true;
+    QString text = ToQString(text_box.Text());
+    SetTypingLimit(*this, text_box.MaxLength(), static_cast<int>(text.size()));
+    // Compared with what the widget was last given, not with what it holds: a widget that
+    // cannot hold the text exactly must not be given it again on every pass.
+    bool text_changed = text_box.Text() != pushed_text_;
+    if (text_changed) {
+        pushed_text_ = text_box.Text();
+        SetEditText(*this, text);
+    }
+    if (text_changed || text_box.SelStart() != pushed_sel_start_) {
+        pushed_sel_start_ = text_box.SelStart();
+        SetCaret(*this, std::clamp(pushed_sel_start_, 0, static_cast<int>(text.size())));
+    }
+    if (this->isReadOnly() != text_box.Locked()) this->setReadOnly(text_box.Locked());
+    ApplyLook(*this, text_box.Font(), text_box.ForeColor(), text_box.BackColor());
+    pushing_ = false;
+}
+
+template <class Edit>
+void NativeText<Edit>::TakeUserText() {
+    if (pushing_) return;
+    std::string text = FromQString(EditText(*this));
+    int caret = Caret(*this);
+    pushed_text_ = text;
+    pushed_sel_start_ = caret;
+    form_window_->DeliverTo(control_, ControlKind::TextBox, [&](Control& c) {
+        auto& text_box = static_cast<TextBox&>(c);
+        text_box.SetText(text);  // raises OnChange
+        // The caret is kept within the text, so it follows the text; a handler that replaced
+        // the text has placed the caret itself.
+        if (text_box.Text() == text) text_box.SetSelStart(caret);
+    });
+}
+
+template <class Edit>
+void NativeText<Edit>::TakeUserCaret() {
+    if (pushing_) return;
+    int caret = Caret(*this);
+    if (caret == pushed_sel_start_) return;
+    pushed_sel_start_ = caret;
+    form_window_->DeliverTo(control_, ControlKind::TextBox,
+                            [&](Control& c) { static_cast<TextBox&>(c).SetSelStart(caret); });
+}
+
+template <class Edit>
+void NativeText<Edit>::keyPressEvent(QKeyEvent* e) {
+    // The form and the text box's handlers see the key first; what they leave reaches the
+    // native box: a swallowed key code stops a key that types nothing, a character set to 0
+    // stops the character, and a replaced character is typed instead.
+    QPointer<NativeText> self(this);
+    KeyOutcome outcome = form_window_->DeliverKey(e, true);
+    e->accept();  // never again to the form through Qt's propagation
+    if (!self || !this->isVisible()) return;
+    if (outcome.ascii == 0 || (outcome.ascii < 0 && !outcome.code_left)) return;
+    if (outcome.ascii != outcome.original_ascii) {
+        QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(QChar(static_cast<char16_t>(outcome.ascii))));
+        Edit::keyPressEvent(&replaced);
+        return;
+    }
+    Edit::keyPressEvent(e);
+    e->accept();
+}
+
+template <class Edit>
+void NativeText<Edit>::keyReleaseEvent(QKeyEvent* e) {
+    QPointer<NativeText> self(this);
+    form_window_->DeliverKey(e, false);
+    if (self && this->isVisible()) Edit::keyReleaseEvent(e);
+    e->accept();
+}
+
+template <class Edit>
+void NativeText<Edit>::focusInEvent(QFocusEvent* e) {
+    Edit::focusInEvent(e);
+    if (Control* c = form_window_->LiveControl(control_, ControlKind::TextBox))
+        if (Form* form = c->RootForm()) form->SetFocusedControl(c);
+}
+
+template class NativeText<QLineEdit>;
+template class NativeText<QPlainTextEdit>;
+
+// ---- ListWidget ------------------------------------------------------------------------
+
+ListWidget::ListWidget(FormWindow* form_window, const ListBox* list_box, QWidget* parent)
+    : QListWidget(parent), form_window_(form_window), control_(list_box) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // scroll value = top item
+    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (pushing_) return;
+        form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
+            auto& list = static_cast<ListBox&>(c);
+            // The model may have lost items since the widget last saw it.
+            if (row < -1 || row >= list.ListCount()) return;
+            list.SetListIndex(row);
+            if (list.OnClick) {
+                auto handler = list.OnClick;
+                handler(list);
+            }
+        });
+    });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] {
+        form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
+            if (c.OnDblClick) {
+                auto handler = c.OnDblClick;
+                handler(c);
+            }
+        });
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+        if (pushing_) return;
+        form_window_->DeliverTo(control_, ControlKind::ListBox,
+                                [&](Control& c) { static_cast<ListBox&>(c).SetTopIndex(top); });
+    });
+}
+
+void ListWidget::SyncFrom(const Control& control) {
+    const auto& list = static_cast<const ListBox&>(control);
+    pushing_ = true;
+    if (list.Items() != pushed_items_) {
+        pushed_items_ = list.Items();
+        clear();
+        for (const std::string& item : pushed_items_) addItem(ToQString(item));
+    }
+    if (currentRow() != list.ListIndex()) {
+        setCurrentRow(list.ListIndex());
+        if (list.ListIndex() < 0) clearSelection();
+    }
+    // Retried on later passes while the list is not laid out yet and cannot scroll that far.
+    if (list.TopIndex() != verticalScrollBar()->value()) verticalScrollBar()->setValue(list.TopIndex());
+    ApplyLook(*this, list.Font(), list.ForeColor(), list.BackColor());
+    pushing_ = false;
+}
+
+void ListWidget::focusInEvent(QFocusEvent* e) {
+    // Qt makes the first item current when a list without one takes focus; the player chose
+    // nothing, so the model hears nothing of it (the next pass puts the model's choice back).
+    pushing_ = true;
+    QListWidget::focusInEvent(e);
+    pushing_ = false;
+    if (Control* c = form_window_->LiveControl(control_, ControlKind::ListBox))
+        if (Form* form = c->RootForm()) form->SetFocusedControl(c);
+}
+
+}  // namespace hovk::view

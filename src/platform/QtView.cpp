@@ -1,0 +1,224 @@
+// The Qt view: windows kept in step with the forms, and the loop's waits in Qt's dispatcher.
+#include "platform/QtView.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <exception>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "platform/FormWindow.h"
+#include "platform/QtSupport.h"
+
+namespace hovk {
+
+namespace {
+
+// Forms larger than this are not rendered off screen: the game never makes one, and the
+// image would not fit in memory.
+constexpr qint64 MaxRenderPixels = 16384LL * 16384LL;
+
+QApplication* RunningApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+QImage RenderFormImage(const Form& form) {
+    if (!RunningApplication()) return {};
+    view::FormWindow window(nullptr, form);
+    window.SyncForRender(form);
+    QSize size = window.size();
+    if (static_cast<qint64>(size.width()) * size.height() > MaxRenderPixels) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    QRegion region(QRect(QPoint(0, 0), size));
+    if (!form.ShapeMask().empty()) {
+        region = QRegion();
+        for (const RectPx& r : form.ShapeMask()) region += QRect(r.x, r.y, r.width, r.height);
+    }
+    window.render(&image, QPoint(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+}  // namespace
+
+struct QtView::Impl final : view::ViewHost {
+    explicit Impl(Forms& forms) : forms(forms) {
+        if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
+        if (!RunningApplication()) throw std::logic_error("the Qt view needs a QApplication, not a lesser one");
+        // The loop decides when the program ends, not the last window closing.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    ~Impl() override {
+        windows.clear();
+        retired.clear();
+    }
+
+    Form* FindForm(int hwnd) override {
+        for (Form* form : forms.All())
+            if (form->Hwnd() == hwnd) return form;
+        return nullptr;
+    }
+
+    void Deliver(const std::function<void()>& work) override {
+        // Once a handler has thrown, nothing more runs until the exception is on its way.
+        if (pending) return;
+        ++dispatch_depth;
+        try {
+            work();
+        } catch (...) {
+            pending = std::current_exception();
+        }
+        --dispatch_depth;
+    }
+
+    void Retire(std::unique_ptr<QWidget> widget) override {
+        widget->hide();
+        retired.push_back(std::move(widget));
+    }
+
+    void CloseRequested(int hwnd) override {
+        Deliver([&] {
+            Form* form = FindForm(hwnd);
+            if (!form) return;
+            bool cancel = false;
+            if (form->OnQueryUnload) {
+                auto handler = form->OnQueryUnload;
+                handler(cancel);
+            }
+            if (!cancel && FindForm(hwnd) == form) forms.UnloadForm(form);
+        });
+    }
+
+    // Destroys retired widgets, and Qt's own deferred deletions, when no Qt event handler is
+    // running below us; inside one, the widget it runs in may be among them.
+    void DestroyRetired() {
+        if (dispatch_depth != 0) return;
+        retired.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void RethrowPending() {
+        if (pending) std::rethrow_exception(std::exchange(pending, nullptr));
+    }
+
+    void Sync() {
+        if (syncing) return;  // a window-system event sent while syncing must not start another
+        syncing = true;
+        for (auto it = windows.begin(); it != windows.end();) {
+            Form* form = FindForm(it->first);
+            if (form && form->Visible()) {
+                ++it;
+                continue;
+            }
+            Retire(std::move(it->second));
+            it = windows.erase(it);
+        }
+        for (Form* form : forms.All()) {
+            if (!form->Visible()) continue;
+            auto& window = windows[form->Hwnd()];
+            if (!window) window = std::make_unique<view::FormWindow>(this, *form);
+            window->SyncWindow(*form);
+        }
+        syncing = false;
+    }
+
+    Forms& forms;
+    int argc = 1;
+    char program_name[5] = "hovk";
+    char* argv[2] = {program_name, nullptr};
+    std::unique_ptr<QApplication> owned_app;
+    std::map<int, std::unique_ptr<view::FormWindow>> windows;  // by form identity
+    std::vector<std::unique_ptr<QWidget>> retired;
+    int dispatch_depth = 0;
+    bool syncing = false;
+    std::exception_ptr pending;
+};
+
+QtView::QtView(Forms& forms) : impl_(std::make_unique<Impl>(forms)) {}
+
+QtView::~QtView() = default;
+
+void QtView::AttachTo(Platform& platform) {
+    platform.loop().SetBackend(this);
+    platform.message_box_presenter = MakeMessageBoxPresenter();
+    platform.screen = DetectScreenSize();
+}
+
+void QtView::Sync() { impl_->Sync(); }
+
+void QtView::ProcessReady() {
+    impl_->DestroyRetired();
+    impl_->Sync();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    impl_->RethrowPending();
+}
+
+void QtView::WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) {
+    impl_->DestroyRetired();
+    impl_->Sync();  // what the last handlers changed is on screen before the thread sleeps
+    if (timeout_ms == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        impl_->RethrowPending();
+        return;
+    }
+    // Any of these firing is an event, and an event ends the dispatcher's wait; the loop then
+    // polls the descriptors itself.
+    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    std::set<std::pair<int, QSocketNotifier::Type>> watched;
+    for (const pollfd& p : fds) {
+        if (p.fd < 0) continue;
+        for (auto [mask, type] : {std::pair{POLLIN, QSocketNotifier::Read}, std::pair{POLLOUT, QSocketNotifier::Write}})
+            if ((p.events & mask) && watched.insert({p.fd, type}).second)
+                notifiers.push_back(std::make_unique<QSocketNotifier>(p.fd, type));
+    }
+    QTimer timeout;
+    if (timeout_ms > 0) {
+        timeout.setSingleShot(true);
+        timeout.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+        timeout.start(timeout_ms);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    impl_->RethrowPending();
+}
+
+void QtView::FlushPaint() {
+    impl_->Sync();  // repaints every window whose form changed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the native widgets' own
+}
+
+QWidget* QtView::WindowOf(const Form& form) const {
+    auto it = impl_->windows.find(form.Hwnd());
+    return it == impl_->windows.end() ? nullptr : it->second.get();
+}
+
+MessageBoxPresenter QtView::MakeMessageBoxPresenter() const {
+    return [](const std::string& title, const std::string& text) {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+        QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    };
+}
+
+ScreenSize DetectScreenSize() {
+    ScreenSize detected;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            detected = ScreenSize{screen->geometry().width(), screen->geometry().height()};
+    return ScreenSizeFromEnvironment(detected);
+}
+
+Picture RenderFormToPicture(const Form& form) { return PictureFromImage(RenderFormImage(form)); }
+
+bool RenderFormToPng(const Form& form, const std::string& path) {
+    QImage image = RenderFormImage(form);
+    return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace hovk

@@ -1,0 +1,24 @@
+// The plug-in's stop; its start, the prop messages and the box phase join with the results code.
+#include "results/PropPluginControl.h"
+
+namespace hovk {
+
+void StopPropPlugin(Client& client, int16_t mode) {
+    GameState& state = client.state;
+    if (state.PropPluginState < 1) return;
+    if (state.PropPluginObject) state.PropPluginObject->InitExit(mode);
+    state.PropPluginState = 0;
+    state.PluginPollOn = False;
+    state.BoxCountdownOn = False;
+    // At shut-down the main window may be gone already.
+    if (MainWindow* main = client.forms.Find<MainWindow>()) {
+        main->LbProp.SetCaption("");
+        main->LbProp.SetVisible(false);
+    }
+}
+
+void ShowPropMessage(Client&, const std::string&, const std::vector<int32_t>&, const std::vector<int32_t>&) {}
+void StartBoxPhase(Client&) {}
+void OpenBox(Client&, int16_t) {}
+
+}  // namespace hovk

@@ -1,0 +1,23 @@
+// Starting and stopping the lobby plug-in, and the treasure-box phase it runs after a hand.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// Ends the plug-in's use (mode 1 at program end, 0 otherwise); nothing while it is not running.
+void StopPropPlugin(Client& client, int16_t mode);
+// A prop message in LbProp: layout = width, height, left, top; params = the display timer's
+// interval, tick count, font size, colour and alignment.
+void ShowPropMessage(Client& client, const std::string& text, const std::vector<int32_t>& layout,
+                     const std::vector<int32_t>& params);
+// The treasure-box choice: boxes, prompt and a 5-second countdown.
+void StartBoxPhase(Client& client);
+// Opens box 0..4 for the own seat, or with -1 the boxes the other seats chose.
+void OpenBox(Client& client, int16_t box);
+
+}  // namespace hovk

@@ -1,1 +1,0 @@
-// Home of the results subsystem's library.

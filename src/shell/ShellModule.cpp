@@ -1,1 +1,0 @@
-// Home of the shell subsystem's library.

@@ -1,1 +1,0 @@
-// Home of the table subsystem's library.

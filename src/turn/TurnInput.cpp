@@ -1,0 +1,13 @@
+// Turn input; the claim buttons, choosers and keys join with the player-turn code.
+#include "turn/TurnInput.h"
+
+namespace hovk {
+
+void AutoPlayOnTimeout(Client&) {}
+
+namespace MainForm {
+void Chi_Click(Client&, int16_t) {}
+void Pic1_KeyDown(Client&, int16_t, int16_t) {}
+}  // namespace MainForm
+
+}  // namespace hovk

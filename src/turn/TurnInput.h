@@ -1,0 +1,20 @@
+// The player's turn: the automatic play of a timed-out turn, the chooser clicks and the keys.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// Plays a timed-out turn by the fixed rule: passes an open claim offer, discards when due.
+void AutoPlayOnTimeout(Client& client);
+
+namespace MainForm {
+// Takes choice `index` of the open chi or ting chooser.
+void Chi_Click(Client& client, int16_t index);
+// The table's key handler; F1 (112) is the hide key.
+void Pic1_KeyDown(Client& client, int16_t key_code, int16_t shift);
+}  // namespace MainForm
+
+}  // namespace hovk

@@ -1,0 +1,327 @@
+// The heartbeat on virtual time against a game server on a loopback socket: the login step,
+// one message each way per tick, the player-left hold, the plug-in relay hold, the keep-alive,
+// the countdowns and the connection watch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "connection/LobbyMessages.h"
+#include "connection/Reconnect.h"
+#include "connection/Rings.h"
+#include "core/Commands.h"
+
+namespace hovk {
+namespace {
+
+using test::LoopbackPeer;
+using test::ServerMessage;
+
+class HeartbeatTest : public test::ClientTest {
+protected:
+    // Sends the messages in one write and waits until all of them are in the receive ring.
+    void ServerSends(LoopbackPeer& server, const std::vector<WireMessage>& messages) {
+        std::vector<uint8_t> bytes;
+        for (const WireMessage& m : messages) bytes.insert(bytes.end(), m.begin(), m.end());
+        const int32_t expected = (state().ReceiveWriteIndex + static_cast<int32_t>(bytes.size())) % RingSize;
+        server.Send(bytes);
+        ASSERT_TRUE(Deliver([&] { return state().ReceiveWriteIndex == expected; }));
+    }
+
+    void Tick() { Advance(50); }
+
+    // The session stamp after each of `ticks` ticks: it tells which message was dispatched.
+    std::vector<int> StampsPerTick(int ticks) {
+        std::vector<int> stamps;
+        for (int i = 0; i < ticks; ++i) {
+            Tick();
+            stamps.push_back(state().SessionStamp[1]);
+        }
+        return stamps;
+    }
+
+    static WireMessage Relay(int16_t param0) {
+        WireMessage relay{};
+        relay[WireOffset::Command] = CmdPropRelay;
+        WriteParamOnWire(relay, 0, param0);
+        return relay;
+    }
+};
+
+TEST_F(HeartbeatTest, LoginStepAsksTheLobbyEvery200MsWhileTheSocketIsNotUp) {
+    Start(DirectLine(test::RefusingPort()));
+    Advance(1000);
+    Deliver([&] { return lobby_.messages.size() >= 5; });
+    EXPECT_EQ(lobby_.messages, std::vector<uint32_t>(5, LobbyMsgEnter));
+    EXPECT_TRUE(state().LoginPending);
+    EXPECT_FALSE(state().AwaitingLoginReply);
+}
+
+TEST_F(HeartbeatTest, LoginStepSendsTheLoginOnceTheSocketIsUp) {
+    LoopbackPeer server;
+    const WireMessage login = LogIn(server);
+    EXPECT_EQ(login[3], CmdLogin);
+    Deliver([&] { return lobby_.messages.size() >= 2; });
+    EXPECT_EQ(lobby_.messages, (std::vector<uint32_t>{LobbyMsgEnter, LobbyMsgConnected}));
+    EXPECT_EQ(state().AwaitingLoginReply, True);
+    EXPECT_FALSE(state().LoginPending);
+    EXPECT_TRUE(state().ConnectionWatchOn);
+    Advance(1000);
+    EXPECT_TRUE(server.Quiet()) << "the login goes out once";
+}
+
+TEST_F(HeartbeatTest, SeveralMessagesInOneWriteAreDispatchedOnePerTickInOrder) {
+    LoopbackPeer server;
+    LogIn(server);
+    ServerSends(server, {ServerMessage(CmdNoop, 1, {0, 1}), ServerMessage(CmdNoop, 1, {0, 2}),
+                         ServerMessage(CmdNoop, 1, {0, 3})});
+    EXPECT_EQ(StampsPerTick(5), (std::vector<int>{0, 1, 2, 3, 3}));
+
+    // A message split across writes waits for its second part.
+    WireMessage split = ServerMessage(CmdNoop, 1, {0, 4});
+    server.Send(std::vector<uint8_t>(split.begin(), split.begin() + 100));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == 100; }));
+    EXPECT_EQ(StampsPerTick(3), (std::vector<int>{3, 3, 3}));
+    server.Send(std::vector<uint8_t>(split.begin() + 100, split.end()));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    EXPECT_EQ(StampsPerTick(2), (std::vector<int>{3, 4}));
+}
+
+TEST_F(HeartbeatTest, PlayerLeftWaitsAtTheHeadOfTheRingWhileTheHandIsOver) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 1;
+    state().HandOver = True;
+    ASSERT_FALSE(main().TimerKeepAlive.Enabled());
+    const int32_t head = state().ReceiveReadIndex;
+    ServerSends(server, {ServerMessage(CmdPlayerLeft, 2, {0, 9}), ServerMessage(CmdNoop, 1, {0, 10})});
+
+    EXPECT_EQ(StampsPerTick(6), (std::vector<int>(6, 0))) << "neither it nor what follows is dispatched";
+    EXPECT_EQ(state().ReceiveReadIndex, head);
+    EXPECT_EQ(state().ReceivedHeader.Command, CmdPlayerLeft) << "decoded again on every tick";
+    EXPECT_TRUE(main().TimerKeepAlive.Enabled()) << "another seat left";
+
+    state().HandOver = False;
+    EXPECT_EQ(StampsPerTick(2), (std::vector<int>{9, 10}));
+}
+
+TEST_F(HeartbeatTest, OwnSeatLeavingDoesNotStartTheKeepAlive) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 4;
+    state().HandOver = True;
+    ServerSends(server, {ServerMessage(CmdPlayerLeft, 4, {0, 9})});
+    StampsPerTick(4);
+    EXPECT_FALSE(main().TimerKeepAlive.Enabled());
+}
+
+TEST_F(HeartbeatTest, OneQueuedMessagePerTickAndHeldPluginRelays) {
+    struct Case {
+        const char* name;
+        Flag hold1, hold2, hand_in_progress;
+        int16_t param0;
+        int held_in;  // 0: sent
+    };
+    const Case cases[] = {
+        {"group 129 held by flag 1", True, False, False, 1035, 1},
+        {"group 129 from 1032", True, False, False, 1032, 1},
+        {"1040 is another group", True, False, False, 1040, 0},
+        {"group 386 held by flag 2 between hands", False, True, False, 3090, 2},
+        {"group 386 goes out during a hand", False, True, True, 3090, 0},
+        {"no flag, no hold", False, False, False, 1035, 0},
+    };
+    LoopbackPeer server;
+    LogIn(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state().HoldFlag1 = c.hold1;
+        state().HoldFlag2 = c.hold2;
+        state().HandInProgress = c.hand_in_progress;
+        state().HeldMessage1 = state().HeldMessage2 = WireMessage{};
+        WireMessage first = Relay(c.param0), second = Relay(c.param0);
+        second[20] = 2;
+        QueueRawMessage(client_, first);
+        QueueRawMessage(client_, second);
+        Tick();
+        if (c.held_in == 0) {
+            EXPECT_EQ(server.ReceiveMessage(), first);
+        } else {
+            EXPECT_EQ(c.held_in == 1 ? state().HeldMessage1 : state().HeldMessage2, first);
+            EXPECT_EQ(c.held_in == 1 ? state().HoldFlag1 : state().HoldFlag2, False);
+        }
+        Tick();
+        EXPECT_EQ(server.ReceiveMessage(), second) << "the next one is sent";
+        EXPECT_TRUE(server.Quiet(20));
+    }
+}
+
+TEST_F(HeartbeatTest, MessagesQueuedWhileNotConnectedStayInTheRing) {
+    Start(DirectLine(test::RefusingPort()));
+    CommandRecord ready;
+    ready.Command = CmdTableState;
+    SendCommand(client_, ready);
+    Advance(200);
+    EXPECT_FALSE(state().SendPending);
+    EXPECT_EQ(RingBytesWaiting(state().SendReadIndex, state().SendWriteIndex), MessageSize);
+}
+
+TEST_F(HeartbeatTest, KeepAliveEveryFiveSecondsCarriesTheLastStamp) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 2;
+    ServerSends(server, {ServerMessage(CmdNoop, 1, {0x07, 0x09})});
+    StampsPerTick(2);
+    main().TimerKeepAlive.SetEnabled(true);
+    for (int round = 0; round < 2; ++round) {
+        Advance(4950);
+        EXPECT_TRUE(server.Quiet(20)) << "not before 5 s";
+        Advance(100);
+        WireMessage expected{};
+        expected[3] = CmdKeepAlive;
+        expected[6] = 2;
+        expected[260] = 0x07;
+        expected[261] = 0x09;
+        EXPECT_EQ(server.ReceiveMessage(), expected);
+    }
+}
+
+class CountdownTest : public HeartbeatTest {
+protected:
+    void SetUp() override {
+        Start(DirectLine(test::RefusingPort()));
+        state().LoggedIn = True;
+        state().TurnTimeLimit = 10;
+    }
+    void StartTurn(int16_t seconds) {
+        state().CountdownSeconds = seconds;
+        state().TurnCountdownOn = true;
+        state().TurnTimeoutArmed = True;
+        state().TurnInputState = 0;
+        state().LastTurnSecond = platform_.clock().NowMs();
+        main().Number.SetVisible(true);
+    }
+};
+
+TEST_F(CountdownTest, TurnCountsDownBySecondsAndTimesOutASecondAfterZero) {
+    StartTurn(7);
+    struct Step {
+        std::string caption;
+        Color colour;
+    };
+    const Step steps[] = {{"6", 65280}, {"5", 255}, {"4", 255}, {"3", 255}, {"2", 255}, {"1", 255}, {"0", 255}};
+    for (const Step& step : steps) {
+        Advance(950);
+        EXPECT_NE(main().Number.Caption(), step.caption) << "not before the second is full";
+        Advance(50);
+        EXPECT_EQ(main().Number.Caption(), step.caption);
+        EXPECT_EQ(main().Number.ForeColor(), step.colour);
+    }
+    EXPECT_EQ(state().TurnInputState, 0);
+    Advance(1000);
+    EXPECT_EQ(state().TurnInputState, 3);
+    EXPECT_EQ(state().TimeoutCount, 1);
+    EXPECT_EQ(state().CountdownSeconds, 10);
+    EXPECT_FALSE(state().TurnCountdownOn);
+    EXPECT_FALSE(main().Number.Visible());
+}
+
+TEST_F(CountdownTest, RepeatedTimeOutsPressTheHideKeyFromTheLimitOn) {
+    auto plugin = std::make_unique<test::RecordingPlugin>();
+    test::RecordingPlugin& recorded = *plugin;
+    state().PropPluginObject = std::move(plugin);
+    state().PropPluginState = 1;
+    for (int16_t limit : {int16_t{3}, int16_t{0}}) {
+        SCOPED_TRACE(limit);
+        state().TimeoutLimit = limit;
+        state().TimeoutCount = 0;
+        recorded.calls.clear();
+        std::vector<int> hide_key_at;
+        for (int turn = 1; turn <= 4; ++turn) {
+            StartTurn(0);
+            Advance(1000);
+            if (std::count(recorded.calls.begin(), recorded.calls.end(), "SetKeyDown(112)") > 0) hide_key_at.push_back(turn);
+            recorded.calls.clear();
+        }
+        const std::vector<int> expected = limit == 3 ? std::vector<int>{3, 4} : std::vector<int>{};
+        EXPECT_EQ(hide_key_at, expected);
+    }
+}
+
+TEST_F(CountdownTest, AfterTheBaoIsRevealedTimeOutsAreNotCounted) {
+    state().BaoRevealedToOwn = True;
+    StartTurn(0);
+    Advance(1000);
+    EXPECT_EQ(state().TurnInputState, 3);
+    EXPECT_EQ(state().TimeoutCount, 0);
+    EXPECT_EQ(state().CountdownSeconds, 0);
+}
+
+TEST_F(CountdownTest, ReadyCountdownSendsReadyAndShowsTheSeatChangeScreen) {
+    state().SeatHands[0].SeatBit = 8;
+    state().SeatHands[2].SeatBit = 2;
+    state().CountdownSeconds = 2;
+    state().ReadyCountdownOn = true;
+    state().LastReadySecond = platform_.clock().NowMs();
+    state().WaitingScreenOn = True;
+    state().SeatShuffleAnnounced = True;
+    Advance(2000);
+    EXPECT_EQ(main().Number.Caption(), "0");
+    EXPECT_EQ(RingBytesWaiting(state().SendReadIndex, state().SendWriteIndex), 0);
+    Advance(1000);
+    EXPECT_FALSE(state().ReadyCountdownOn);
+    EXPECT_EQ(state().TableResetDone, True);
+    EXPECT_EQ(state().BarButtonDisabled[BarStart], True);
+    int32_t read = state().SendReadIndex;
+    ASSERT_EQ(RingBytesWaiting(read, state().SendWriteIndex), MessageSize);
+    const WireMessage ready = TakeMessage(state().SendRing, read);
+    EXPECT_EQ(ready[3], CmdTableState);
+    EXPECT_EQ(ready[6], 8) << "the own seat, before the seats are cleared for the change";
+    EXPECT_EQ(ready[15], 1);
+    EXPECT_EQ(state().SeatHands[0].SeatBit, 0);
+    EXPECT_EQ(state().SeatHands[2].SeatBit, 0);
+    EXPECT_TRUE(main().LblShuffle.Visible());
+    EXPECT_EQ(main().LblShuffle.Caption(), "正在随机换座中..");
+    EXPECT_TRUE(main().TimerShuffle.Enabled());
+    EXPECT_EQ(state().WaitingScreenOn, False);
+    EXPECT_EQ(state().SeatChangeScreenOn, True);
+}
+
+TEST_F(HeartbeatTest, LostConnectionAfterAnAcceptedLoginStartsReconnection) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().ReconnectAllowed = True;
+    state().LoggedIn = True;
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    Advance(100);
+    EXPECT_TRUE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_FALSE(client_.forms.Find<ReconnectForm>()->Visible()) << "loaded hidden";
+    EXPECT_EQ(state().LoggedIn, False);
+    EXPECT_FALSE(state().ConnectionWatchOn);
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(HeartbeatTest, LostConnectionBeforeTheLoginWasAcceptedLoadsNoReconnectWindow) {
+    LoopbackPeer server;
+    LogIn(server);
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    Advance(1000);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_TRUE(state().ConnectionWatchOn) << "the watch keeps looking";
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(HeartbeatTest, LostConnectionWithTheLobbyGoneEndsTheProgram) {
+    LoopbackPeer server;
+    LogIn(server);
+    lobby_.Close();
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    Advance(100);
+    EXPECT_TRUE(ended_);
+}
+
+}  // namespace
+}  // namespace hovk

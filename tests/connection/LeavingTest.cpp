@@ -1,0 +1,142 @@
+// Leaving the table: the leave message, the wait before the socket closes, the reset of the
+// table and the connection, and shutting the client down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ConnectionTestSupport.h"
+#include "chat/ChatWindows.h"
+#include "chat/SpeakBox.h"
+#include "connection/Leaving.h"
+#include "core/Commands.h"
+#include "results/ResultWindows.h"
+
+namespace hovk {
+namespace {
+
+using test::LoopbackPeer;
+
+class LeavingTest : public test::ClientTest {};
+
+TEST_F(LeavingTest, LeaveSendsOneBareMessageThenWaitsBeforeTheSocketCloses) {
+    for (Flag reconnected : {False, True}) {
+        SCOPED_TRACE(reconnected);
+        LoopbackPeer server;
+        if (reconnected) {
+            CloseSession(client_);
+            state().ServerPort = static_cast<int16_t>(server.Port());
+            ConnectDirectly(client_);
+            ASSERT_TRUE(server.Accept());
+            Advance(200);
+            server.ReceiveMessage();
+        } else {
+            LogIn(server);
+        }
+        state().Reconnected = reconnected;
+        state().SeatHands[0].SeatBit = 8;
+        state().SessionStamp = {5, 6};
+        const int64_t before = platform_.clock().NowMs();
+        LeaveTable(client_);
+        const int64_t waited = platform_.clock().NowMs() - before;
+        EXPECT_GE(waited, reconnected ? 800 : 400);
+        EXPECT_LT(waited, reconnected ? 900 : 500);
+        WireMessage leave{};
+        leave[3] = CmdTableState;
+        leave[6] = 8;
+        EXPECT_EQ(server.ReceiveMessage(), leave);
+        EXPECT_TRUE(server.Quiet()) << "exactly one message, and the socket still open";
+        EXPECT_FALSE(main().TimerBong.Enabled());
+        EXPECT_EQ(state().SeatHands[0].AccountName, "");
+        EXPECT_EQ(state().ReconnectAllowed, False);
+        CloseSession(client_);
+        EXPECT_TRUE(server.ClosedByClient());
+    }
+}
+
+TEST_F(LeavingTest, LeaveWhileNotConnectedSendsNothing) {
+    Start(DirectLine(test::RefusingPort()));
+    Advance(100);
+    state().ReconnectAllowed = True;
+    LeaveTable(client_);
+    EXPECT_EQ(state().ReconnectAllowed, False);
+    EXPECT_FALSE(state().LoginPending);
+}
+
+TEST_F(LeavingTest, CloseSessionResetsTheTableAndIsHarmlessTwice) {
+    LoopbackPeer server;
+    LogIn(server);
+    auto plugin = std::make_unique<test::RecordingPlugin>();
+    test::RecordingPlugin& recorded = *plugin;
+    state().PropPluginObject = std::move(plugin);
+    state().PropPluginState = 2;
+    state().HandInProgress = True;
+    state().SeatHands[1].SeatBit = 2;
+    state().SeatHands[1].AccountName = "bob";
+    state().PlayerProfiles[1].DisplayName = "Bob";
+    state().PlayerProfiles[1].Coins = 500;
+    state().PlayerProfiles[1].AccountName = "bob";
+    state().PlayerProfiles[1].VoiceGroup = "27";
+    state().SeatWealthRates = {3, 2, 0, 0};
+    main().Nid[1].SetCaption("Bob");
+    Score(client_).State(5).AddItem("+100");
+    Score(client_).Show();
+    Hero(client_).Num.AddItem("1");
+    Talk(client_).Text1.AddItem("hello");
+    CreateSpeakBox(client_, 2);
+    const std::string history = platform_.program_folder + "/info.bw";
+    std::ofstream(history) << "[juNum:]\n";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CloseSession(client_);
+        EXPECT_EQ(main().Winsock1.State(), SocketState::Closed);
+        EXPECT_EQ(state().HandInProgress, False);
+        EXPECT_EQ(state().BarButtonDisabled[BarStart], True);
+        EXPECT_EQ(state().StartNotPressed, True);
+        EXPECT_EQ(main().WindowState(), 1);
+        EXPECT_EQ(state().SeatHands[1].SeatBit, 0);
+        EXPECT_EQ(state().SeatHands[1].AccountName, "");
+        EXPECT_EQ(state().PlayerProfiles[1].DisplayName, "");
+        EXPECT_EQ(state().PlayerProfiles[1].Coins, 0);
+        EXPECT_EQ(state().PlayerProfiles[1].AccountName, "bob") << "kept";
+        EXPECT_EQ(state().PlayerProfiles[1].VoiceGroup, "27") << "kept";
+        EXPECT_EQ(main().Nid[1].Caption(), "");
+        EXPECT_EQ(Score(client_).State(5).ListCount(), 0);
+        EXPECT_FALSE(Score(client_).Visible());
+        EXPECT_EQ(Hero(client_).Num.ListCount(), 0);
+        EXPECT_EQ(Talk(client_).Text1.ListCount(), 0);
+        EXPECT_EQ(client_.forms.FindByCaption("speakbox"), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(history));
+        EXPECT_EQ(state().SeatWealthRates, (std::array<int32_t, 4>{}));
+        EXPECT_EQ(main().lbwealth.Caption(), "0");
+        EXPECT_EQ(state().PropPluginState, 0);
+    }
+    EXPECT_EQ(std::count(recorded.calls.begin(), recorded.calls.end(), "InitExit(0)"), 1) << "stopped once";
+}
+
+TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {
+    LoopbackPeer server;
+    LogIn(server);
+    std::vector<std::string> calls;
+    auto plugin = std::make_unique<test::RecordingPlugin>();
+    plugin->outlives = &calls;
+    state().PropPluginObject = std::move(plugin);
+    state().PropPluginState = 1;
+    Talk(client_).Show();
+    CreateSpeakBox(client_, 1);
+    bool cancel = false;
+    EXPECT_THROW(main().OnQueryUnload(cancel), ProgramEnd);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "InitExit(1)");
+    EXPECT_EQ(state().PropPluginObject, nullptr);
+    EXPECT_EQ(state().PropPluginState, 0);
+    EXPECT_TRUE(client_.forms.All().empty()) << "every window unloaded";
+    // The lobby's messages no longer reach the table code.
+    lobby_.Post("hovk", 1125);
+    Deliver([] { return false; }, 50);
+    EXPECT_TRUE(std::find(lobby_.messages.begin(), lobby_.messages.end(), 1024u) == lobby_.messages.end());
+}
+
+}  // namespace
+}  // namespace hovk

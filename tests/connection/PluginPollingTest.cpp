@@ -1,0 +1,141 @@
+// The heartbeat's plug-in part: items served in order within one tick, a pending result
+// waiting for the box prizes, and the box countdown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "chat/ChatWindows.h"
+#include "connection/Rings.h"
+#include "core/Commands.h"
+
+namespace hovk {
+namespace {
+
+using Item = test::RecordingPlugin::Item;
+
+class PluginPollingTest : public test::ClientTest {
+protected:
+    void SetUp() override {
+        Start(DirectLine(test::RefusingPort()));
+        auto plugin = std::make_unique<test::RecordingPlugin>();
+        plugin_ = plugin.get();
+        state().PropPluginObject = std::move(plugin);
+        state().PropPluginState = 1;
+        state().PluginPollOn = True;
+        Advance(200);
+        plugin_->calls.clear();
+    }
+    void Tick() { Advance(50); }
+    int Count(const std::string& call) { return static_cast<int>(std::count(plugin_->calls.begin(), plugin_->calls.end(), call)); }
+    std::vector<WireMessage> Queued() {
+        std::vector<WireMessage> out;
+        int32_t read = state().SendReadIndex;
+        while (RingBytesWaiting(read, state().SendWriteIndex) >= MessageSize) out.push_back(TakeMessage(state().SendRing, read));
+        return out;
+    }
+
+    test::RecordingPlugin* plugin_ = nullptr;
+};
+
+TEST_F(PluginPollingTest, ItemsAreServedInOrderWithinOneTick) {
+    WireMessage relay{};
+    relay[3] = CmdPropRelay;
+    state().SessionStamp = {3, 4};
+    plugin_->items = {
+        {0, "系统消息", {}, {}},
+        {2, "", std::vector<uint8_t>(relay.begin(), relay.end()), {}},
+        {2, "", std::vector<uint8_t>(271, 1), {}},  // not a whole message
+        {3, "4", {}, {}},                              // no such portrait
+        {4, "not a key", {}, {}},
+        {9, "unknown kind", {}, {}},
+    };
+    Tick();
+    EXPECT_EQ(Count("CheckSendBuff"), 1);
+    EXPECT_EQ(Count("GetSendBuff"), 6);
+    EXPECT_EQ(Talk(client_).Text1.Items(), (std::vector<std::string>{"系统消息"}));
+    EXPECT_EQ(main().Sysmsg(1).List(0), "系统消息");
+    const std::vector<WireMessage> queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    relay[260] = 3;
+    relay[261] = 4;
+    EXPECT_EQ(queued[0], relay);
+    Tick();
+    EXPECT_EQ(Count("GetSendBuff"), 6) << "nothing left";
+}
+
+TEST_F(PluginPollingTest, PendingResultWaitsForTheBoxPrizes) {
+    state().ResultDisplayPending = True;
+    state().BoxInfoAnnounced = True;
+    plugin_->score_answer = 0;
+    Tick();
+    Tick();
+    EXPECT_EQ(Count("GetScoreInfo"), 2) << "asked again on every tick";
+    EXPECT_EQ(state().ResultDisplayPending, True);
+
+    plugin_->score_answer = 1;
+    state().BoxChosen = True;
+    Tick();
+    EXPECT_EQ(state().ResultDisplayPending, False);
+    EXPECT_EQ(state().BoxInfoAnnounced, False);
+    EXPECT_EQ(state().BoxChosen, False);
+    EXPECT_EQ(Count("InitShowNext(false)"), 1) << "shown at once without treasure boxes";
+
+    // Without box information the result shows at once.
+    state().ResultDisplayPending = True;
+    Tick();
+    EXPECT_EQ(state().ResultDisplayPending, False);
+    EXPECT_EQ(Count("GetScoreInfo"), 3);
+    EXPECT_EQ(Count("InitShowNext(false)"), 2);
+}
+
+TEST_F(PluginPollingTest, WithTheBoxesTheBoxPhaseTakesTheResultsPlace) {
+    state().PropPluginState = 2;
+    state().ResultDisplayPending = True;
+    state().BoxInfoAnnounced = True;
+    plugin_->score_answer = 1;
+    Tick();
+    EXPECT_EQ(state().ResultDisplayPending, False);
+    EXPECT_EQ(Count("InitShowNext(false)"), 0);
+}
+
+TEST_F(PluginPollingTest, BoxCountdownForOtherSeatsOpensTheirBoxesWithTwoSecondsLeft) {
+    state().BoxCountdownOn = True;
+    state().BoxCountdownSeconds = 5;
+    state().BoxCountdownTicks = 0;
+    std::vector<std::string> captions;
+    for (int second = 0; second < 5; ++second) {
+        Advance(1000);
+        captions.push_back(main().LbProp.Caption());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"请等待玩家打开宝箱\r\n4", "请等待玩家打开宝箱\r\n3",
+                                                  "请等待玩家打开宝箱\r\n2", "请等待玩家打开宝箱\r\n2",
+                                                  "请等待玩家打开宝箱\r\n2"}));
+    EXPECT_EQ(state().BoxCountdownOn, False);
+}
+
+TEST_F(PluginPollingTest, BoxCountdownForTheOwnChoiceRunsToZero) {
+    state().BoxCountdownOn = True;
+    state().BoxCountdownSeconds = 5;
+    state().BoxPrizes[0] = 100;
+    Advance(4000);
+    EXPECT_EQ(main().LbProp.Caption(), "请选择一个宝箱打开\r\n1");
+    EXPECT_EQ(state().BoxCountdownOn, True);
+    Advance(1000);
+    EXPECT_EQ(main().LbProp.Caption(), "请选择一个宝箱打开\r\n0");
+    EXPECT_EQ(state().BoxCountdownOn, False);
+}
+
+TEST_F(PluginPollingTest, NothingIsAskedOfAStoppedPlugin) {
+    plugin_->items = {{0, "x", {}, {}}};
+    state().PropPluginState = 0;
+    state().ResultDisplayPending = True;
+    state().BoxInfoAnnounced = True;
+    Tick();
+    EXPECT_TRUE(plugin_->calls.empty());
+    EXPECT_EQ(state().ResultDisplayPending, False) << "the result is shown all the same";
+}
+
+}  // namespace
+}  // namespace hovk

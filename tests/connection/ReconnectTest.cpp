@@ -1,0 +1,135 @@
+// Reconnection on virtual time: the reconnect login byte for byte, a fresh ring for the new
+// connection, giving up after 21 attempts, and cancelling.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "connection/Reconnect.h"
+#include "core/Commands.h"
+
+namespace hovk {
+namespace {
+
+using test::LoopbackPeer;
+using test::ServerMessage;
+
+class ReconnectTest : public test::ClientTest {
+protected:
+    // After an accepted login the connection is lost.
+    void LoseAcceptedConnection(LoopbackPeer& server) {
+        state().ReconnectAllowed = True;
+        state().LoggedIn = True;
+        server.Drop();
+        EXPECT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+        Advance(50);
+        EXPECT_TRUE(client_.forms.IsLoaded<ReconnectForm>());
+    }
+};
+
+TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStartsAFreshRing) {
+    LoopbackPeer server;
+    const WireMessage login = LogIn(server);
+    WireMessage last = ServerMessage(CmdNoop, 1, {0xAB, 0x80});
+    server.Send(last);
+    // Part of a message is in the ring when the connection drops.
+    server.Send(std::vector<uint8_t>(last.begin(), last.begin() + 100));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize + 100; }));
+    Advance(100);
+    ASSERT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0xAB, 0x80}));
+    state().RejoinTicket = 0x7F80FF01;
+    LoseAcceptedConnection(server);
+
+    Advance(4000);  // one second, then the first attempt three seconds later
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    WireMessage expected = login;
+    expected[3] = CmdRelogin;
+    expected[260] = 0xAB;
+    expected[261] = 0x80;
+    expected[268] = 0x01;
+    expected[269] = 0xFF;
+    expected[270] = 0x80;
+    expected[271] = 0x7F;
+    EXPECT_EQ(server.ReceiveMessage(), expected);
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+
+    WireMessage accepted = ServerMessage(CmdReloginResult, 1, {0x11, 0x11});
+    accepted[15] = 1;
+    server.Send(accepted);
+    server.Send(ServerMessage(CmdNoop, 1, {0, 42}));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == 2 * MessageSize; }));
+    Advance(100);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0xAB, 0x80})) << "the answer keeps the stamp";
+    EXPECT_EQ(state().LoggedIn, True);
+    EXPECT_EQ(state().Reconnected, True);
+    EXPECT_EQ(main().Sysmsg(0).List(0), "正在重连服务器，请等待...！");
+    Advance(50);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0, 42})) << "framed from the new connection's first byte";
+
+    Advance(3000);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>()) << "unloaded once the socket is up";
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    Advance(200);
+    ASSERT_TRUE(server.ReceiveMessage());
+    WireMessage refused = ServerMessage(CmdReloginResult, 1);
+    refused[15] = 2;
+    server.Send(refused);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(100);
+    EXPECT_TRUE(ended_);
+    ASSERT_EQ(platform_.message_boxes.size(), 1u);
+    EXPECT_EQ(platform_.message_boxes[0].text, "重连服务器失败，退出后请重新入座！");
+}
+
+TEST_F(ReconnectTest, GivesUpAfterTwentyOneAttempts) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    server.StopListening();
+    Advance(1000);
+    EXPECT_EQ(client_.forms.Find<ReconnectForm>()->lbTime.Caption(), "1 秒后自动重连");
+    Advance(3000);
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+    EXPECT_EQ(main().Sysmsg(0).List(0), "正在重新连接服务器...");
+    Advance(61000);  // about 65 s after the loss
+    EXPECT_EQ(state().ReconnectAttempts, MaxReconnectAttempts);
+    EXPECT_FALSE(ended_);
+    EXPECT_TRUE(platform_.message_boxes.empty());
+    lobby_.system_commands.clear();
+    Advance(3000);
+    EXPECT_EQ(state().ReconnectAttempts, MaxReconnectAttempts);
+    ASSERT_TRUE(ended_);
+    ASSERT_EQ(platform_.message_boxes.size(), 1u);
+    EXPECT_EQ(platform_.message_boxes[0].text, "重连失败，请检查您的网络！");
+    Deliver([&] { return !lobby_.system_commands.empty(); });
+    EXPECT_EQ(lobby_.system_commands, (std::vector<uint32_t>{ScRestore}));
+}
+
+TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    state().TableResetDone = True;
+    frmReconnect::pbCancel_Click(client_);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_EQ(state().TableResetDone, False);
+    EXPECT_EQ(main().WindowState(), 1);
+    EXPECT_EQ(state().BarButtonDisabled[BarStart], True);
+    Deliver([&] { return !lobby_.system_commands.empty(); });
+    EXPECT_EQ(lobby_.system_commands, (std::vector<uint32_t>{ScRestore}));
+    Advance(10000);
+    EXPECT_EQ(state().ReconnectAttempts, 0) << "no attempt after cancelling";
+}
+
+}  // namespace
+}  // namespace hovk

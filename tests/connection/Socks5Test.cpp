@@ -1,0 +1,185 @@
+// The SOCKS5 handshake against a proxy played by hand on a loopback socket: the requests on
+// the wire, replies split over several reads, the failure texts, and a proxy that never
+// accepts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "connection/LobbyMessages.h"
+#include "connection/Socks5.h"
+#include "core/Commands.h"
+#include "platform/Text.h"
+
+namespace hovk {
+namespace {
+
+using test::FreshClient;
+using test::Line;
+using test::LoopbackPeer;
+using Bytes = std::vector<uint8_t>;
+
+std::string ProxyLine(int proxy_port, const std::string& user = "", const std::string& password = "") {
+    return Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy_port), user, password,
+                 "0", "", "", "0", "0"});
+}
+
+Bytes Concat(const Bytes& a, const Bytes& b) {
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+const Bytes ConnectReplyIPv4 = {5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40};
+
+class Socks5Test : public ::testing::Test {
+protected:
+    // Starts the client through `proxy` and takes its greeting.
+    void StartThrough(LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "") {
+        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), user, password)));
+        ASSERT_TRUE(proxy.Accept());
+        EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+    }
+    // The proxy answers; the client takes the bytes in.
+    void Reply(LoopbackPeer& proxy, const Bytes& bytes) {
+        const int32_t expected = state().ProxyWriteIndex + static_cast<int32_t>(bytes.size());
+        const uint8_t proxy_state = state().ProxyState;
+        proxy.Send(bytes);
+        fresh.Deliver([&] {
+            return state().ProxyWriteIndex >= expected || state().ProxyState != proxy_state ||
+                   state().ProxyHandshakeDone != False || fresh.client.Main().Winsock1.State() != SocketState::Connected;
+        });
+    }
+    GameState& state() { return fresh.client.state; }
+    const std::vector<MessageBoxRecord>& Boxes() { return fresh.platform.message_boxes; }
+
+    FreshClient fresh;
+};
+
+TEST_F(Socks5Test, NoAuthenticationTunnelWithTheReplySplitAcrossReads) {
+    LoopbackPeer proxy;
+    StartThrough(proxy);
+    EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled()) << "not before the tunnel is up";
+    Reply(proxy, {5});
+    EXPECT_EQ(state().ProxyState, ProxyGreetingSent) << "half a reply is not judged";
+    Reply(proxy, {0});
+    EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+
+    // The CONNECT reply in three pieces, the last one followed by the game's first bytes.
+    WireMessage first = test::ServerMessage(CmdSeatName, 1, {0, 1});
+    Reply(proxy, {5, 0});
+    Reply(proxy, {0, 1, 127, 0});
+    EXPECT_EQ(state().ProxyHandshakeDone, False);
+    EXPECT_TRUE(proxy.Quiet(50)) << "no login before the whole reply";
+    Reply(proxy, Concat({0, 1, 0x1F, 0x40}, Bytes(first.begin(), first.begin() + 100)));
+    ASSERT_EQ(state().ProxyHandshakeDone, True);
+
+    EXPECT_EQ(proxy.ReceiveMessage(), state().LoginMessage);
+    EXPECT_EQ(state().LoginMessage[3], CmdLogin);
+    EXPECT_TRUE(fresh.client.Main().TimerBong.Enabled());
+    EXPECT_EQ(fresh.client.Main().Sysmsg(0).List(0), "连接代理服务器成功！");
+    EXPECT_EQ(state().ReceiveWriteIndex, 100) << "the game's bytes behind the reply";
+    EXPECT_EQ(std::vector<uint8_t>(state().ReceiveRing.begin(), state().ReceiveRing.begin() + 100),
+              Bytes(first.begin(), first.begin() + 100));
+    fresh.Deliver([&] { return !fresh.lobby.messages.empty(); });
+    EXPECT_EQ(fresh.lobby.messages, (std::vector<uint32_t>{LobbyMsgConnected}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Socks5Test, UserAndPasswordGoAsTheirGbkBytes) {
+    LoopbackPeer proxy;
+    StartThrough(proxy, "张三", "pw");
+    Reply(proxy, {5, 2});
+    const std::string user = Utf8ToGbk("张三");
+    Bytes expected{1, 4};
+    expected.insert(expected.end(), user.begin(), user.end());
+    expected.insert(expected.end(), {2, 'p', 'w'});
+    EXPECT_EQ(proxy.Receive(expected.size()), expected);
+    Reply(proxy, {1, 0});
+    EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+    Reply(proxy, ConnectReplyIPv4);
+    EXPECT_EQ(state().ProxyHandshakeDone, True);
+    EXPECT_EQ(proxy.ReceiveMessage(), state().LoginMessage);
+}
+
+TEST(Socks5RequestTest, RequestsOnTheWire) {
+    EXPECT_EQ(ProxySignInRequest("ab", ""), (Bytes{1, 2, 97, 98, 0}));
+    EXPECT_EQ(ProxySignInRequest(std::string(300, 'u'), "p").size(), 3u + 255 + 1) << "each cut to 255 bytes";
+    EXPECT_EQ(ProxyConnectRequest("10.0.0.7", 8000), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+    EXPECT_EQ(ProxyConnectRequest("10.300.x.7", 80), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 0, 80})) << "bad parts stay 0";
+    EXPECT_EQ(ProxyConnectRequest("game.example", 80), (Bytes{5, 1, 0, 1, 0, 0, 0, 0, 0, 80}));
+}
+
+TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
+    struct Case {
+        const char* name;
+        std::vector<Bytes> replies;  // after the greeting
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no acceptable method", {{5, 0xFF}}, "请求代理失败！"},
+        {"not a SOCKS5 proxy", {{4, 0}}, "请求代理失败！"},
+        {"wrong password", {{5, 2}, {1, 1}}, "代理服务器用户验证失败！"},
+        {"connect refused", {{5, 0}, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}, "通过代理连接主站失败！"},
+        {"connect reply of another version", {{5, 0}, {4, 0}}, "通过代理连接主站失败！"},
+        {"an address type that does not exist", {{5, 0}, {5, 0, 0, 9, 0}}, "通过代理连接主站失败！"},
+        {"the proxy hangs up during sign-in", {{5, 2}, {}}, "代理服务器用户验证失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        LoopbackPeer proxy;
+        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), "u", "p")));
+        ASSERT_TRUE(proxy.Accept());
+        proxy.Receive(4);
+        for (const Bytes& reply : c.replies) {
+            if (reply.empty()) {
+                proxy.Drop();
+            } else {
+                proxy.Send(reply);
+            }
+            fresh.Deliver([&] { return !fresh.platform.message_boxes.empty(); }, reply == c.replies.back() ? 5000 : 200);
+            if (proxy.Connected()) proxy.Receive(reply[0] == 5 && reply[1] == 2 ? 6 : 10, 100);
+        }
+        ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+        EXPECT_EQ(fresh.platform.message_boxes[0].text, c.text);
+        EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+        EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+        if (proxy.Connected()) {
+            EXPECT_TRUE(proxy.ClosedByClient()) << "and no login";
+        }
+    }
+}
+
+TEST(Socks5FailureTest, AProxyThatNeverAcceptsFailsAfterTheBound) {
+    // A listener whose queue is full lets a connection hang in the kernel.
+    LoopbackPeer proxy(0);
+    std::vector<test::Fd> fillers;
+    for (int i = 0; i < 4; ++i) {
+        fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        const sockaddr_in address = test::LoopbackAddress(proxy.Port());
+        ::connect(fillers.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    }
+    FreshClient fresh;
+    const int64_t before = fresh.platform.clock().NowMs();
+    ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port())));
+    EXPECT_GE(fresh.platform.clock().NowMs() - before, ProxyConnectTimeoutMs);
+    ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+    EXPECT_EQ(fresh.platform.message_boxes[0].text, "请求代理失败！");
+    EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+    EXPECT_TRUE(fresh.client.Main().Visible()) << "the start goes on without a connection";
+}
+
+TEST_F(Socks5Test, AReplyWithNoHandshakeRunningIsIgnored) {
+    LoopbackPeer proxy;
+    StartThrough(proxy);
+    state().ProxyState = ProxyIdle;
+    Reply(proxy, {5, 0});
+    EXPECT_TRUE(proxy.Quiet(50));
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(state().ProxyState, ProxyIdle);
+}
+
+}  // namespace
+}  // namespace hovk

@@ -1,0 +1,208 @@
+// Start-up: the window for the screen, the command line, the login message, the one-copy
+// check and the start without a command line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "core/Commands.h"
+#include "platform/Text.h"
+
+namespace hovk {
+namespace {
+
+using test::FreshClient;
+using test::Line;
+
+const std::string Refused = std::to_string(test::RefusingPort());
+
+TEST(StartUpTest, WindowAndTableTakeTheScreenOrTheFramedSize) {
+    struct Case {
+        const char* name;
+        ScreenSize screen;
+        float width_px, height_px;   // the window
+        float pic_left, pic_top;     // the table, pixels
+        float pic_width, pic_height;
+        float scale;
+    };
+    const Case cases[] = {
+        {"large screen: framed window", {1280, 1024}, 1040, 796, 8, 20, 1024, 768, 1.0f},
+        {"exactly the table", {1024, 768}, 1024, 768, 0, 0, 1024, 768, 1.0f},
+        {"small screen", {800, 600}, 800, 600, 0, 0, 800, 600, 0.78125f},
+        {"wide but low", {1280, 720}, 1040, 720, 8, 0, 1024, 720, 0.78125f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "Room", "0"}), c.screen));
+        MainWindow& main = fresh.client.Main();
+        EXPECT_EQ(main.Width(), c.width_px * TwipsPerPixel);
+        EXPECT_EQ(main.Height(), c.height_px * TwipsPerPixel);
+        EXPECT_EQ(main.Pic1.Left(), c.pic_left * TwipsPerPixel);
+        EXPECT_EQ(main.Pic1.Top(), c.pic_top * TwipsPerPixel);
+        EXPECT_EQ(main.Pic1.Width(), c.pic_width * TwipsPerPixel);
+        EXPECT_EQ(main.Pic1.Height(), c.pic_height * TwipsPerPixel);
+        EXPECT_EQ(fresh.client.state.ScaleX, c.scale);
+        EXPECT_EQ(fresh.client.state.ScaleY, c.scale);
+        EXPECT_TRUE(main.Visible());
+    }
+}
+
+TEST(StartUpTest, CommandLineFields) {
+    FreshClient fresh;
+    ASSERT_FALSE(fresh.Start(
+        "  " + Line({"Lee", "secret", "10.0.0.7", "5000", "Room 1", "0", "proxy", "1080", "张三", "密码", "0", "Brellwick山庄",
+                     "Caption", "1", "7"}) + "  "));
+    const GameState& s = fresh.client.state;
+    EXPECT_EQ(s.SpectatorMode, False);
+    EXPECT_EQ(s.UserName, "Lee");
+    EXPECT_EQ(s.SeatHands[0].AccountName, "Lee");
+    EXPECT_EQ(s.LoginCredential, "secret");
+    EXPECT_EQ(s.ServerHost, "10.0.0.7");
+    EXPECT_EQ(s.ServerPort, 5000);
+    EXPECT_EQ(fresh.client.Main().Location.Caption(), "Room 1");
+    EXPECT_EQ(s.ProxyKind, ProxyKindDirect);
+    EXPECT_EQ(s.ProxyHost, "proxy");
+    EXPECT_EQ(s.ProxyPort, 1080);
+    EXPECT_EQ(s.ProxyUser, "张三");
+    EXPECT_EQ(s.ProxyUserLength, 4) << "GBK bytes";
+    EXPECT_EQ(s.ProxyPasswordLength, 4);
+    EXPECT_EQ(s.CustomLobbyMode, False);
+    EXPECT_EQ(s.PropsSwitch, 1);
+    EXPECT_EQ(s.PropsParam, 7);
+    EXPECT_EQ(s.LobbyTitle, "Brellwick山庄");
+    EXPECT_EQ(s.TurnTimeLimit, 10);
+    EXPECT_EQ(fresh.client.Main().Caption(), "hovk");
+    EXPECT_TRUE(s.LoginPending) << "connecting directly";
+    EXPECT_TRUE(fresh.client.Main().TimerBong.Enabled());
+    EXPECT_EQ(fresh.client.Main().Sysmsg(0).List(0), "正在连接服务器...");
+}
+
+TEST(StartUpTest, CustomLobbyKeepsItsTitleAndCaptionAndShortensTheTurn) {
+    FreshClient fresh("我的大厅");
+    ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "Room", "0", "", "0", "", "", "1", "我的大厅",
+                                   "我的游戏", "0", "0"})));
+    EXPECT_EQ(fresh.client.state.CustomLobbyMode, True);
+    EXPECT_EQ(fresh.client.state.LobbyTitle, "我的大厅");
+    EXPECT_EQ(fresh.client.Main().Caption(), "我的游戏");
+    EXPECT_EQ(fresh.client.state.TurnTimeLimit, 8);
+    EXPECT_TRUE(fresh.client.lobby_link.FindWindowA("我的游戏")) << "registered under its caption";
+    fresh.platform.loop().DoEvents();
+    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore})) << "the lobby by field 12";
+}
+
+TEST(StartUpTest, OutsideACustomLobbyField12IsUsedOnceAndThenThePlatformsLobby) {
+    FreshClient fresh("Field12");
+    ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "Room", "0", "", "0", "", "", "0", "Field12",
+                                   "Ignored", "0", "0"})));
+    fresh.platform.loop().DoEvents();
+    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore}));
+    EXPECT_EQ(fresh.client.state.LobbyTitle, "Brellwick山庄");
+    EXPECT_EQ(fresh.client.Main().Caption(), "hovk");
+}
+
+TEST(StartUpTest, CustomLobbyWithoutItsWindowEndsTheStart) {
+    FreshClient fresh;
+    EXPECT_TRUE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "Room", "0", "", "0", "", "", "1", "Gone", "", "0", "0"})));
+}
+
+TEST(StartUpTest, WatchingLineReadsTheWatchedPlayerAndConnectsDirectly) {
+    FreshClient fresh;
+    ASSERT_FALSE(fresh.Start("Lee$x$127.0.0.1$" + Refused + "$Room 2$9876543"));
+    const GameState& s = fresh.client.state;
+    EXPECT_EQ(s.SpectatorMode, True);
+    EXPECT_EQ(s.PlayerProfiles[0].UserId, 9876543.0);
+    EXPECT_EQ(s.ProxyKind, ProxyKindDirect) << "the id is not a proxy kind";
+    EXPECT_TRUE(s.LoginPending);
+    EXPECT_EQ(fresh.client.Main().Location.Caption(), "Room 2");
+}
+
+TEST(StartUpTest, MalformedFieldsGetSafeValues) {
+    struct Case {
+        const char* name;
+        std::string line;
+        int16_t port, proxy_kind;
+        Flag custom;
+    };
+    const Case cases[] = {
+        {"not a number", Line({"Lee", "x", "127.0.0.1", "abc", "R", "zero"}), 0, 0, False},
+        {"beyond 16 bits", Line({"Lee", "x", "127.0.0.1", "99999", "R", "-70000"}), 0, 0, False},
+        {"blanks around a number", Line({"Lee", "x", "127.0.0.1", " 42 ", "R", " 9 "}), 42, 9, False},
+        {"fewer than fifteen fields", "Lee$x$", 0, 0, False},
+        {"custom lobby needs exactly 1", Line({"Lee", "x", "h", "1", "R", "7", "", "", "", "", "2"}), 1, 7, False},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start(c.line));
+        EXPECT_EQ(fresh.client.state.ServerPort, c.port);
+        EXPECT_EQ(fresh.client.state.ProxyKind, c.proxy_kind);
+        EXPECT_EQ(fresh.client.state.CustomLobbyMode, c.custom);
+        if (c.proxy_kind != 0 && c.proxy_kind != 5) {
+            EXPECT_FALSE(fresh.client.state.LoginPending) << "no connection";
+        }
+    }
+}
+
+TEST(StartUpTest, LoginMessageCarriesNameAndCredentialInTheirFields) {
+    struct Case {
+        const char* name;
+        std::string user, credential;
+        std::string name_bytes, credential_bytes;  // GBK, as they stand in the message
+    };
+    const std::string long_credential(300, 'k');
+    const Case cases[] = {
+        {"abc", "abc", "pw", "abc", "pw"},
+        {"a name of 20 letters is cut to 16", std::string(20, 'n'), "pw", std::string(16, 'n'), "pw"},
+        {"a credential is cut to 240", "abc", long_credential, "abc", std::string(240, 'k')},
+        {"a two-byte character is not split", "abcdefghijklmno张", "pw", "abcdefghijklmno", "pw"},
+        {"GBK name", "张三", "pw", Utf8ToGbk("张三"), "pw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start(Line({c.user, c.credential, "127.0.0.1", Refused, "R", "0"})));
+        const WireMessage& login = fresh.client.state.LoginMessage;
+        WireMessage expected{};
+        expected[3] = CmdLogin;
+        expected[14] = 1;
+        std::copy(c.name_bytes.begin(), c.name_bytes.end(), expected.begin() + 16);
+        std::copy(c.credential_bytes.begin(), c.credential_bytes.end(), expected.begin() + 32);
+        EXPECT_EQ(login, expected);
+    }
+}
+
+TEST(StartUpTest, PlaceTextShrinksPastTenCharactersAndOnTheSmallLayout) {
+    auto size_for = [](const std::string& place, ScreenSize screen) {
+        FreshClient fresh;
+        fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, place, "0"}), screen);
+        return fresh.client.Main().Location.Font().size;
+    };
+    const float full = size_for("0123456789", {1280, 1024});
+    EXPECT_EQ(size_for("0123456789a", {1280, 1024}), full - 2);
+    EXPECT_EQ(size_for("一二三四五六七八九十", {800, 600}), 10);
+    EXPECT_EQ(size_for("一二三四五六七八九十一", {800, 600}), 8);
+}
+
+TEST(StartUpTest, WithoutACommandLineTheGameSaysItStartsFromTheLobby) {
+    FreshClient fresh;
+    EXPECT_TRUE(fresh.Start("   "));
+    ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+    EXPECT_EQ(fresh.platform.message_boxes[0].text, "本游戏需从游戏大厅中启动！");
+    EXPECT_EQ(fresh.platform.message_boxes[0].title, "警告");
+}
+
+TEST(StartUpTest, ASecondCopyForTheSameUserEnds) {
+    FreshClient fresh;
+    RunningCopyLock first;
+    ASSERT_TRUE(first.Acquire(fresh.client.lobby_link.Directory()));
+    EXPECT_TRUE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "R", "0"})));
+    ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+    EXPECT_EQ(fresh.platform.message_boxes[0].text, "Varnholt游戏已经运行！");
+    EXPECT_EQ(fresh.platform.message_boxes[0].title, "警告");
+    EXPECT_FALSE(fresh.client.Main().Visible());
+}
+
+}  // namespace
+}  // namespace hovk

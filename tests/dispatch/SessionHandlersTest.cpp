@@ -1,0 +1,119 @@
+// The handlers the connection leans on: the login answer, the reconnect answer, the seating
+// and the game start's rejoin ticket.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "connection/ConnectionTestSupport.h"
+#include "connection/LobbyMessages.h"
+#include "connection/Receiving.h"
+#include "core/Commands.h"
+#include "dispatch/Dispatch.h"
+
+namespace hovk {
+namespace {
+
+class SessionHandlersTest : public test::ClientTest {
+protected:
+    void SetUp() override { Start(DirectLine(test::RefusingPort())); }
+    // Decodes and dispatches one server message; a program end is kept in ended_.
+    void Handle(const WireMessage& message) {
+        Arrive(message);
+        DecodeReceivedMessage(client_);
+        try {
+            DispatchServerMessage(client_, state().ReceivedHeader);
+        } catch (const ProgramEnd& end) {
+            ended_ = end.reason;
+        }
+    }
+    std::vector<uint32_t> LobbyGot(size_t count) {
+        Deliver([&] { return lobby_.messages.size() >= count; });
+        return lobby_.messages;
+    }
+};
+
+TEST_F(SessionHandlersTest, AcceptedLoginOpensPlayAndStartsTheKeepAlive) {
+    Deliver([] { return false; }, 20);
+    lobby_.messages.clear();
+    WireMessage answer = test::ServerMessage(CmdLogin, 0, {0x12, 0x34});
+    answer[9] = 3;
+    answer[11] = 0x1A;
+    answer[15] = 1;
+    const std::string page = "http://table.example/ad";
+    std::copy(page.begin(), page.end(), answer.begin() + 16);
+    state().AwaitingLoginReply = True;
+    state().HoldFlag1 = True;
+    Handle(answer);
+    EXPECT_FALSE(ended_);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0x12, 0x34}));
+    EXPECT_EQ(state().LoggedIn, True);
+    EXPECT_EQ(state().ReconnectAllowed, True);
+    EXPECT_EQ(state().AwaitingLoginReply, False);
+    EXPECT_EQ(state().HoldFlag1, False);
+    EXPECT_EQ(state().TimeoutLimit, 3);
+    EXPECT_EQ(state().TurnTimeLimit, 10) << "only the low four bits";
+    EXPECT_EQ(state().WaitingAdUrl, page + ".gamead");
+    EXPECT_TRUE(main().TimerKeepAlive.Enabled());
+    EXPECT_EQ(main().Sysmsg(0).List(0), "连接服务器成功！");
+    EXPECT_EQ(LobbyGot(1), (std::vector<uint32_t>{LobbyMsgConnected}));
+}
+
+TEST_F(SessionHandlersTest, RefusedLoginTellsTheLobbyAndEnds) {
+    struct Case {
+        uint8_t result;
+        std::string text;
+    };
+    for (const Case& c : {Case{2, "启动游戏失败，请重新在大厅就座后进入游戏！"}, Case{7, "验证错误，请重新登陆游戏！"}}) {
+        SCOPED_TRACE(int{c.result});
+        Deliver([] { return false; }, 20);
+        lobby_.messages.clear();
+        lobby_.system_commands.clear();
+        ended_.reset();
+        WireMessage answer = test::ServerMessage(CmdLogin);
+        answer[15] = c.result;
+        Handle(answer);
+        EXPECT_TRUE(ended_);
+        EXPECT_EQ(main().Sysmsg(0).List(0), c.text);
+        EXPECT_EQ(LobbyGot(2), (std::vector<uint32_t>{LobbyMsgEnter, 274}));
+        EXPECT_EQ(state().LoggedIn, False);
+    }
+}
+
+TEST_F(SessionHandlersTest, FourthSeatNameSeatsEveryoneAroundTheOwnSeat) {
+    state().SeatHands[0].AccountName = "Lee";
+    const char* names[] = {"east", "Lee", "west", "north"};  // server seats 0..3
+    for (int seat = 0; seat < 4; ++seat) {
+        WireMessage name = test::ServerMessage(CmdSeatName, static_cast<uint8_t>(1 << seat));
+        std::copy(names[seat], names[seat] + std::strlen(names[seat]), name.begin() + 16);
+        Handle(name);
+        EXPECT_EQ(state().SpeechBubblesOn, True);
+    }
+    const uint8_t bits[] = {2, 1, 8, 4};  // own, left (previous), opposite, right (next)
+    const char* relative_names[] = {"Lee", "east", "north", "west"};
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(state().SeatHands[r].SeatBit, bits[r]);
+        EXPECT_EQ(state().SeatHands[r].AccountName, relative_names[r]);
+    }
+    EXPECT_EQ(state().SeatMessageCount, 0);
+    EXPECT_FALSE(main().TimerKeepAlive.Enabled());
+}
+
+TEST_F(SessionHandlersTest, GameStartKeepsTheRejoinTicketUnlessItWouldBeNegative) {
+    state().SeatHands[0].SeatBit = 1;
+    state().SeatHands[2].SeatBit = 4;
+    WireMessage start = test::ServerMessage(CmdTableState, 4);
+    start[15] = 2;
+    WriteRejoinTicket(start, 0x7F80FF01);
+    Handle(start);
+    EXPECT_EQ(state().RejoinTicket, 0x7F80FF01);
+    EXPECT_EQ(state().SeatHands[2].IsDealer, True);
+    EXPECT_EQ(main().Zhuang.Caption(), "北");
+    WriteRejoinTicket(start, 0x80000001);
+    Handle(start);
+    EXPECT_EQ(state().RejoinTicket, 0x7F80FF01);
+}
+
+}  // namespace
+}  // namespace hovk

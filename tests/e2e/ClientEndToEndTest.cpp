@@ -1,0 +1,244 @@
+// The staged program against the table server, the lobby stand-in and a real SOCKS5 proxy:
+// the scripts check the bytes on the wire, the lobby's log the messages it was sent.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempFolder.h"
+#include "support/ToolProcess.h"
+
+namespace hovk {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::ToolProcess;
+using testing::WaitFor;
+using namespace std::chrono_literals;
+
+// The lobby's command line carries ports as signed 16-bit numbers, so the tools listen below
+// 32768 on a port picked at random and retried when taken.
+int RandomPort() {
+    static std::mt19937 random(static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(std::time(nullptr)));
+    return std::uniform_int_distribution<int>(20000, 32000)(random);
+}
+
+class ClientEndToEndTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Env() const {
+        return {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"};
+    }
+
+    // Starts the table server on a free port below 32768; its port, or 0.
+    int StartServer(const std::string& script, const std::vector<std::string>& sets = {}) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int port = RandomPort();
+            std::vector<std::string> args{"--port", std::to_string(port), "--port-file", folder_.File("port"),
+                                          "--log", folder_.File("record")};
+            for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+            args.push_back(script);
+            ::unlink(folder_.File("port").c_str());
+            server_ = std::make_unique<ToolProcess>();
+            server_->Start(HOVK_TABLE_SERVER, args, folder_.File("server.out"), folder_.File("server.err"), Env());
+            if (WaitFor([&] { return !ReadBytes(folder_.File("port")).empty(); }, 5s)) return port;
+            server_->Wait(1s);
+        }
+        return 0;
+    }
+
+    // Starts the lobby, which starts the client with `client_args` as its command-line options.
+    // An earlier lobby ends first, and its client with it.
+    void StartLobby(const std::vector<std::string>& client_args) {
+        EndLobby();
+        std::vector<std::string> args{"--no-stdin", "--end-client-on-exit", "--log", folder_.File("lobby.log"),
+                                      "--control", folder_.File("control"), "--client", HOVK_CLIENT};
+        args.insert(args.end(), client_args.begin(), client_args.end());
+        lobby_ = std::make_unique<ToolProcess>();
+        lobby_->Start(HOVK_LOBBY, args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
+    }
+    void EndLobby() {
+        if (!lobby_) return;
+        Lobby("quit");
+        lobby_->Wait(10s);
+        lobby_.reset();
+    }
+    void TearDown() override { EndLobby(); }
+
+    // A command for the lobby through its control FIFO.
+    void Lobby(const std::string& command) {
+        int fd = -1;
+        WaitFor([&] { return (fd = ::open(folder_.File("control").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10s);
+        ASSERT_GE(fd, 0);
+        const std::string line = command + "\n";
+        ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+    }
+
+    bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
+        return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
+    }
+    bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
+        return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
+    }
+
+    // The script's verdict: 0 when every step passed. The record helps when it did not.
+    void ExpectScriptPassed(std::chrono::milliseconds limit = 60s) {
+        const std::optional<int> status = server_->Wait(limit);
+        EXPECT_EQ(status, 0) << ReadBytes(folder_.File("server.err")) << ReadBytes(folder_.File("record"))
+                             << ReadBytes(folder_.File("lobby.log"));
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<ToolProcess> server_;
+    std::unique_ptr<ToolProcess> lobby_;
+};
+
+std::string Script(const std::string& name) { return std::string(HOVK_TOOL_SCRIPTS) + "/" + name; }
+std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
+
+TEST_F(ClientEndToEndTest, DirectLoginThenTheKeepAliveEveryFiveSeconds) {
+    const int port = StartServer(Script("login-direct.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed();
+    const std::string log = ReadBytes(folder_.File("lobby.log"));
+    const size_t enter = log.find("received 22 ");
+    const size_t connected = log.find("received 771 ");
+    ASSERT_NE(enter, std::string::npos);
+    ASSERT_NE(connected, std::string::npos);
+    EXPECT_LT(enter, connected) << log;
+}
+
+TEST_F(ClientEndToEndTest, FramingSeveralMessagesInOneWriteAndOneSplitAcrossWrites) {
+    const int port = StartServer(Script("framing.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed();
+}
+
+TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
+    const int port = StartServer(Script("leave.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    // The accepted login tells the lobby a second time; the table is then between hands.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        return log.find("received 771") != log.rfind("received 771");
+    }, 20s));
+    std::this_thread::sleep_for(300ms);
+    Lobby("post busy");
+    ASSERT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
+    Lobby("post connected");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        return log.find("received 1024") != log.rfind("received 1024");
+    }, 20s)) << "left on the lobby's order";
+    Lobby("post enter");
+    ExpectScriptPassed();
+}
+
+TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
+    const int port = StartServer(OwnScript("reconnect-ticket.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed(90s);
+}
+
+TEST_F(ClientEndToEndTest, RefusedReconnectEndsTheClientWithItsText) {
+    const int port = StartServer(OwnScript("reconnect-ticket.script"), {"RESULT=2"});
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed(90s);
+    EXPECT_TRUE(ClientSaid("重连服务器失败，退出后请重新入座！"));
+}
+
+TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
+    struct Case {
+        const char* fail;
+        const char* text;
+    };
+    for (const Case& c : {Case{"method", "请求代理失败！"}, Case{"auth", "代理服务器用户验证失败！"},
+                          Case{"connect", "通过代理连接主站失败！"}}) {
+        SCOPED_TRACE(c.fail);
+        const int port = StartServer(Script("socks5-refused.script"), {std::string("FAIL=") + c.fail});
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port), "--proxy-user", "u",
+                    "--proxy-password", "p"});
+        ExpectScriptPassed();
+        EXPECT_TRUE(ClientSaid(c.text));
+    }
+}
+
+#ifdef HOVK_MICROSOCKS
+class MicrosocksTest : public ClientEndToEndTest {
+protected:
+    // A real SOCKS5 proxy on a free port below 32768; its port.
+    int StartProxy(const std::vector<std::string>& credentials) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const int port = RandomPort();
+            std::vector<std::string> args{"-i", "127.0.0.1", "-p", std::to_string(port)};
+            args.insert(args.end(), credentials.begin(), credentials.end());
+            proxy_ = std::make_unique<ToolProcess>();
+            proxy_->Start(HOVK_MICROSOCKS, args, folder_.File("proxy.out"), folder_.File("proxy.err"));
+            // microsocks says nothing when it listens: a connect tells.
+            const bool up = WaitFor([&] {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in address{};
+                address.sin_family = AF_INET;
+                address.sin_port = htons(static_cast<uint16_t>(port));
+                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                ::close(fd);
+                return ok;
+            }, 2s);
+            if (up) return port;
+        }
+        return 0;
+    }
+    std::unique_ptr<ToolProcess> proxy_;
+};
+
+TEST_F(MicrosocksTest, LoginThroughTheProxyWithoutAndWithUserAndPassword) {
+    for (bool with_password : {false, true}) {
+        SCOPED_TRACE(with_password);
+        const std::vector<std::string> credentials =
+            with_password ? std::vector<std::string>{"-u", "proxyuser", "-P", "proxypass"} : std::vector<std::string>{};
+        const int proxy = StartProxy(credentials);
+        ASSERT_NE(proxy, 0);
+        const int port = StartServer(OwnScript("proxied-login.script"));
+        ASSERT_NE(port, 0);
+        std::vector<std::string> args{"--server-port", std::to_string(port), "--socks5",
+                                      "127.0.0.1:" + std::to_string(proxy)};
+        if (with_password) args.insert(args.end(), {"--proxy-user", "proxyuser", "--proxy-password", "proxypass"});
+        StartLobby(args);
+        ExpectScriptPassed();
+        EXPECT_TRUE(LobbyLogHas("received 771"));
+        proxy_.reset();
+    }
+}
+
+TEST_F(MicrosocksTest, WrongPasswordFailsWithTheSignInText) {
+    const int proxy = StartProxy({"-u", "proxyuser", "-P", "proxypass"});
+    ASSERT_NE(proxy, 0);
+    StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(proxy), "--proxy-user",
+                "proxyuser", "--proxy-password", "wrong"});
+    EXPECT_TRUE(ClientSaid("代理服务器用户验证失败！"));
+}
+#endif
+
+}  // namespace
+}  // namespace hovk

@@ -1,0 +1,433 @@
+// The forms-and-controls model: geometry, units, z-order, sizing, mouse routing, control
+// arrays, list and text boxes, keys and the form registry.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ControlArray.h"
+#include "platform/Controls.h"
+#include "platform/Errors.h"
+#include "platform/Forms.h"
+#include "platform/Keys.h"
+
+namespace hovk {
+namespace {
+
+// A shown twips window with a pixel table inside it at (150, 300) twips = (10, 20) pixels,
+// 1024 x 768 pixels large: the shape of the main window and its table.
+struct TableFixture : ::testing::Test {
+    Form form{"MainForm"};
+    PictureBox table{&form, "Pic1", ScaleMode::Pixels};
+
+    TableFixture() {
+        form.Move(0, 0, 1100 * TwipsPerPixel, 900 * TwipsPerPixel);
+        table.Move(150, 300, 1024 * TwipsPerPixel, 768 * TwipsPerPixel);
+        form.Show();
+    }
+
+    // Presses and releases the left button at a point of the table, in table pixels.
+    void ClickTable(float x, float y) {
+        form.MouseInput(MouseAction::Down, MouseButton::Left, 0, 10 + x, 20 + y);
+        form.MouseInput(MouseAction::Up, MouseButton::Left, 0, 10 + x, 20 + y);
+    }
+    Control* TopAt(float x, float y) { return form.HitTest(10 + x, 20 + y); }
+};
+
+TEST_F(TableFixture, GeometryReadsBackExactlyAsSetInEachUnit) {
+    Image tile(&table, "MJ_Image");
+    const float scale = 0.78125f;
+    tile.Move(932 * scale, 650 * scale, 48 * scale, 70 * scale);
+    EXPECT_EQ(tile.Left(), 728.125f);
+    EXPECT_EQ(tile.Top(), 507.8125f);
+    EXPECT_EQ(tile.Width(), 37.5f);
+    EXPECT_EQ(tile.Height(), 54.6875f);
+
+    // The table's own size is read in the window's twips; its client area in its pixels.
+    EXPECT_EQ(table.Width(), 15360.0f);
+    EXPECT_EQ(table.ScaleWidth(), 1024.0f);
+    EXPECT_EQ(table.ScaleHeight(), 768.0f);
+    EXPECT_EQ(table.PixelLeft(), 10.0f);
+
+    Label strip(&form, "LbMove");
+    strip.Move(7.5f, 22.5f, 1000, 450);
+    EXPECT_EQ(strip.Left(), 7.5f);
+    EXPECT_EQ(strip.PixelLeft(), 0.5f);
+    EXPECT_EQ(strip.PixelHeight(), 30.0f);
+}
+
+TEST_F(TableFixture, MouseCoordinatesComeInTheUnitOfTheControlsContainer) {
+    Image tile(&table, "MJ_Image");
+    tile.Move(100.5f, 20, 40, 60);
+    std::vector<MouseEvent> on_tile, on_form;
+    tile.OnMouseDown = [&](Control&, const MouseEvent& e) { on_tile.push_back(e); };
+    form.OnMouseDown = [&](Control&, const MouseEvent& e) { on_form.push_back(e); };
+
+    form.MouseInput(MouseAction::Down, MouseButton::Right, Key::ShiftMask, 10 + 103.5f, 20 + 24);
+    form.MouseInput(MouseAction::Up, MouseButton::Right, 0, 10 + 103.5f, 20 + 24);
+    form.MouseInput(MouseAction::Down, MouseButton::Left, 0, 4, 6);
+
+    ASSERT_EQ(on_tile.size(), 1u);
+    EXPECT_EQ(on_tile[0].x, 3.0f);  // table pixels from the tile's corner
+    EXPECT_EQ(on_tile[0].y, 4.0f);
+    EXPECT_EQ(on_tile[0].button, MouseButton::Right);
+    EXPECT_EQ(on_tile[0].shift, Key::ShiftMask);
+    ASSERT_EQ(on_form.size(), 1u);
+    EXPECT_EQ(on_form[0].x, 60.0f);  // the window's twips
+    EXPECT_EQ(on_form[0].y, 90.0f);
+}
+
+// Three tiles of a side column, each overlapping the next by half.
+struct ColumnFixture : TableFixture {
+    ControlArray<Image> tiles{&table, "MJ_Image"};
+    ColumnFixture() {
+        tiles[0].Move(0, 0, 40, 60);
+        tiles[0].SetVisible(true);
+        for (int i = 1; i < 3; ++i) {
+            tiles.Load(i).Move(0, 30.0f * i, 40, 60);
+            tiles[i].SetVisible(true);
+        }
+    }
+    // The tile shown where tiles i and i + 1 overlap.
+    int TopIndexBetween(int i) { return TopAt(20, 30.0f * (i + 1) + 10)->Index(); }
+};
+
+TEST_F(ColumnFixture, ZOrderMovesAControlToTheFrontOrBackOfAllItsSiblings) {
+    // A newly loaded element starts in front.
+    EXPECT_EQ(TopIndexBetween(0), 1);
+    EXPECT_EQ(TopIndexBetween(1), 2);
+
+    // The right seat's column: sent to the back in slot order, the upper tile covers the lower.
+    for (int i = 0; i < 3; ++i) tiles[i].ZOrder(1);
+    EXPECT_EQ(TopIndexBetween(0), 0);
+    EXPECT_EQ(TopIndexBetween(1), 1);
+
+    // The left seat's column: brought to the front in slot order, the lower covers the upper.
+    for (int i = 0; i < 3; ++i) tiles[i].ZOrder(0);
+    EXPECT_EQ(TopIndexBetween(0), 1);
+    EXPECT_EQ(TopIndexBetween(1), 2);
+
+    // Front and back are over every sibling, not just the neighbour.
+    tiles[0].ZOrder(0);
+    EXPECT_EQ(TopAt(20, 40)->Index(), 0);
+    tiles[2].ZOrder(1);
+    tiles[0].ZOrder(1);
+    EXPECT_EQ(TopIndexBetween(1), 1);
+}
+
+TEST_F(ColumnFixture, WindowedControlsCoverWindowlessOnesWhateverTheirZOrder) {
+    ListBox ticker(&table, "Sysmsg");
+    ticker.Move(10, 0, 100, 100);
+    ticker.ZOrder(1);
+    tiles[2].ZOrder(0);
+    EXPECT_EQ(TopAt(20, 70), &ticker);
+
+    Label caption(&table, "Number");
+    caption.Move(0, 0, 200, 200);
+    EXPECT_EQ(TopAt(20, 70), &ticker);
+    EXPECT_EQ(TopAt(150, 150), &caption);  // a new label starts at the front of its layer
+
+    std::vector<Control*> order = table.PaintOrder();
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.back(), &ticker);
+    EXPECT_EQ(order[3], &caption);
+}
+
+TEST_F(TableFixture, UnstretchedImagesTakeThePictureSizeStretchedOnesKeepTheirOwn) {
+    Image button(&table, "Operation");
+    button.Move(5, 5, 100, 100);
+    button.SetPicture(MakeSolidPicture(62, 30, 0xFF00FF00));
+    EXPECT_EQ(button.Width(), 62.0f);
+    EXPECT_EQ(button.Height(), 30.0f);
+    button.SetPicture(MakeSolidPicture(48, 31, 0xFF00FF00));
+    EXPECT_EQ(button.Width(), 48.0f);
+
+    Image tile(&table, "MJ_Image");
+    tile.SetStretch(true);
+    tile.Move(5, 5, 37.5f, 54.6875f);
+    tile.SetPicture(MakeSolidPicture(48, 70, 0xFFFFFFFF));
+    EXPECT_EQ(tile.Width(), 37.5f);
+    EXPECT_EQ(tile.Height(), 54.6875f);
+    tile.SetStretch(false);
+    EXPECT_EQ(tile.Width(), 48.0f);
+    EXPECT_EQ(tile.Height(), 70.0f);
+
+    // On a twips window the picture's pixels become twips.
+    Image glyph(&form, "SZ_Image");
+    glyph.SetPicture(MakeSolidPicture(16, 14, 0xFF000000));
+    EXPECT_EQ(glyph.Width(), 240.0f);
+    EXPECT_EQ(glyph.Height(), 210.0f);
+
+    PictureBox panel(&form, "Skin");
+    panel.Move(0, 0, 30, 30);
+    panel.SetAutoSize(true);
+    panel.SetPicture(MakeSolidPicture(20, 10, 0xFF000000));
+    EXPECT_EQ(panel.Width(), 300.0f);
+    EXPECT_EQ(panel.Height(), 150.0f);
+}
+
+TEST_F(TableFixture, AutoSizedLabelsFitTheirCaptionAsPlainText) {
+    Label name(&table, "ID");
+    name.Move(0, 0, 10, 10);
+    name.SetAutoSize(true);
+    name.SetCaption("玩家");
+    const float plain_width = name.Width();
+    EXPECT_GT(plain_width, 10.0f);
+    EXPECT_GT(name.Height(), 10.0f);
+
+    // Markup is text like any other: it is kept and measured, never interpreted.
+    name.SetCaption("<b>玩家</b>");
+    EXPECT_EQ(name.Caption(), "<b>玩家</b>");
+    EXPECT_GT(name.Width(), plain_width);
+
+    // A wrapping label keeps its width and grows downwards.
+    Label notice(&table, "Label1");
+    notice.Move(0, 0, 60, 10);
+    notice.SetWordWrap(true);
+    notice.SetAutoSize(true);
+    const float one_line = (notice.SetCaption("短"), notice.Height());
+    notice.SetCaption("一段很长的通知文字，需要折成好几行才能放下");
+    EXPECT_EQ(notice.Width(), 60.0f);
+    EXPECT_GT(notice.Height(), 2 * one_line);
+}
+
+TEST_F(ColumnFixture, DisabledOrHiddenControlsGetNoMouseEvents) {
+    int tile_events = 0, table_downs = 0;
+    std::vector<int> clicked;
+    for (int i = 0; i < 3; ++i) {
+        tiles[i].OnMouseDown = [&](Control&, const MouseEvent&) { ++tile_events; };
+        tiles[i].OnClick = [&](Control& c) { clicked.push_back(c.Index()); };
+    }
+    table.OnMouseDown = [&](Control&, const MouseEvent&) { ++table_downs; };
+
+    tiles[2].SetEnabled(false);
+    ClickTable(20, 80);  // tile 2 on top of tile 1
+    EXPECT_EQ(tile_events, 0);
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(table_downs, 1);
+
+    tiles[2].SetEnabled(true);
+    tiles[2].SetVisible(false);
+    ClickTable(20, 80);  // now tile 1 is what shows there
+    EXPECT_EQ(clicked, std::vector<int>{1});
+
+    table.SetEnabled(false);
+    ClickTable(20, 10);
+    EXPECT_EQ(clicked, std::vector<int>{1});
+    EXPECT_EQ(table_downs, 1);
+}
+
+TEST_F(TableFixture, ClickNeedsTheButtonReleasedOverTheSameControl) {
+    Image a(&table, "a"), b(&table, "b");
+    a.Move(0, 0, 10, 10);
+    b.Move(20, 0, 10, 10);
+    int a_clicks = 0, a_ups = 0, b_clicks = 0;
+    a.OnClick = [&](Control&) { ++a_clicks; };
+    a.OnMouseUp = [&](Control&, const MouseEvent&) { ++a_ups; };
+    b.OnClick = [&](Control&) { ++b_clicks; };
+
+    form.MouseInput(MouseAction::Down, MouseButton::Left, 0, 10 + 5, 20 + 5);
+    form.MouseInput(MouseAction::Up, MouseButton::Left, 0, 10 + 25, 20 + 5);
+    EXPECT_EQ(a_ups, 1);  // the control that took the press follows the pointer
+    EXPECT_EQ(a_clicks + b_clicks, 0);
+
+    // A press handler that hides its control leaves nothing to click.
+    a.OnMouseDown = [&](Control& c, const MouseEvent&) { c.SetVisible(false); };
+    ClickTable(5, 5);
+    EXPECT_EQ(a_clicks, 0);
+}
+
+TEST_F(TableFixture, LoadedArrayElementsAreHiddenCopiesOfElementZero) {
+    ControlArray<Image> buttons(&table, "AnNiu");
+    std::vector<int> pressed;
+    buttons[0].SetPicture(MakeSolidPicture(30, 20, 0xFF0000FF));
+    buttons[0].Move(728.125f, 10);
+    buttons[0].SetTag("bar");
+    buttons[0].OnMouseDown = [&](Control& c, const MouseEvent&) { pressed.push_back(c.Index()); };
+
+    Image& third = buttons.Load(3);
+    EXPECT_FALSE(third.Visible());
+    EXPECT_EQ(third.Index(), 3);
+    EXPECT_EQ(third.Left(), 728.125f);
+    EXPECT_EQ(third.Width(), 30.0f);
+    EXPECT_EQ(third.GetPicture(), buttons[0].GetPicture());
+    EXPECT_EQ(third.Tag(), "bar");
+    EXPECT_EQ(buttons.UBound(), 3);
+    EXPECT_FALSE(buttons.Exists(2));
+
+    third.Move(0, 100);
+    third.SetVisible(true);
+    ClickTable(5, 105);
+    EXPECT_EQ(pressed, std::vector<int>{3});
+
+    struct Case {
+        const char* name;
+        int index;
+    };
+    for (const Case& c : {Case{"loaded twice", 3}, Case{"negative", -1}, Case{"beyond 32767", 40000}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(buttons.Load(c.index), RuntimeError);
+    }
+    EXPECT_THROW(buttons[2], RuntimeError);
+    EXPECT_THROW(buttons[99], RuntimeError);
+}
+
+TEST_F(TableFixture, ArraysOfEveryKindCopyTheLooksButNotTheContents) {
+    ControlArray<ListBox> lists(&table, "State");
+    lists[0].SetBackColor(RGB(255, 192, 128));
+    lists[0].SetFont(FontSpec{"宋体", 9, true});
+    lists[0].AddItem("穷和");
+    ListBox& fifth = lists.Load(4);
+    EXPECT_FALSE(fifth.Visible());
+    EXPECT_EQ(fifth.BackColor(), RGB(255, 192, 128));
+    EXPECT_TRUE(fifth.Font().bold);
+    EXPECT_EQ(fifth.ListCount(), 0);
+
+    ControlArray<Label> names(&table, "ID");
+    names[0].SetCaption("玩家0");
+    names[0].SetForeColor(RGB(255, 255, 128));
+    EXPECT_EQ(names.Load(1).Caption(), "玩家0");
+    EXPECT_EQ(names[1].ForeColor(), RGB(255, 255, 128));
+
+    ControlArray<PictureBox> panels(&table, "Panel");
+    Image inside(&panels[0], "inside");
+    panels[0].SetBackColor(RGB(1, 2, 3));
+    PictureBox& copy = panels.Load(1);
+    EXPECT_EQ(copy.BackColor(), RGB(1, 2, 3));
+    EXPECT_TRUE(copy.PaintOrder().empty());
+
+    ControlArray<TextBox> boxes(&table, "Text");
+    boxes[0].SetMaxLength(40);
+    EXPECT_EQ(boxes.Load(1).MaxLength(), 40);
+}
+
+TEST(ListBoxTest, ItemsInsertRemoveAndTheSelectionFollowsItsItem) {
+    Form form("Talk");
+    ListBox list(&form, "List1");
+    for (const char* s : {"a", "b", "c"}) list.AddItem(s);
+    list.SetListIndex(1);  // "b"
+
+    list.AddItem("first", 0);
+    EXPECT_EQ(list.ListIndex(), 2);
+    list.AddItem("last", list.ListCount());
+    list.AddItem("after b", 3);
+    EXPECT_EQ(list.Items(), (std::vector<std::string>{"first", "a", "b", "after b", "c", "last"}));
+    EXPECT_EQ(list.List(list.ListIndex()), "b");
+
+    list.RemoveItem(0);
+    EXPECT_EQ(list.List(list.ListIndex()), "b");
+    list.RemoveItem(4);
+    EXPECT_EQ(list.List(list.ListIndex()), "b");
+    list.RemoveItem(list.ListIndex());
+    EXPECT_EQ(list.ListIndex(), -1);
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"insert past the end", [&] { list.AddItem("x", list.ListCount() + 1); }},
+        {"insert before the start", [&] { list.AddItem("x", -2); }},
+        {"remove past the end", [&] { list.RemoveItem(list.ListCount()); }},
+        {"read past the end", [&] { (void)list.List(list.ListCount()); }},
+        {"read before the start", [&] { (void)list.List(-1); }},
+        {"select past the end", [&] { list.SetListIndex(list.ListCount()); }},
+    };
+    const auto before = list.Items();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.call(), RuntimeError);
+    }
+    EXPECT_EQ(list.Items(), before);
+
+    list.SetTopIndex(99);
+    EXPECT_EQ(list.TopIndex(), list.ListCount() - 1);
+    list.Clear();
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(list.TopIndex(), 0);
+}
+
+TEST(TextBoxTest, ChangesAreReportedOnceAndTheCaretStaysInTheText) {
+    Form form("MainForm");
+    TextBox chat(&form, "Text1");
+    std::vector<std::string> seen;
+    chat.OnChange = [&](TextBox& t) { seen.push_back(t.Text()); };
+    chat.SetText("你好 all");
+    chat.SetText("你好 all");
+    chat.SetText("");
+    EXPECT_EQ(seen, (std::vector<std::string>{"你好 all", ""}));
+
+    chat.SetText("你好 all");
+    chat.SetSelStart(100);
+    EXPECT_EQ(chat.SelStart(), 6);  // characters, not bytes
+    chat.SetSelStart(-3);
+    EXPECT_EQ(chat.SelStart(), 0);
+}
+
+struct KeyFixture : ::testing::Test {
+    Form form{"MainForm"};
+    TextBox chat{&form, "Text1"};
+    std::vector<std::string> log;
+    KeyFixture() {
+        form.Show();
+        form.OnKeyDown = [&](int& key, int) { log.push_back("form " + std::to_string(key)); };
+        chat.OnKeyDown = [&](TextBox&, int& key, int) { log.push_back("text " + std::to_string(key)); };
+    }
+};
+
+TEST_F(KeyFixture, KeyPreviewLetsTheWindowSeeAndSwallowKeysFirst) {
+    form.KeyInput(true, Key::F1, 0);
+    chat.SetFocus();
+    form.KeyInput(true, Key::Letter('q'), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"form 112", "text 81"}));
+
+    log.clear();
+    form.SetKeyPreview(true);
+    form.KeyInput(true, Key::Escape, 0);
+    form.OnKeyDown = [&](int& key, int) {
+        log.push_back("form swallows " + std::to_string(key));
+        key = 0;
+    };
+    form.KeyInput(true, Key::F6, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"form 27", "text 27", "form swallows 117"}));
+
+    log.clear();
+    form.Hide();
+    form.KeyInput(true, Key::Alt, 0);
+    EXPECT_TRUE(log.empty());
+}
+
+struct HistoryForm : Form {
+    HistoryForm() : Form("Hero") { SetCaption("英雄榜"); }
+    ListBox num{this, "Num"};
+};
+
+TEST(FormsTest, FormsAreLoadedOnFirstUseAndFreshAfterAnUnload) {
+    Forms forms;
+    int made = 0, unloaded = 0;
+    auto make = [&] {
+        ++made;
+        return std::make_unique<HistoryForm>();
+    };
+    EXPECT_FALSE(forms.IsLoaded<HistoryForm>());
+    HistoryForm& hero = forms.Get<HistoryForm>(make);
+    EXPECT_FALSE(hero.Visible());
+    hero.num.AddItem("1");
+    hero.OnUnload = [&] { ++unloaded; };
+    EXPECT_EQ(&forms.Get<HistoryForm>(make), &hero);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(forms.FindByCaption("英雄榜"), &hero);
+
+    EXPECT_TRUE(forms.Unload<HistoryForm>());
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_EQ(forms.FindByCaption("英雄榜"), nullptr);
+    EXPECT_FALSE(forms.Unload<HistoryForm>());
+    EXPECT_EQ(forms.Get<HistoryForm>(make).num.ListCount(), 0);
+    EXPECT_EQ(made, 2);
+}
+
+}  // namespace
+}  // namespace hovk

@@ -1,0 +1,148 @@
+// The event loop on virtual time: timers, responsive waits and blocking pauses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/EventLoop.h"
+#include "platform/Platform.h"
+
+namespace hovk {
+namespace {
+
+// Records what the loop asks of the window system, with the virtual time it asked at.
+class RecordingBackend : public LoopBackend {
+public:
+    explicit RecordingBackend(Clock& clock) : clock_(clock) {}
+    void ProcessReady() override { log.push_back("input@" + std::to_string(clock_.NowMs())); }
+    void WaitForActivity(int, const std::vector<pollfd>&) override {}
+    void FlushPaint() override { log.push_back("paint@" + std::to_string(clock_.NowMs())); }
+    std::vector<std::string> log;
+
+private:
+    Clock& clock_;
+};
+
+struct LoopFixture : ::testing::Test {
+    Platform platform{std::make_unique<VirtualClock>(), 1};
+    EventLoop& loop = platform.loop();
+    const int64_t start = loop.NowMs();
+    int64_t Elapsed() { return loop.NowMs() - start; }
+};
+
+TEST_F(LoopFixture, VirtualTimeRunsTenMinutesOfAFiftyMillisecondTimer) {
+    Timer heartbeat(loop, 50, true);
+    int ticks = 0;
+    heartbeat.OnTimer = [&] { ++ticks; };
+    loop.AdvanceBy(10 * 60 * 1000);
+    EXPECT_EQ(ticks, 12000);
+    EXPECT_EQ(Elapsed(), 600000);
+}
+
+TEST_F(LoopFixture, ATimerIsNotReenteredWhileItsHandlerWaits) {
+    Timer heartbeat(loop, 50, true);
+    Timer other(loop, 20, true);
+    int depth = 0, deepest = 0, heartbeat_ticks = 0, other_ticks_in_wait = 0;
+    bool in_wait = false;
+    other.OnTimer = [&] { other_ticks_in_wait += in_wait ? 1 : 0; };
+    heartbeat.OnTimer = [&] {
+        ++heartbeat_ticks;
+        deepest = std::max(deepest, ++depth);
+        if (heartbeat_ticks == 1) {
+            in_wait = true;
+            loop.AdvanceBy(300);  // a responsive wait inside the handler
+            in_wait = false;
+        }
+        --depth;
+    };
+    loop.AdvanceBy(1000);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(other_ticks_in_wait, 15);  // the other timer kept running meanwhile
+    // The ticks due during the wait were dropped, not queued: 50, then 400, 450 ... 1000.
+    EXPECT_EQ(heartbeat_ticks, 1 + 13);
+}
+
+TEST_F(LoopFixture, SwitchingATimerOnRestartsItsCount) {
+    Timer heartbeat(loop, 50, true);
+    std::vector<int64_t> at;
+    // The heartbeat's own pattern: off while the tick runs, on again at its end.
+    heartbeat.OnTimer = [&] {
+        at.push_back(Elapsed());
+        heartbeat.SetEnabled(false);
+        loop.AdvanceBy(120);
+        heartbeat.SetEnabled(true);
+    };
+    loop.AdvanceBy(400);
+    EXPECT_EQ(at, (std::vector<int64_t>{50, 220, 390}));
+
+    Timer count(loop, 3000, true);
+    int fired = 0;
+    count.OnTimer = [&] { ++fired; };
+    loop.AdvanceBy(2000);
+    count.SetInterval(3000);  // a new interval counts from now
+    loop.AdvanceBy(2000);
+    EXPECT_EQ(fired, 0);
+    loop.AdvanceBy(1000);
+    EXPECT_EQ(fired, 1);
+    count.SetInterval(0);
+    loop.AdvanceBy(10000);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(LoopFixture, AResponsiveWaitRunsTimersAndPostedWork) {
+    RecordingBackend backend(platform.clock());
+    loop.SetBackend(&backend);
+    Timer chat(loop, 800, true);
+    std::vector<std::string> ran;
+    chat.OnTimer = [&] { ran.push_back("timer@" + std::to_string(Elapsed())); };
+    loop.Post([&] { ran.push_back("posted@" + std::to_string(Elapsed())); });
+
+    loop.RunUntil(start + 1000);
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted@0", "timer@800"}));
+    EXPECT_FALSE(backend.log.empty());  // window input was taken in too
+    EXPECT_EQ(Elapsed(), 1000);
+    loop.SetBackend(nullptr);
+}
+
+TEST_F(LoopFixture, ABlockingPauseRunsNothingAndRepaintsFirst) {
+    RecordingBackend backend(platform.clock());
+    loop.SetBackend(&backend);
+    Timer heartbeat(loop, 50, true);
+    int ticks = 0, posted = 0;
+    heartbeat.OnTimer = [&] { ++ticks; };
+    loop.Post([&] { ++posted; });
+
+    loop.Pause(400);
+    EXPECT_EQ(backend.log, std::vector<std::string>{"paint@" + std::to_string(start)});
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(posted, 0);
+    EXPECT_EQ(Elapsed(), 400);
+
+    // What the pause held back runs afterwards; the missed ticks come as one.
+    loop.DoEvents();
+    EXPECT_EQ(posted, 1);
+    EXPECT_EQ(ticks, 1);
+    loop.AdvanceBy(50);
+    EXPECT_EQ(ticks, 2);
+    loop.SetBackend(nullptr);
+}
+
+TEST_F(LoopFixture, AHandlerMayStopOrDestroyTimersDueInTheSamePass) {
+    auto first = std::make_unique<Timer>(loop, 100, true);
+    auto second = std::make_unique<Timer>(loop, 100, true);
+    int first_ticks = 0, second_ticks = 0;
+    first->OnTimer = [&] {
+        ++first_ticks;
+        second.reset();  // due in this same pass
+        first.reset();   // and itself
+    };
+    second->OnTimer = [&] { ++second_ticks; };
+    loop.AdvanceBy(500);
+    EXPECT_EQ(first_ticks, 1);
+    EXPECT_EQ(second_ticks, 0);
+}
+
+}  // namespace
+}  // namespace hovk

@@ -1,0 +1,86 @@
+// Runs one of the tools as a child process for a test, with its output in files, and waits
+// for files and for its end with generous deadlines.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace hovk::testing {
+
+// Polls `done` every few milliseconds until it holds or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class ToolProcess {
+public:
+    ToolProcess() = default;
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+    ~ToolProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    // Standard output and error go to `out_path` and `err_path`; `extra_env` is added to ours.
+    bool Start(const std::string& program, const std::vector<std::string>& args, const std::string& out_path,
+               const std::string& err_path, const std::vector<std::string>& extra_env = {}) {
+        std::vector<std::string> all{program};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_strings = extra_env;
+        for (char** e = environ; *e; ++e) env_strings.push_back(*e);
+        std::vector<char*> envp;
+        for (auto& e : env_strings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+
+    // The exit status, or nothing when the process is still running at the deadline.
+    std::optional<int> Wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::optional<int> result;
+        WaitFor(
+            [&] {
+                int status = 0;
+                if (pid_ <= 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+                pid_ = 0;
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            limit);
+        return result;
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+}  // namespace hovk::testing

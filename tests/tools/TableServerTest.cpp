@@ -1,0 +1,356 @@
+// The table server: its script reader, and whole sessions against a test client.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Script.h"
+#include "support/TempFolder.h"
+#include "support/ToolProcess.h"
+#include "core/Commands.h"
+#include "core/WireMessage.h"
+
+namespace hovk::tools {
+namespace {
+
+using testing::ReadBytes;
+using testing::ToolProcess;
+using testing::WaitFor;
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Bytes(const WireMessage& m, int from, int count) {
+    return std::vector<uint8_t>(m.begin() + from, m.begin() + from + count);
+}
+
+TEST(ScriptTest, SendFieldsLandAtTheirOffsets) {
+    const Script script = ParseScript("t",
+                                      "send cmd=18 cmdhi=1 a=0xab seat=4 c=7 p0=-2 p1=0x2011 p3=65535 stamp=0x5a01 "
+                                      "ticket=0x80ff7f01 @100=\"01 02:03\" text@16=\"你好 ab\"\n");
+    ASSERT_EQ(script.steps.size(), 1u);
+    const WireMessage m = script.steps[0].message.Build();
+    EXPECT_EQ(Bytes(m, 2, 14), (std::vector<uint8_t>{1, 18, 0, 0xab, 4, 7, 0xff, 0xfe, 0x20, 0x11, 0, 0, 0xff, 0xff}));
+    // GBK bytes of the text, blank included, and nothing after it.
+    EXPECT_EQ(Bytes(m, 16, 8), (std::vector<uint8_t>{0xc4, 0xe3, 0xba, 0xc3, 0x20, 0x61, 0x62, 0}));
+    EXPECT_EQ(Bytes(m, 100, 4), (std::vector<uint8_t>{1, 2, 3, 0}));
+    EXPECT_EQ(Bytes(m, 260, 2), (std::vector<uint8_t>{0x5a, 0x01}));
+    EXPECT_EQ(ReadRejoinTicket(m), 0x80ff7f01u);
+}
+
+TEST(ScriptTest, ExpectReportsEachFieldThatDiffersAndBytesOutsideRestZero) {
+    const Script script = ParseScript("t", "expect cmd=18 p3=1 text@16=abc rest=0\n");
+    const MessageSpec& spec = script.steps[0].message;
+    WireMessage m{};
+    m[3] = 18;
+    m[15] = 1;
+    m[16] = 'a', m[17] = 'b', m[18] = 'c';
+    EXPECT_TRUE(spec.Matches(m));
+    m[14] = 2;   // p3 is now 0x0201
+    m[200] = 9;  // a stray byte
+    EXPECT_EQ(spec.Mismatches(m), (std::vector<std::string>{"p3=1 (offset 14..15): expected 00 01, got 02 01",
+                                                            "rest=0: offset 200 is 09"}));
+}
+
+TEST(ScriptTest, VariablesComeFromSetThenFromDefaults) {
+    const std::string text =
+        "default USER=player1\n"
+        "default PORT=1\n"
+        "# ${UNDEFINED} in a comment is left alone\n"
+        "expect cmd=18 text@16=\"${USER}\" p0=${PORT}\n";
+    const Script script = ParseScript("t", text, {{"USER", "zed"}});
+    const WireMessage m = script.steps[0].message.Build();
+    EXPECT_EQ(Bytes(m, 16, 4), (std::vector<uint8_t>{'z', 'e', 'd', 0}));
+    EXPECT_EQ(ParamOnWire(m, 0), 1);
+}
+
+TEST(ScriptTest, AConnectionStartsRawOnlyWhenItsFirstReadIsAHandshake) {
+    const Script script = ParseScript("t",
+                                      "accept\nsend-bytes 05 00\nsocks5\nexpect cmd=18\nclose\n"
+                                      "accept\nexpect cmd=18\nexpect-bytes 01\n"
+                                      "accept\npause 10\nexpect-bytes 01\n");
+    EXPECT_TRUE(script.steps[0].raw_start);
+    EXPECT_FALSE(script.steps[5].raw_start);
+    EXPECT_TRUE(script.steps[8].raw_start);
+}
+
+TEST(ScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason;
+    } const cases[] = {
+        {"unknown step", "accept\nsned cmd=1\n", "line 2: unknown step \"sned\""},
+        {"number out of range", "send cmd=256\n", "line 1: cmd: 256 is outside 0..255"},
+        {"parameter out of range", "send p0=-32769\n", "outside -32768..65535"},
+        {"not a number", "send a=x1\n", "\"x1\" is not a number"},
+        {"field past the end", "send @270=010203\n", "runs past the end"},
+        {"text past the end", "send text@268=abcde\n", "runs past the end"},
+        {"odd hex", "send-bytes 05 1\n", "whole bytes"},
+        {"unclosed quote", "send text@16=\"abc\n", "unclosed quote"},
+        {"missing variable", "expect cmd=${CMD}\n", "no value for ${CMD}"},
+        {"field of another step", "pause 100 cmd=1\n", "\"cmd\" means nothing to pause"},
+        {"expect with nothing", "expect timeout=5\n", "at least one field"},
+        {"rest on send", "send cmd=1 rest=0\n", "rest=0 only belongs to expect"},
+        {"repeated key", "expect cmd=1 cmd=2\n", "cmd is given twice"},
+        {"bad gap", "expect cmd=1 gap=5\n", "LOW..HIGH"},
+        {"bad failure", "socks5 fail=later\n", "method, auth or connect"},
+        {"credentials without method 2", "socks5 method=0 user=a\n", "need method 2"},
+        {"text outside GBK", "send text@16=\"\xF0\x9F\x98\x80\"\n", "GBK lacks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ParseScript("t", c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ScriptTest, EveryScriptBesideTheServerReads) {
+    const std::map<std::string, std::string> values = {{"FAIL", "auth"}};
+    int read = 0;
+    for (const auto& entry : fs::directory_iterator(HOVK_SCRIPTS_DIR)) {
+        if (entry.path().extension() != ".script") continue;
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_NO_THROW(ParseScript(entry.path().string(), ReadBytes(entry.path().string()), values));
+        ++read;
+    }
+    EXPECT_GE(read, 1);
+}
+
+// A session against the real program: the test is the client.
+class TableServerSession : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void StartServer(const std::string& script, std::vector<std::string> args = {}) {
+        std::ofstream(dir_ + "/test.script") << script;
+        fs::remove(dir_ + "/port");
+        args.insert(args.end(), {"--port-file", dir_ + "/port", "--log", dir_ + "/log", dir_ + "/test.script"});
+        ASSERT_TRUE(server_.Start(HOVK_TABLE_SERVER, args, dir_ + "/out", dir_ + "/err"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ + "/port"); })) << ReadBytes(dir_ + "/err");
+        port_ = std::atoi(ReadBytes(dir_ + "/port").c_str());
+        EXPECT_EQ(ReadBytes(dir_ + "/out"), std::to_string(port_) + "\n") << "the port is the first line";
+    }
+
+    void Connect() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{20, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+
+    void Write(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    void WriteMessage(const WireMessage& m) { Write(std::vector<uint8_t>(m.begin(), m.end())); }
+
+    // Exactly `n` bytes, or fewer when the server closes or the receive limit passes.
+    std::vector<uint8_t> Read(size_t n) {
+        std::vector<uint8_t> got(n);
+        size_t have = 0;
+        while (have < n) {
+            const ssize_t r = ::recv(fd_, got.data() + have, n - have, 0);
+            if (r <= 0) break;
+            have += static_cast<size_t>(r);
+        }
+        got.resize(have);
+        return got;
+    }
+    // One recv: what a single read of the client would see.
+    std::vector<uint8_t> ReadSome() {
+        uint8_t buffer[4096];
+        const ssize_t r = ::recv(fd_, buffer, sizeof buffer, 0);
+        return r > 0 ? std::vector<uint8_t>(buffer, buffer + r) : std::vector<uint8_t>{};
+    }
+
+    static WireMessage Message(int16_t command, const std::string& text = "", uint8_t stamp = 0) {
+        WireMessage m{};
+        CommandRecord record;
+        record.Command = command;
+        WriteHeader(m, record);
+        std::copy(text.begin(), text.end(), m.begin() + WireOffset::Body);
+        m[WireOffset::SessionStamp + 1] = stamp;
+        return m;
+    }
+
+    std::string Log() const { return ReadBytes(dir_ + "/log"); }
+    std::string Errors() const { return ReadBytes(dir_ + "/err"); }
+
+    testing::TempFolder temp_;
+    const std::string dir_ = temp_.Path();
+    ToolProcess server_;
+    int port_ = 0;
+    int fd_ = -1;
+};
+
+TEST_F(TableServerSession, PlaysASessionAndRecordsEveryClientMessage) {
+    StartServer(
+        "accept\n"
+        "expect cmd=18 text@16=abc rest=0\n"
+        "ignore cmd=24\n"
+        "send cmd=18 p3=1 stamp=0x0102\n"
+        "queue cmd=8 stamp=7\n"
+        "queue cmd=9\n"
+        "flush 300\n"
+        "pause 100\n"
+        "flush\n"
+        "expect cmd=19 stamp=0x0102\n"
+        "expect-close\n");
+    Connect();
+    WriteMessage(Message(CmdLogin, "abc"));
+    const auto answer = Read(MessageSize);
+    ASSERT_EQ(answer.size(), static_cast<size_t>(MessageSize));
+    EXPECT_EQ(answer[3], 18);
+    EXPECT_EQ(answer[15], 1);
+    EXPECT_EQ(answer[260], 1);
+    EXPECT_EQ(answer[261], 2);
+    // Two queued messages, the first 300 bytes written first and the rest 100 ms later.
+    EXPECT_EQ(Read(300).size(), 300u);
+    EXPECT_EQ(Read(2 * MessageSize - 300).size(), static_cast<size_t>(2 * MessageSize - 300));
+    WriteMessage(Message(CmdKeepAlive, "", 2));  // ignored by the expect that follows
+    auto chat = Message(CmdChat);
+    chat[260] = 1, chat[261] = 2;
+    WriteMessage(chat);
+    ::shutdown(fd_, SHUT_WR);
+    EXPECT_EQ(server_.Wait(), 0) << Errors();
+    const std::string log = Log();
+    EXPECT_NE(log.find("msg 1 cmd=18 (CmdLogin)"), std::string::npos) << log;
+    EXPECT_NE(log.find("  016  61 62 63 00"), std::string::npos) << "a hex dump with decimal offsets\n" << log;
+    EXPECT_NE(log.find("msg 2 cmd=24 (CmdKeepAlive)"), std::string::npos) << log;
+    EXPECT_NE(log.find("msg 3 cmd=19 (CmdChat) a=0 seat=0 c=0 p=0,0,0,0 stamp=0x0102"), std::string::npos) << log;
+}
+
+TEST_F(TableServerSession, AMismatchFailsTheScriptWithAReport) {
+    StartServer("accept\n\nexpect cmd=18 p3=1\nclose\n");
+    Connect();
+    auto login = Message(CmdLogin);
+    login[14] = 2;
+    WriteMessage(login);
+    EXPECT_EQ(server_.Wait(), 1);
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("test.script:3: expect cmd=18 p3=1"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("p3=1 (offset 14..15): expected 00 01, got 02 00"), std::string::npos) << errors;
+    EXPECT_NE(Log().find("FAILED at line 3"), std::string::npos);
+}
+
+TEST_F(TableServerSession, ExpectFailsOnTimeoutOnCloseAndOnAPartialMessage) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> send;
+        bool close;
+        const char* reason;
+    } const cases[] = {
+        {"nothing arrives", {}, false, "no matching message within the timeout"},
+        {"the client closes", {}, true, "closed the connection before a matching message"},
+        {"half a message", std::vector<uint8_t>(100, 0), false, "100 bytes of a partial message wait"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer("accept\nexpect cmd=18 timeout=300\n");
+        Connect();
+        if (!c.send.empty()) Write(c.send);
+        if (c.close) ::shutdown(fd_, SHUT_WR);
+        EXPECT_EQ(server_.Wait(), 1);
+        EXPECT_NE(Errors().find(c.reason), std::string::npos) << Errors();
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TEST_F(TableServerSession, GapChecksTheTimeSinceThePreviousStep) {
+    StartServer("accept\nsend cmd=8\nexpect cmd=24 gap=0..5000\nexpect cmd=24 gap=10000..20000\n");
+    Connect();
+    ASSERT_EQ(Read(MessageSize).size(), static_cast<size_t>(MessageSize));
+    WriteMessage(Message(CmdKeepAlive));
+    WriteMessage(Message(CmdKeepAlive));  // far too early for the second one
+    EXPECT_EQ(server_.Wait(), 1);
+    EXPECT_NE(Errors().find("test.script:4"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("not within 10000..20000 ms"), std::string::npos) << Errors();
+}
+
+TEST_F(TableServerSession, DropResetsAndAcceptTakesTheNextConnection) {
+    StartServer("accept\ndrop\naccept\nexpect cmd=28\nclose\n");
+    Connect();
+    uint8_t byte;
+    EXPECT_EQ(::recv(fd_, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNRESET);
+    ::close(fd_);
+    Connect();
+    WriteMessage(Message(CmdRelogin));
+    EXPECT_EQ(Read(1).size(), 0u) << "an orderly close";
+    EXPECT_EQ(server_.Wait(), 0) << Errors();
+    EXPECT_NE(Log().find("connection 2 accepted"), std::string::npos);
+}
+
+TEST_F(TableServerSession, Socks5RepliesForEachOutcome) {
+    struct Case {
+        const char* name;
+        const char* step;
+        std::vector<uint8_t> auth;  // empty: the proxy picks no authentication
+        std::vector<std::vector<uint8_t>> replies;
+        bool tunnel;
+    } const cases[] = {
+        {"no authentication", "socks5 target=10.0.0.7:8000", {},
+         {{5, 0}, {5, 0, 0, 1, 127, 0, 0, 1, 0, 0}}, true},
+        {"user and password", "socks5 user=ab pass=\"\" target=10.0.0.7:8000", {1, 2, 'a', 'b', 0},
+         {{5, 2}, {1, 0}, {5, 0, 0, 1, 127, 0, 0, 1, 0, 0}}, true},
+        {"method refused", "socks5 fail=method", {}, {{5, 0xff}}, false},
+        {"user refused", "socks5 method=2 fail=auth", {1, 1, 'x', 1, 'y'}, {{5, 2}, {1, 1}}, false},
+        {"connect refused", "socks5 fail=connect", {}, {{5, 0}, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(std::string("accept\n") + c.step + "\n" +
+                    (c.tunnel ? "expect cmd=18\nsend cmd=18 p3=1\nexpect-close\n" : "expect-close\n"));
+        Connect();
+        Write({5, 2, 0, 2});
+        EXPECT_EQ(Read(2), c.replies[0]);
+        size_t next = 1;
+        if (!c.auth.empty() && next < c.replies.size()) {
+            Write(c.auth);
+            EXPECT_EQ(Read(2), c.replies[next++]);
+        }
+        if (next < c.replies.size()) {
+            Write({5, 1, 0, 1, 10, 0, 0, 7, 31, 64});
+            EXPECT_EQ(Read(c.replies[next].size()), c.replies[next]);
+        }
+        if (c.tunnel) {
+            WriteMessage(Message(CmdLogin));
+            const auto answer = Read(MessageSize);
+            ASSERT_EQ(answer.size(), static_cast<size_t>(MessageSize));
+            EXPECT_EQ(answer[15], 1);
+        }
+        ::shutdown(fd_, SHUT_WR);
+        EXPECT_EQ(server_.Wait(), 0) << Errors();
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TEST_F(TableServerSession, Socks5CanSplitItsRepliesAndChecksWhatTheClientSends) {
+    StartServer("accept\nsocks5 user=ab pass=cd split=500\nexpect-close\n");
+    Connect();
+    Write({5, 2, 0, 2});
+    // The method reply comes a byte at a time: a single read sees only its first byte.
+    EXPECT_EQ(ReadSome(), std::vector<uint8_t>{5});
+    EXPECT_EQ(Read(1), std::vector<uint8_t>{2});
+    Write({1, 2, 'a', 'b', 2, 'c', 'x'});
+    EXPECT_EQ(server_.Wait(), 1);
+    EXPECT_NE(Errors().find("the password is 63 78, expected 63 64"), std::string::npos) << Errors();
+}
+
+}  // namespace
+}  // namespace hovk::tools

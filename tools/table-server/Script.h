@@ -1,0 +1,99 @@
+// The table server's scripts: steps that send and expect game messages, pause, close, drop
+// and accept again, and play a SOCKS5 proxy's side. The format is described in tools/README.md.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/WireMessage.h"
+
+namespace hovk::tools {
+
+// Bytes at one offset of a message, from one field of a step ("p3=1", "text@16=...").
+struct ByteField {
+    std::string source;  // the field as written, for reports
+    int offset = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// A message to send, or the conditions a client message must meet.
+struct MessageSpec {
+    std::vector<ByteField> fields;
+    bool rest_zero = false;  // every byte no field names must be 0
+
+    WireMessage Build() const;  // later fields overwrite earlier ones
+    bool Matches(const WireMessage& message) const;
+    // One line per field the message fails, empty when it matches.
+    std::vector<std::string> Mismatches(const WireMessage& message) const;
+};
+
+enum class StepKind {
+    Accept,       // wait for a client to connect
+    Send,         // one message, written with whatever was queued, in one write
+    Queue,        // one message, kept for the next send or flush
+    Flush,        // write what is queued, or only its first `count` bytes
+    SendBytes,    // raw bytes, written at once
+    Expect,       // the next client message (ignored ones skipped) must match
+    ExpectBytes,  // the next raw bytes from the client must be these
+    ExpectClose,  // the client closes the connection, sending nothing more that counts
+    Ignore,       // from now on, expect skips messages that match
+    IgnoreNone,   // forget every ignore
+    Pause,        // wait, recording what arrives
+    Close,        // orderly close of the connection
+    Drop,         // abortive close (reset) of the connection
+    Hold,         // keep the connection until the client closes it (or the timeout passes)
+    Socks5,       // play the proxy's side of a SOCKS5 handshake
+    Note,         // a line in the record
+};
+
+enum class Socks5Failure { None, Method, Auth, Connect };
+
+struct Socks5Options {
+    std::optional<int> method;  // 0 or 2; by default 2 when `user` is given, else 0
+    std::optional<std::string> user, password;
+    std::optional<std::string> target;  // "A.B.C.D:PORT" the CONNECT must name
+    Socks5Failure fail = Socks5Failure::None;
+    int split_ms = -1;  // >= 0: each reply goes out a byte at a time, this far apart; -1 whole
+};
+
+struct Step {
+    StepKind kind = StepKind::Note;
+    int line = 0;
+    std::string text;  // the line as written
+
+    MessageSpec message;
+    std::vector<uint8_t> bytes;
+    int64_t count = -1;  // pause: milliseconds; flush: bytes (-1 all)
+    std::optional<int64_t> timeout_ms;
+    std::optional<std::pair<int64_t, int64_t>> gap_ms;
+    Socks5Options socks;
+    // Accept: the connection starts with raw bytes (a proxy handshake) instead of messages.
+    bool raw_start = false;
+};
+
+struct Script {
+    std::string name;
+    std::vector<Step> steps;
+};
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The GBK bytes of UTF-8 text.
+std::vector<uint8_t> GbkBytes(const std::string& utf8);
+
+// Bytes as two-digit lower-case hex, blank-separated.
+std::string HexText(const std::vector<uint8_t>& bytes);
+
+// Parses a whole script; ${NAME} is replaced from `variables` first. Throws ScriptError
+// naming the line for anything it cannot read.
+Script ParseScript(const std::string& name, const std::string& text,
+                   const std::map<std::string, std::string>& variables = {});
+
+}  // namespace hovk::tools
