@@ -8,6 +8,7 @@
 #include "GifBuilder.h"
 #include "anigif/ucAniGIF.h"
 #include "platform/Platform.h"
+#include "platform/QtView.h"
 
 namespace hovk {
 namespace {
@@ -341,6 +342,31 @@ TEST_F(AniGifControl, PersistedPropertiesRoundTrip) {
     bag.WriteProperty<int32_t>("Loops", 2);
     gif.ReadProperties(bag);
     EXPECT_EQ(gif.loops(), 2);
+}
+
+// The form as the view draws it shows the control's pixels where the model puts the control.
+TEST(AniGifView, TheFormShowsTheFrameOnShow) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Forms forms;
+    QtView view(forms);
+    Platform platform{std::make_unique<VirtualClock>(), 1};
+    Form form{"MainForm", ScaleMode::Pixels};
+    form.Move(0, 0, 200 * TwipsPerPixel, 200 * TwipsPerPixel);
+    form.SetBackColor(RGB(0, 0, 0));
+    ucAniGIF gif{&form, "bombPlayer", platform.loop()};
+    gif.Move(10, 20, 150, 150);
+    gif.SetDelayAnimation(0);
+    ASSERT_TRUE(gif.LoadAnimatedGIF_Array(ReadFileBytes(CorpusDir() / "animation-150x143.gif")));
+    platform.loop().AdvanceBy(200);  // frame 1 stays 100 ms, frame 2 70 ms
+    ASSERT_EQ(gif.Animation().CurrentFrame, 3);
+    const Picture shown = RenderFormToPicture(form);
+    ASSERT_TRUE(shown);
+    const Picture& content = gif.Content();
+    ASSERT_EQ(content->width, 150);
+    ASSERT_EQ(content->height, 143);
+    for (int y = 0; y < 143; y += 11) {
+        for (int x = 0; x < 150; x += 13) ASSERT_EQ(shown->At(10 + x, 20 + y), content->At(x, y)) << x << "," << y;
+    }
 }
 
 }  // namespace
