@@ -139,7 +139,6 @@ TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
         const std::string log = ReadBytes(folder_.File("lobby.log"));
         return log.find("received 771") != log.rfind("received 771");
     }, 20s));
-    std::this_thread::sleep_for(300ms);
     Lobby("post busy");
     ASSERT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
     Lobby("post connected");
