@@ -237,9 +237,22 @@ struct GameState {
     Flag MusicOn = True;
     Flag SystemSoundOn = True;
     Flag SoundOn = True;
-    // Resource ids as decimal text.
+    // The picture-id tables: resource ids as decimal text, filled once by BuildPictureTables.
     FixedTable<std::string, 20> ButtonPictures;
+    FixedTable<std::string, 3> BirdPictures;
+    FixedTable<std::string, 225> TilePictures;
+    FixedTable<std::string, 18> ActionPictures;
+    FixedTable<std::string, 16> DicePictures;
+    FixedTable<std::string, 8> ClaimWordPictures;
+    FixedTable<std::string, 20> AvatarPictures;
     FixedTable<std::string, 8> DialogButtonPictures;
+    FixedTable<std::string, 4> CompassPictures;
+    FixedTable<std::string, 3> SparePictures;
+    FixedTable<std::string, 3> PenaltyBubblePictures;
+    FixedTable<std::string, 3> FlowerBubblePictures;
+    FixedTable<std::string, 3> FlowerKongBubblePictures;
+    FixedTable<std::string, 6> PhotoPictures;
+    FixedTable<std::string, 13> IconPictures;
     // Elements 1..7: music, discard, deal, shuffle, dice, warning, bao change.
     FixedTable<std::string, 8> SoundFiles;
     std::string VoiceFolder;
