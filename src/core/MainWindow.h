@@ -53,6 +53,26 @@ public:
     Label LblShuffle;
     Label LbProp;  // the plug-in's prop and box label
     TextBox Chat;
+    // The special-tile frame (BW_Image shows the tile inside it) and the portrait frames.
+    Image Brellwick;
+    ControlArray<Image> ImgKuang;
+    // The place bar.
+    Image imgword1;
+    Image imgword2;
+    Image imgLocation;
+    Image Bank;  // the prop-store button
+    ControlArray<Image> Chi;  // chooser images for chi pairs and ting candidates
+    Image ZhiNan;  // the seat-wind compass
+    ControlArray<Image> Operation;  // claim buttons: 0 chi, 1 peng, 2 kong, 3 ting or hu, 4 pass
+    // The store of dice pictures the dice animation copies from; children of the window.
+    ControlArray<Image> SZ_Image;
+    Label Lbchat;  // opens the chat history
+    Image Bird;
+    // The dice and wealth multipliers and the tip labels.
+    Image imgBeishu;
+    Label lblDifen;
+    ControlArray<Image> imgsezi;
+    ControlArray<Label> lbfont;
 
     Timer TimerBong;        // the 50 ms heartbeat
     Timer TimerKeepAlive;   // 5000 ms

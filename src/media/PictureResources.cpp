@@ -68,6 +68,8 @@ Picture ResourcePicture(int16_t) { return nullptr; }
 
 Picture LayoutPicture(std::string_view) { return nullptr; }
 
+void ApplyLayoutPictures(Form&) {}
+
 bool LoadResourcePicture(Client&, int16_t id, const std::string& type, Image& target) {
     if (type != "GIF") return false;
     Picture picture = ResourcePicture(id);

@@ -40,6 +40,9 @@ Picture ResourcePicture(int16_t id);
 // "<Form>.<Control>(<index>)", for instance "MainForm.Pic1" or "VosSet.Image1(2)"; null when
 // the layout has none.
 Picture LayoutPicture(std::string_view name);
+// Gives every control of `form` the picture its layout stores for it, as the window does when
+// it is created; controls without one keep theirs.
+void ApplyLayoutPictures(Form& form);
 
 // Puts resource `id` of `type` ("GIF") into the control; false leaves its picture unchanged.
 bool LoadResourcePicture(Client& client, int16_t id, const std::string& type, Image& target);
