@@ -128,6 +128,10 @@ MainWindow::MainWindow(EventLoop& loop)
         hidden->SetVisible(false);
     for (auto* hidden : {&Number, &lbwealth, &LblShuffle, &LbProp, &lblDifen, &lbfont[0]}) hidden->SetVisible(false);
     WebBrowser1.SetVisible(false);
+    // The tips on the table: the dice doubling, and the two rules of the wealth multiplier.
+    lbfont[0].SetCaption("骰子点数加倍");
+    lbfont[1].SetCaption("最少金币定倍数");
+    lbfont[2].SetCaption("个人金币数封顶");
     LblShuffle.SetCaption("正在进入游戏.......");
 }
 
