@@ -235,6 +235,9 @@ namespace MainForm {
 void Form_Load(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
+    // The window comes with the pictures of its design before its load event runs; the
+    // small layout takes Pic2's table picture from them.
+    ApplyLayoutPictures(main);
     WireEvents(client);
     if (!client.running_copy_lock.Acquire(client.lobby_link.Directory())) {
         client.platform.MessageBox("Varnholt游戏已经运行！", "警告");

@@ -214,6 +214,18 @@ struct GameState {
     int32_t WealthRate = 0;
     std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
 
+    // ---- Table layout: flags the start-up layout gives their first values ----------------------
+    // Set at start-up, at every game start and after a player leaves; cleared by the first
+    // waiting notice after that.
+    Flag GameRunning = False;
+    // The four seat names of the current set have arrived.
+    Flag SeatNamesComplete = False;
+    // The plug-in is to be stopped once the running result display ends.
+    Flag PluginExitPending = False;
+    // 0 no result pending, 1 a hand result handed to the plug-in's box phase and waiting for
+    // display, 2 result shown.
+    int16_t ResultStage = 0;
+
     // ---- Player turn ---------------------------------------------------------------------------
     // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
     int16_t TurnInputState = 0;

@@ -45,6 +45,7 @@ MainWindow::MainWindow(EventLoop& loop)
       SZ_Image(this, "SZ_Image"),
       Lbchat(&Pic1, "Lbchat"),
       Bird(&Pic1, "Bird"),
+      WebBrowser1(&Pic1, "WebBrowser1"),
       imgBeishu(&Pic1, "imgBeishu"),
       lblDifen(&Pic1, "lblDifen"),
       imgsezi(&Pic1, "imgsezi"),
@@ -57,16 +58,80 @@ MainWindow::MainWindow(EventLoop& loop)
       sysmsg1_(&Pic1, "Sysmsg") {
     SetCaption("hovk");
     Pic2.SetVisible(false);
+
+    // Sizes, fonts and stretching as the window design has them, in Pic1's pixels; the table
+    // layout scales positions from these. Elements of a control array that exist in the design
+    // are loaded only after element 0 is set up, since loading copies element 0.
+    auto size = [](Control& control, float width, float height) {
+        control.SetWidth(width);
+        control.SetHeight(height);
+    };
+    auto point_size = [](Label& label, float points) {
+        FontSpec font = label.Font();
+        font.size = points;
+        label.SetFont(font);
+    };
+    auto table_text = [&](Label& label, Color colour) {
+        label.SetBackStyle(0);
+        label.SetForeColor(colour);
+    };
+
+    // Pictures scaled to the control: frames, portraits, marks, the tiles and the dice.
+    for (Image* stretched : {&Brellwick, &BW_Image, &Tou[0], &ImgKuang[0], &OK[0], &Chi[0], &Bank, &Time_Img,
+                             &Bird, &MJ_Image[0], &SZ_Image[0]})
+        stretched->SetStretch(true);
+    size(Brellwick, 74, 130);
+    size(Tou[0], 85, 90);
+    size(OK[0], 45, 61);
+    size(imgKoupai[0], 87, 31);
+    size(Bank, 54, 29);
+    size(Chi[0], 25, 25);
+    size(Location, 161, 25);
+    // The multiplier pictures keep their own size; these are the sizes of their design pictures.
+    size(imgBeishu, 80, 29);
+    size(Imgwealth, 80, 29);
+    size(imgsezi[0], 24, 24);
+
+    size(Nid[0], 161, 25);
+    size(Cash[0], 161, 17);
+    size(Level[0], 161, 17);
+    for (Label* seat_text : {&Nid[0], &Cash[0], &Level[0], &Location}) table_text(*seat_text, RGB(0xFF, 0xFF, 0xFF));
+    point_size(Level[0], 10.5f);
+
+    size(Number, 24, 24);
+    table_text(Number, RGB(0xFF, 0xFF, 0x00));
+    point_size(Number, 18);
+    for (Label* multiplier : {&lblDifen, &lbwealth}) {
+        size(*multiplier, 60, 28);
+        table_text(*multiplier, RGB(0xFF, 0xFF, 0x00));
+    }
+    size(lbfont[0], 179, 27);
+    table_text(lbfont[0], RGB(0xFF, 0xFF, 0xFF));
+    table_text(Lbchat, RGB(0xFF, 0xFF, 0xFF));
+
     // Elements that exist in the window design; the table layout creates the rest.
     Speak.Load(1);
     Speak.Load(2);
     tsSpeak.Load(1);
     tsSpeak.Load(2);
     imgKoupai.Load(1);
+    imgsezi.Load(1);
+    lbfont.Load(1);
+    lbfont.Load(2);
+    // The portrait frames exist only for seats 1..3.
+    ImgKuang[0].SetVisible(false);
+    for (int seat = 1; seat <= 3; ++seat) ImgKuang.Load(seat);
+
     for (auto* hidden : {&Speak[0], &Speak[1], &Speak[2], &tsSpeak[0], &tsSpeak[1], &tsSpeak[2], &Words, &Img_bg,
-                         &BW_Image, &imgKoupai[0], &Imgwealth, &ImgShuffle, &Time_Img})
+                         &BW_Image, &imgKoupai[0], &Imgwealth, &ImgShuffle, &Time_Img, &OK[0], &Chi[0],
+                         &MJ_Image[0], &SZ_Image[0], &imgBeishu, &imgsezi[0]})
         hidden->SetVisible(false);
-    for (auto* hidden : {&Number, &lbwealth, &LblShuffle, &LbProp}) hidden->SetVisible(false);
+    for (auto* hidden : {&Number, &lbwealth, &LblShuffle, &LbProp, &lblDifen, &lbfont[0]}) hidden->SetVisible(false);
+    WebBrowser1.SetVisible(false);
+    // The tips on the table: the dice doubling, and the two rules of the wealth multiplier.
+    lbfont[0].SetCaption("骰子点数加倍");
+    lbfont[1].SetCaption("最少金币定倍数");
+    lbfont[2].SetCaption("个人金币数封顶");
     LblShuffle.SetCaption("正在进入游戏.......");
 }
 

@@ -68,6 +68,7 @@ public:
     ControlArray<Image> SZ_Image;
     Label Lbchat;  // opens the chat history
     Image Bird;
+    WebView WebBrowser1;  // the small web page over Bird
     // The dice and wealth multipliers and the tip labels.
     Image imgBeishu;
     Label lblDifen;

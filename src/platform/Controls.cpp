@@ -376,6 +376,10 @@ Canvas::Canvas(Container* parent, std::string name, Layer layer) : Control(paren
 
 Canvas::Canvas(const Canvas& element0, int index) : Control(element0, index), content_(element0.content_) {}
 
+// ---- WebView ---------------------------------------------------------------------------
+
+WebView::WebView(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+
 // ---- Form ------------------------------------------------------------------------------
 
 Form::Form(std::string name, ScaleMode mode)

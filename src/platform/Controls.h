@@ -364,6 +364,14 @@ private:
     Picture content_;
 };
 
+// An embedded web page. The model holds only its place and visibility; the view that shows a
+// page joins with the shell.
+class WebView : public Control {
+public:
+    WebView(Container* parent, std::string name);
+    ControlKind Kind() const override { return ControlKind::WebView; }
+};
+
 // A window. Its own geometry is in twips on the screen; its children use its ScaleMode.
 class Form : public Container {
 public:
@@ -389,6 +397,9 @@ public:
     void SetShapeMask(std::vector<RectPx> rects) { shape_mask_ = std::move(rects); Touch(); }
     bool KeyPreview() const { return key_preview_; }
     void SetKeyPreview(bool v) { key_preview_ = v; }
+    // The window's own font, for text drawn on the window itself.
+    const FontSpec& Font() const { return font_; }
+    void SetFont(FontSpec f) { font_ = std::move(f); MarkChanged(); }
     // A window identity, unique in the process, for the lobby link and the view.
     int Hwnd() const { return hwnd_; }
 
@@ -430,6 +441,7 @@ private:
     bool always_on_top_ = false;
     std::vector<RectPx> shape_mask_;
     bool key_preview_ = false;
+    FontSpec font_;
     int hwnd_;
     uint64_t generation_ = 1;
     Control* focused_ = nullptr;
