@@ -1,8 +1,12 @@
-// The picture-id tables and the tile painter. The resource pictures themselves join with the
-// program's art; until then no id resolves and nothing loads.
+// The picture-id tables, the compiled-in pictures and the tile painter.
 #include "media/PictureResources.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
+#include <mutex>
+
+#include "media/PicturePack.h"
 
 namespace hovk {
 
@@ -11,6 +15,63 @@ namespace {
 template <size_t N>
 void Fill(FixedTable<std::string, N>& table, int (*id_of)(int)) {
     for (int i = 0; i < static_cast<int>(N); ++i) table[i] = std::to_string(id_of(i));
+}
+
+std::span<const uint8_t> BytesOf(const PackedPicture& packed) {
+    return {PackedPictureBytes() + packed.offset, packed.size};
+}
+
+// Decoded pictures, kept for the life of the process: they never change once decoded, so
+// every control showing one id shares one Picture.
+class DecodedPictures {
+public:
+    Picture Resource(int16_t id) {
+        std::lock_guard lock(mutex_);
+        auto it = resources_.find(id);
+        if (it != resources_.end()) return it->second;
+        const auto bytes = ResourceBytes(id);
+        Picture picture = bytes.empty() ? nullptr : DecodePicture(bytes);
+        resources_.emplace(id, picture);
+        return picture;
+    }
+    Picture Layout(std::string_view name) {
+        std::lock_guard lock(mutex_);
+        auto it = layouts_.find(name);
+        if (it != layouts_.end()) return it->second;
+        const auto packed = PackedLayoutPictures();
+        auto at = std::lower_bound(packed.begin(), packed.end(), name,
+                                   [](const PackedPicture& p, std::string_view n) { return p.name < n; });
+        Picture picture = at != packed.end() && at->name == name ? DecodePicture(BytesOf(*at)) : nullptr;
+        layouts_.emplace(std::string(name), picture);
+        return picture;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<int16_t, Picture> resources_;
+    std::map<std::string, Picture, std::less<>> layouts_;
+};
+
+DecodedPictures& Decoded() {
+    static DecodedPictures decoded;
+    return decoded;
+}
+
+void ApplyToChildren(const std::string& form_name, Container& container) {
+    for (Control* control : container.PaintOrder()) {
+        std::string name = form_name + "." + control->Name();
+        if (control->Index() >= 0) name += "(" + std::to_string(control->Index()) + ")";
+        const bool holds_picture = control->Kind() == ControlKind::Image || control->Kind() == ControlKind::PictureBox;
+        if (holds_picture) {
+            if (Picture picture = LayoutPicture(name)) {
+                if (control->Kind() == ControlKind::Image)
+                    static_cast<Image*>(control)->SetPicture(std::move(picture));
+                else
+                    static_cast<Container*>(control)->SetPicture(std::move(picture));
+            }
+        }
+        if (control->Kind() == ControlKind::PictureBox) ApplyToChildren(form_name, *static_cast<Container*>(control));
+    }
 }
 
 }  // namespace
@@ -64,12 +125,25 @@ int16_t PictureId(const std::string& table_entry) {
     return id;
 }
 
-Picture ResourcePicture(int16_t) { return nullptr; }
+std::span<const uint8_t> ResourceBytes(int16_t id) {
+    const auto packed = PackedResourcePictures();
+    auto at = std::lower_bound(packed.begin(), packed.end(), id,
+                               [](const PackedPicture& p, int16_t wanted) { return p.id < wanted; });
+    if (at == packed.end() || at->id != id) return {};
+    return BytesOf(*at);
+}
 
-Picture LayoutPicture(std::string_view) { return nullptr; }
+Picture ResourcePicture(int16_t id) { return Decoded().Resource(id); }
 
-void ApplyLayoutPictures(Form&) {}
+Picture LayoutPicture(std::string_view name) { return Decoded().Layout(name); }
 
+void ApplyLayoutPictures(Form& form) {
+    if (Picture face = LayoutPicture(form.Name() + ".Form")) form.SetPicture(std::move(face));
+    ApplyToChildren(form.Name(), form);
+}
+
+// The resource is decoded in memory and kept decoded; nothing is written to disk, so a
+// read-only program folder loads as well as any, and a failed load leaves nothing behind.
 bool LoadResourcePicture(Client&, int16_t id, const std::string& type, Image& target) {
     if (type != "GIF") return false;
     Picture picture = ResourcePicture(id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,15 +34,35 @@ void BuildPictureTables(Client& client);
 // The resource id a picture table holds as decimal text; 0 when it holds none.
 int16_t PictureId(const std::string& table_entry);
 
+// The raw bytes of resource `id` (a GIF, or a JPEG for the photos 870..875), empty when the
+// program has no such resource; for readers of their own, like the animated bao change (585).
+std::span<const uint8_t> ResourceBytes(int16_t id);
 // The decoded picture of resource `id`, or null when the program has no such resource.
 // Decoded on first use and kept: every caller of one id gets the same Picture.
 Picture ResourcePicture(int16_t id);
-// A picture stored with a window's layout, named "<Form>.<Control>" or
-// "<Form>.<Control>(<index>)", for instance "MainForm.Pic1" or "VosSet.Image1(2)"; null when
-// the layout has none.
+
+// A picture stored with a window's layout, null when the layout has none. The names, with
+// their sizes in pixels:
+//   MainForm.Pic1 1024x768, MainForm.Pic2 800x600 (the table backgrounds)
+//   MainForm.Skin 46x220 (frame pieces), MainForm.ImgIcon 16x16,
+//   MainForm.ImgClose(1..3), MainForm.ImgMin(1..3) 16x16 (normal, hover, pressed glyphs)
+//   MainForm.Brellwick 74x130, MainForm.OK(0) 45x61, MainForm.Bank 54x29,
+//   MainForm.imgKoupai(0), MainForm.imgKoupai(1) 87x31, MainForm.Time_Img 81x38,
+//   MainForm.Bird 82x80, MainForm.imgBeishu 80x29, MainForm.Imgwealth 80x29,
+//   MainForm.imgsezi(0), MainForm.imgsezi(1) 24x24, MainForm.imgLocation 394x39,
+//   MainForm.Host 30x30, MainForm.Speak(0..2) 114x114, MainForm.ImgShuffle 185x35,
+//   MainForm.Img_bg 150x150, MainForm.ImgKuang(1..3) 126x105
+//   VosSet.Form 220x330, VosSet.Image1(0..3) 91x35
+//   frmReconnect.Form 277x200
+//   frmExit.Form 320x180, frmOtherExit.Form 320x180, frmOtherExit.imgOK 70x29,
+//   frmOtherExit.imgCancel 70x29
+//   Information.Form 220x330, Score.Form 640x480, Hero.Form 655x454
+//   Talk.Form 320x180, huifu.Form 320x180
+//   frmSpeakBox.imgSpeakBox(0) 174x92, (1) 198x92, (2) 208x104, (3) 208x104
 Picture LayoutPicture(std::string_view name);
-// Gives every control of `form` the picture its layout stores for it, as the window does when
-// it is created; controls without one keep theirs.
+// Gives `form` its "<Form>.Form" picture and every control on it (inside picture boxes too)
+// the picture its layout stores for it, named "<Form>.<Control>", with "(<index>)" for an
+// element of a control array; controls without one keep theirs. Run when the window is made.
 void ApplyLayoutPictures(Form& form);
 
 // Puts resource `id` of `type` ("GIF") into the control; false leaves its picture unchanged.

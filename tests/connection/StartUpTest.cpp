@@ -7,6 +7,7 @@
 
 #include "ConnectionTestSupport.h"
 #include "core/Commands.h"
+#include "media/PictureResources.h"
 #include "platform/Text.h"
 
 namespace hovk {
@@ -25,12 +26,13 @@ TEST(StartUpTest, WindowAndTableTakeTheScreenOrTheFramedSize) {
         float pic_left, pic_top;     // the table, pixels
         float pic_width, pic_height;
         float scale;
+        const char* background;  // the layout picture the table shows
     };
     const Case cases[] = {
-        {"large screen: framed window", {1280, 1024}, 1040, 796, 8, 20, 1024, 768, 1.0f},
-        {"exactly the table", {1024, 768}, 1024, 768, 0, 0, 1024, 768, 1.0f},
-        {"small screen", {800, 600}, 800, 600, 0, 0, 800, 600, 0.78125f},
-        {"wide but low", {1280, 720}, 1040, 720, 8, 0, 1024, 720, 0.78125f},
+        {"large screen: framed window", {1280, 1024}, 1040, 796, 8, 20, 1024, 768, 1.0f, "MainForm.Pic1"},
+        {"exactly the table", {1024, 768}, 1024, 768, 0, 0, 1024, 768, 1.0f, "MainForm.Pic1"},
+        {"small screen", {800, 600}, 800, 600, 0, 0, 800, 600, 0.78125f, "MainForm.Pic2"},
+        {"wide but low", {1280, 720}, 1040, 720, 8, 0, 1024, 720, 0.78125f, "MainForm.Pic2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +47,8 @@ TEST(StartUpTest, WindowAndTableTakeTheScreenOrTheFramedSize) {
         EXPECT_EQ(main.Pic1.Height(), c.pic_height * TwipsPerPixel);
         EXPECT_EQ(fresh.client.state.ScaleX, c.scale);
         EXPECT_EQ(fresh.client.state.ScaleY, c.scale);
+        ASSERT_TRUE(main.Pic1.GetPicture());
+        EXPECT_EQ(main.Pic1.GetPicture(), LayoutPicture(c.background));
         EXPECT_TRUE(main.Visible());
     }
 }
