@@ -248,8 +248,6 @@ void Form_Load(Client& client) {
     state.TurnTimeLimit = 10;
     state.HandOver = False;
     HideWaitingPage(client);
-    // The window's own pictures, as its layout stores them; the small table takes Pic2's.
-    ApplyLayoutPictures(main);
     SizeWindow(client);
 
     state.AdPageFailed = False;
