@@ -1,4 +1,4 @@
-// The table's one animated-GIF player, `bombPlayer`, as the rest of the table reads it.
+// The table's one animated-GIF player, `bombPlayer`, as the rest of the table reads and sets it.
 #pragma once
 
 #include <cstdint>
@@ -9,5 +9,11 @@ namespace hovk {
 
 // 0 stopped, 1 playing, 2 paused.
 int16_t BombPlayerAction(Client& client);
+
+// The player as a control of the table picture: shown or hidden, and its rectangle in pixels.
+void SetBombPlayerVisible(Client& client, bool visible);
+void MoveBombPlayer(Client& client, float left, float top, float width, float height);
+// Setting its animation to nothing: the stored animation goes and the player redraws empty.
+void ClearBombPlayerAnimation(Client& client);
 
 }  // namespace hovk

@@ -182,6 +182,43 @@ struct GameState {
     // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
     FixedTable<int16_t, 36> SeenTileGrid;
 
+    // ---- The hand on the table: reset with the seat records ------------------------------------
+    // Images of the right seat's discards, in the order they were laid.
+    FixedTable<int16_t, 24> RightDiscardImages;
+    int16_t RightDiscardCount = 0;
+    // The first seat that won this hand (RelativeSeat), -1 none.
+    int16_t WinnerSeat = -1;
+    // -1 while the own seat may discard.
+    Flag OwnDiscardTurn = False;
+    // The per-seat detail rows of the score details, [seat][row]; row 16 is cleared per hand.
+    FixedTable<FixedTable<int16_t, 101>, 4> SettlementDetail;
+    // This hand's score per seat.
+    FixedTable<double, 4> HandScore;
+    // The hand-result and score-detail messages of the current hand.
+    int16_t ResultMessageCount = 0;
+    int16_t ScoreDetailCount = 0;
+
+    // ---- The hand on the table: cleared when the walls are built -------------------------------
+    // Concealed kongs of other seats whose faces are hidden: image, tile code and view of each.
+    FixedTable<int16_t, 16> HiddenKongImages;
+    FixedTable<int16_t, 16> HiddenKongCodes;
+    FixedTable<int16_t, 16> HiddenKongViews;
+    int16_t HiddenKongCount = 0;
+    // The first two dice of the hand, as the dispatcher takes them.
+    FixedTable<int16_t, 2> HandDice;
+    // -1 once the own hand has been opened by a claim.
+    Flag OwnHandOpen = False;
+    FixedTable<int16_t, 4> HandSlotShift;
+    // Tiles the own seat may not discard right after a chi, while BarredDiscardsOn is set.
+    Flag BarredDiscardsOn = False;
+    FixedTable<int16_t, 2> BarredDiscards;
+    // The wall tiles whose faces the reveal at the end of a hand sent.
+    FixedTable<int16_t, 5> EndWallCodes;
+    FixedTable<int16_t, 5> EndWallImages;
+    uint8_t EndWallCount = 0;
+    // RelativeSeat of the first seat that declared ting in this hand, -1 none.
+    int16_t FirstTingSeat = -1;
+
     // ---- Players and the hand (set by the dispatcher) -----------------------------------------------
     ::hovk::PlayerProfiles PlayerProfiles;
     Flag HandInProgress = False;
@@ -278,6 +315,7 @@ struct GameState {
     Flag ResultDisplayPending = False;
     Flag BoxInfoAnnounced = False;
     Flag DrawnHand = False;
+    Flag BoxPhaseEnded = False;  // the end of the box phase has run once
     Flag BoxChosen = False;
     Flag BoxCountdownOn = False;
     int16_t BoxCountdownTicks = 0;

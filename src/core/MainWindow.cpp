@@ -42,7 +42,10 @@ MainWindow::MainWindow(EventLoop& loop)
       Chi(&Pic1, "Chi"),
       ZhiNan(&Pic1, "ZhiNan"),
       Operation(&Pic1, "Operation"),
+      Gang(&Pic1, "Gang"),
+      imgTing(&Pic1, "imgTing"),
       SZ_Image(this, "SZ_Image"),
+      Sai_Image(&Pic1, "Sai_Image"),
       Lbchat(&Pic1, "Lbchat"),
       Bird(&Pic1, "Bird"),
       WebBrowser1(&Pic1, "WebBrowser1"),
@@ -133,6 +136,17 @@ MainWindow::MainWindow(EventLoop& loop)
     lbfont[1].SetCaption("最少金币定倍数");
     lbfont[2].SetCaption("个人金币数封顶");
     LblShuffle.SetCaption("正在进入游戏.......");
+
+    // The set-up controls of the new hand, as the window design has them: the compass in its
+    // corner, the kong chooser, the ting marks and the two table dice, all hidden.
+    ZhiNan.Move(18, 112, 81, 79);
+    ZhiNan.SetStretch(true);
+    Gang[0].SetStretch(true);
+    imgTing[0].SetStretch(true);
+    for (auto* hidden : {&ZhiNan, &Gang[0], &imgTing[0], &Sai_Image[0]}) hidden->SetVisible(false);
+    for (int i = 1; i <= 4; ++i) Gang.Load(i);
+    for (int i = 1; i <= 3; ++i) imgTing.Load(i);
+    Sai_Image.Load(1);
 }
 
 ListBox& MainWindow::Sysmsg(int index) {

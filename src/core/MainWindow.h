@@ -64,8 +64,12 @@ public:
     ControlArray<Image> Chi;  // chooser images for chi pairs and ting candidates
     Image ZhiNan;  // the seat-wind compass
     ControlArray<Image> Operation;  // claim buttons: 0 chi, 1 peng, 2 kong, 3 ting or hu, 4 pass
+    ControlArray<Image> Gang;  // chooser of kong options, 0..4
+    ControlArray<Image> imgTing;  // ting marks by RelativeSeat, 0..3
     // The store of dice pictures the dice animation copies from; children of the window.
     ControlArray<Image> SZ_Image;
+    // The two dice thrown on the table; each takes the size of the picture it is given.
+    ControlArray<Image> Sai_Image;
     Label Lbchat;  // opens the chat history
     Image Bird;
     WebView WebBrowser1;  // the small web page over Bird
