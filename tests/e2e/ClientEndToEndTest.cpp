@@ -150,6 +150,23 @@ TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
     ExpectScriptPassed();
 }
 
+// While the login answer is awaited the lobby is told so and no hand is running; the client
+// stays at the table. The questions during a hand are the unit tests' (the wire does not start
+// a hand yet).
+TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingIn) {
+    const int port = StartServer(OwnScript("lobby-questions.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(LobbyLogHas("received 771")) << "the login is on its way";
+    Lobby("post connected");
+    EXPECT_TRUE(LobbyLogHas("received 1126")) << "still logging in";
+    Lobby("post busy");
+    EXPECT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
+    ExpectScriptPassed();
+    const std::string log = ReadBytes(folder_.File("lobby.log"));
+    EXPECT_EQ(log.find("received 1125"), std::string::npos) << log;
+}
+
 TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
     const int port = StartServer(OwnScript("reconnect-ticket.script"));
     ASSERT_NE(port, 0);
