@@ -213,6 +213,9 @@ struct GameState {
     Flag BaoRevealedToOwn = False;
     int32_t WealthRate = 0;
     std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
+    // Each seat's VoiceVariant as chosen when the set of four profiles arrived; the sound
+    // settings window puts male players' variants back from it.
+    FixedTable<std::string, 4> SavedVoiceVariants;
 
     // ---- Player turn ---------------------------------------------------------------------------
     // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
