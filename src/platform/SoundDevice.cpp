@@ -34,6 +34,9 @@ public:
 
     bool Open() override {
         if (open_) return true;
+        // SDL's audio brings up its event system, whose SIGINT and SIGTERM handlers would only
+        // queue a quit event nobody reads: the program would no longer end on a signal.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
