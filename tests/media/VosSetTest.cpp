@@ -213,7 +213,9 @@ TEST_F(VosSetTest, RendersOffScreenAtItsSize) {
     EXPECT_EQ(pixels->width, 220);
     EXPECT_EQ(pixels->height, 330);
     // HOVK_RENDER_VOSSET=<file> keeps a PNG of it to look at.
-    if (const char* png = std::getenv("HOVK_RENDER_VOSSET")) EXPECT_TRUE(RenderFormToPng(form, png));
+    if (const char* png = std::getenv("HOVK_RENDER_VOSSET")) {
+        EXPECT_TRUE(RenderFormToPng(form, png));
+    }
 }
 
 }  // namespace
