@@ -250,6 +250,9 @@ struct GameState {
     Flag BaoRevealedToOwn = False;
     int32_t WealthRate = 0;
     std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
+    // Each seat's VoiceVariant as chosen when the set of four profiles arrived; the sound
+    // settings window puts male players' variants back from it.
+    FixedTable<std::string, 4> SavedVoiceVariants;
 
     // ---- Table layout: flags the start-up layout gives their first values ----------------------
     // Set at start-up, at every game start and after a player leaves; cleared by the first

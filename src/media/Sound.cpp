@@ -1,7 +1,17 @@
-// Sound playback. The sound device joins as the media code is built; until then nothing plays.
+// Sound playback. Music and action sounds share one channel, so each action sound ends what
+// played before it, the music included; each seat speaks on a voice channel of its own.
+// A failure on the shared channel switches the action sounds off; voices fail quietly.
 #include "media/Sound.h"
 
+#include "platform/SoundDevice.h"
+
 namespace hovk {
+
+namespace {
+
+constexpr int32_t VoiceVolume = -800;
+
+}  // namespace
 
 void InitSoundFiles(Client& client) {
     GameState& state = client.state;
@@ -12,11 +22,50 @@ void InitSoundFiles(Client& client) {
     state.VoiceFolder = common + "corvel/";
 }
 
-void InitSound(Client&, Form&) {}
-void PlaySoundFile(Client&, const std::string&, int16_t) {}
-void StopSound(Client&) {}
+void InitSound(Client& client, Form&) {
+    if (!client.platform.sound().Open()) client.state.SoundOn = False;
+}
+
+void PlaySoundFile(Client& client, const std::string& path, int16_t looped) {
+    SoundDevice& device = client.platform.sound();
+    constexpr SoundChannel shared = SoundChannel::Shared;
+    if (device.HasSound(shared) && !(device.Stop(shared) && device.Release(shared))) {
+        client.state.SoundOn = False;
+        return;
+    }
+    // A file that cannot be read plays nothing; the music it replaced stays ended.
+    if (!device.Load(shared, path)) return;
+    device.Play(shared, looped != 0);
+}
+
+void StopSound(Client& client) {
+    SoundDevice& device = client.platform.sound();
+    constexpr SoundChannel shared = SoundChannel::Shared;
+    if (!device.HasSound(shared)) return;
+    if (!(device.Stop(shared) && device.Rewind(shared))) client.state.SoundOn = False;
+}
+
+// The music never plays anywhere but on the shared channel, so there is no other player to stop.
 void StopMusic(Client&) {}
-void SetSoundVolume(Client&, int32_t) {}
-void PlayVoice(Client&, const std::string&, int16_t) {}
+
+void SetSoundVolume(Client& client, int32_t level) {
+    SoundDevice& device = client.platform.sound();
+    if (level < 0 || level > 3000 || !device.HasSound(SoundChannel::Shared)) return;
+    if (!device.SetVolume(SoundChannel::Shared, level - 3000)) client.state.SoundOn = False;
+}
+
+void PlayVoice(Client& client, const std::string& path, int16_t channel) {
+    if (channel < 0 || channel > 3) return;
+    SoundDevice& device = client.platform.sound();
+    const SoundChannel voice = VoiceChannel(channel);
+    // Each step is tried whatever the one before did; a voice never changes the switches.
+    if (device.HasSound(voice)) {
+        device.Stop(voice);
+        device.Release(voice);
+    }
+    device.Load(voice, path);
+    device.Play(voice, false);
+    device.SetVolume(voice, VoiceVolume);
+}
 
 }  // namespace hovk

@@ -11,7 +11,7 @@ namespace hovk {
 
 // Fills SoundFiles and VoiceFolder from the program's folder.
 void InitSoundFiles(Client& client);
-// Opens the sound device for `form`; a failure switches SoundOn off.
+// Opens the platform's sound device for `form`'s window; a failure switches SoundOn off.
 void InitSound(Client& client, Form& form);
 // Plays a wave file on the shared channel, once or looped (`looped` not 0).
 void PlaySoundFile(Client& client, const std::string& path, int16_t looped);

@@ -11,10 +11,11 @@ namespace hovk {
 
 Platform::Platform() : Platform(std::make_unique<SystemClock>(), 0) {
     random_.Seed(static_cast<uint64_t>(clock_->NowMs()) ^ static_cast<uint64_t>(::getpid()) << 32);
+    sound_ = MakeSdlSoundDevice();
 }
 
 Platform::Platform(std::unique_ptr<Clock> clock, uint64_t seed)
-    : clock_(std::move(clock)), loop_(*clock_), random_(seed) {
+    : clock_(std::move(clock)), loop_(*clock_), random_(seed), sound_(std::make_unique<RecordingSoundDevice>()) {
     program_folder = ExecutableFolder();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/Random.h"
+#include "platform/SoundDevice.h"
 
 namespace hovk {
 
@@ -29,9 +30,10 @@ using MessageBoxPresenter = std::function<void(const std::string& title, const s
 
 class Platform {
 public:
-    // A platform on the system clock, seeded from it.
+    // A platform on the system clock, seeded from it, playing through the sound card.
     Platform();
     // A platform on the given clock (tests pass a VirtualClock); the generator gets `seed`.
+    // Its sound device is a RecordingSoundDevice, so no test plays sound unless it asks to.
     Platform(std::unique_ptr<Clock> clock, uint64_t seed);
     ~Platform();
     Platform(const Platform&) = delete;
@@ -40,6 +42,9 @@ public:
     Clock& clock() { return *clock_; }
     EventLoop& loop() { return loop_; }
     Random& random() { return random_; }
+    SoundDevice& sound() { return *sound_; }
+    // Puts another device in place of the current one (a test's recording or real device).
+    void SetSoundDevice(std::unique_ptr<SoundDevice> device) { sound_ = std::move(device); }
     // The virtual clock, or null when running on real time.
     VirtualClock* virtual_clock() { return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr; }
 
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<Clock> clock_;
     EventLoop loop_;
     Random random_;
+    std::unique_ptr<SoundDevice> sound_;
 };
 
 // Joins argv[1..] with blanks and trims blanks at both ends.
