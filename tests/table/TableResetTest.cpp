@@ -57,7 +57,7 @@ protected:
         s.SeatTileWidth.fill(99);
         s.SeatTileHeight.fill(99);
         for (int i = 0; i < 112; ++i) {
-            main().MJ_Image[i].SetPicture(StandInTilePicture(1));
+            main().MJ_Image[i].SetPicture(ResourcePicture(202));
             main().MJ_Image[i].SetVisible(true);
         }
         for (int i = 0; i <= 4; ++i) {
