@@ -254,6 +254,16 @@ struct GameState {
     // settings window puts male players' variants back from it.
     FixedTable<std::string, 4> SavedVoiceVariants;
 
+    // ---- The new hand: what CmdNewHand leaves for the rest of the hand ------------------------
+    // Offset 18 of the message: 0 no dice multiplier this hand; otherwise the stake is
+    // multiplied by the sum of the first two dice. The result window reads it.
+    uint8_t DiceMultiplier = 0;
+    // The wealth multiplier's caption as the hand started (empty without one), for the result
+    // window.
+    std::string WealthCaption;
+    // -1 once a hand has started at this table.
+    Flag TableInPlay = False;
+
     // ---- Table layout: flags the start-up layout gives their first values ----------------------
     // Set at start-up, at every game start and after a player leaves; cleared by the first
     // waiting notice after that.

@@ -94,6 +94,8 @@ MainWindow::MainWindow(EventLoop& loop)
     size(imgBeishu, 80, 29);
     size(Imgwealth, 80, 29);
     size(imgsezi[0], 24, 24);
+    // The small dice show the table dice's faces at their own 24 x 24.
+    imgsezi[0].SetStretch(true);
 
     size(Nid[0], 161, 25);
     size(Cash[0], 161, 17);
@@ -147,6 +149,15 @@ MainWindow::MainWindow(EventLoop& loop)
     for (int i = 1; i <= 4; ++i) Gang.Load(i);
     for (int i = 1; i <= 3; ++i) imgTing.Load(i);
     Sai_Image.Load(1);
+
+    // The dealer marks, beside the left seat's panel; a new hand shows them.
+    Host.Move(6, 200);
+    Zhuang.Move(45, 200);
+    size(Zhuang, 30, 30);
+    table_text(Zhuang, RGB(0xFF, 0xFF, 0x00));
+    point_size(Zhuang, 18);
+    Host.SetVisible(false);
+    Zhuang.SetVisible(false);
 }
 
 ListBox& MainWindow::Sysmsg(int index) {

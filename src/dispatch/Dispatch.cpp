@@ -15,6 +15,7 @@ void DispatchServerMessage(Client& client, CommandRecord& header) {
         state.SessionStamp = ReadSessionStamp(state.CurrentMessage);
     switch (header.Command) {
         case CmdSeatName: OnSeatName(client, header); break;
+        case CmdNewHand: OnNewHand(client, header); break;
         case CmdTableState: OnTableState(client, header); break;
         case CmdLogin: OnLogin(client, header); break;
         case CmdReloginResult: OnReloginResult(client, header); break;

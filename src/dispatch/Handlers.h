@@ -6,6 +6,7 @@
 namespace hovk {
 
 void OnSeatName(Client& client, CommandRecord& header);
+void OnNewHand(Client& client, CommandRecord& header);
 void OnTableState(Client& client, CommandRecord& header);
 void OnLogin(Client& client, CommandRecord& header);
 void OnReloginResult(Client& client, CommandRecord& header);
