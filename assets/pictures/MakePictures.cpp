@@ -661,6 +661,18 @@ QImage Label(int w, int h, const QString& word, QColor back, QColor ink) {
     return image;
 }
 
+// The multiplier plates: the number label stands 52 pixels into the plate, so the word keeps
+// to the left and leaves the rest free for it.
+QImage MultiplierPlate(int w, int h, const QString& word, QColor back, QColor ink) {
+    QImage image = NewImage(w, h);
+    Painter p(image);
+    p.setBrush(back);
+    p.setPen(QPen(back.darker(160), 1));
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h * 0.25, h * 0.25);
+    FitText(p, QRectF(3, 2, 46, h - 4), word, ink, h * 0.6);
+    return image;
+}
+
 QImage ReadyMark(int w, int h) {
     QImage image = NewImage(w, h);
     Painter p(image);
@@ -868,8 +880,8 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("MainForm.imgKoupai(1)", Label(87, 31, U("扣牌"), QColor(90, 60, 40), Qt::white));
     c.Layout("MainForm.Time_Img", Clock(81, 38));
     c.Layout("MainForm.Bird", Bird(82, 80));
-    c.Layout("MainForm.imgBeishu", Label(80, 29, U("骰子倍数"), QColor(120, 30, 30), QColor(255, 230, 150)));
-    c.Layout("MainForm.Imgwealth", Label(80, 29, U("财富倍数"), QColor(120, 90, 10), QColor(255, 240, 170)));
+    c.Layout("MainForm.imgBeishu", MultiplierPlate(80, 29, U("骰子 ×"), QColor(120, 30, 30), QColor(255, 230, 150)));
+    c.Layout("MainForm.Imgwealth", MultiplierPlate(80, 29, U("财富 ×"), QColor(120, 90, 10), QColor(255, 240, 170)));
     c.Layout("MainForm.imgsezi(0)", Dice24(1));
     c.Layout("MainForm.imgsezi(1)", Dice24(1));
     c.Layout("MainForm.imgLocation", Label(394, 39, U(""), QColor(60, 36, 18), Qt::white));
