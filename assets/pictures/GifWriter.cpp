@@ -1,11 +1,14 @@
 // GIF89a writer. The blocks follow the format's order: header, logical screen descriptor,
 // global colour table, the looping application extension, then per frame a graphic control
-// extension, an image descriptor and the LZW image data, and the trailer.
+// extension, an image descriptor and the LZW image data (the animated GIF control's own
+// compressor), and the trailer.
 #include "GifWriter.h"
 
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+
+#include "anigif/GifEncoder.h"
 
 namespace hovk::art {
 
@@ -87,78 +90,6 @@ public:
     void Text(const char* s) { while (*s) Byte(*s++); }
 };
 
-// Codes packed least significant bit first into sub-blocks of at most 255 bytes.
-class CodeSink {
-public:
-    explicit CodeSink(Writer& w) : w_(w) {}
-    void Put(int code, int bits) {
-        acc_ |= static_cast<uint32_t>(code) << nbits_;
-        nbits_ += bits;
-        while (nbits_ >= 8) Flush8();
-    }
-    void Finish() {
-        if (nbits_ > 0) Flush8();
-        if (!block_.empty()) EmitBlock();
-        w_.Byte(0);  // block terminator
-    }
-
-private:
-    void Flush8() {
-        block_.push_back(static_cast<uint8_t>(acc_ & 0xFF));
-        acc_ >>= 8;
-        nbits_ = nbits_ > 8 ? nbits_ - 8 : 0;
-        if (block_.size() == 255) EmitBlock();
-    }
-    void EmitBlock() {
-        w_.Byte(static_cast<int>(block_.size()));
-        w_.out.insert(w_.out.end(), block_.begin(), block_.end());
-        block_.clear();
-    }
-    Writer& w_;
-    uint32_t acc_ = 0;
-    int nbits_ = 0;
-    std::vector<uint8_t> block_;
-};
-
-// Table-based image data: the code size grows when the next free code no longer fits, as the
-// decoder sees it one code later, and the table restarts with a clear code when it is full.
-void WriteLzw(Writer& w, const std::vector<uint8_t>& indexes) {
-    constexpr int MinCodeSize = 8, Clear = 256, End = 257, MaxCode = 4095;
-    w.Byte(MinCodeSize);
-    CodeSink sink(w);
-    std::unordered_map<uint32_t, int> table;
-    table.reserve(8192);
-    int next = End + 1, size = MinCodeSize + 1;
-    sink.Put(Clear, size);
-    int prefix = indexes[0];
-    auto put_code = [&](int code) {
-        sink.Put(code, size);
-        if (next >= (1 << size) && size < 12) ++size;
-    };
-    for (size_t i = 1; i < indexes.size(); ++i) {
-        const int k = indexes[i];
-        const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | static_cast<uint32_t>(k);
-        auto it = table.find(key);
-        if (it != table.end()) {
-            prefix = it->second;
-            continue;
-        }
-        put_code(prefix);
-        if (next >= MaxCode) {
-            sink.Put(Clear, size);
-            table.clear();
-            next = End + 1;
-            size = MinCodeSize + 1;
-        } else {
-            table.emplace(key, next++);
-        }
-        prefix = k;
-    }
-    put_code(prefix);
-    sink.Put(End, size);
-    sink.Finish();
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodeGif(const std::vector<QImage>& source_frames, int delay_cs, int loops) {
@@ -199,7 +130,7 @@ std::vector<uint8_t> EncodeGif(const std::vector<QImage>& source_frames, int del
             const auto* row = reinterpret_cast<const QRgb*>(f.constScanLine(y));
             for (int x = 0; x < width; ++x) indexes.push_back(palette.IndexOf(row[x]));
         }
-        WriteLzw(w, indexes);
+        hovk::WriteLzwImageData(w.out, width, height, [&](int y) { return indexes.data() + static_cast<size_t>(y) * width; });
     }
     w.Byte(0x3B);
     return std::move(w.out);

@@ -96,6 +96,13 @@ void WriteImageDescriptor(std::vector<uint8_t>& out, const GifFrame& frame) {
 
 // Table based image data (section 22) at minimum code size 8.
 void WriteImageData(std::vector<uint8_t>& out, const Bitmap& strip, const GifFrame& frame) {
+    WriteLzwImageData(out, frame.Width, frame.Height, [&](int y) { return strip.Row(y) + frame.StripX; });
+}
+
+}  // namespace
+
+void WriteLzwImageData(std::vector<uint8_t>& out, int width, int height,
+                       const std::function<const uint8_t*(int)>& row_at) {
     out.push_back(8);
     LzwCodeWriter writer(out);
     std::vector<int32_t> keys(HashSize, -1);
@@ -104,10 +111,10 @@ void WriteImageData(std::vector<uint8_t>& out, const Bitmap& strip, const GifFra
     int next = 258;
     writer.PutLzwCode(ClearCode);
 
-    int prefix = strip.Row(0)[frame.StripX];
-    for (int y = 0; y < frame.Height; ++y) {
-        const uint8_t* row = strip.Row(y) + frame.StripX;
-        for (int x = (y == 0 ? 1 : 0); x < frame.Width; ++x) {
+    int prefix = row_at(0)[0];
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = row_at(y);
+        for (int x = (y == 0 ? 1 : 0); x < width; ++x) {
             const int c = row[x];
             const int32_t key = (c << 12) + prefix;
             int slot = (c << HashShift) ^ prefix;
@@ -158,8 +165,6 @@ void WriteImageData(std::vector<uint8_t>& out, const Bitmap& strip, const GifFra
     writer.Flush();
     out.push_back(0);  // block terminator
 }
-
-}  // namespace
 
 std::vector<uint8_t> EncodeFrameGif(const Bitmap& strip, const GifFrame& frame, const ColorTable& colors) {
     if (strip.Empty() || strip.Bits() != 8 || frame.Width < 1 || frame.Height < 1 || frame.StripX < 0 ||
