@@ -10,7 +10,8 @@ with style 3, as the player profiles pair them.
 
 Generating takes a while, so the finished pack is kept in a cache folder keyed by a hash of
 this script and the tools' versions ($HOVK_VOICE_CACHE, else $XDG_CACHE_HOME/hovk-voices, else
-~/.cache/hovk-voices); the voice-pack folder then only gets hard links (or copies) of it.
+~/.cache/hovk-voices); the voice-pack folder then only gets copies of it, so that nothing
+done to a staged clip can change the cache.
 """
 import argparse
 import hashlib
@@ -181,10 +182,7 @@ def stage(pack, target):
         source, destination = os.path.join(pack, name), os.path.join(target, name)
         if os.path.exists(destination):
             os.remove(destination)
-        try:
-            os.link(source, destination)
-        except OSError:
-            shutil.copyfile(source, destination)
+        shutil.copyfile(source, destination)
 
 
 def main():

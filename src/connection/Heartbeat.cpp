@@ -222,7 +222,7 @@ void TurnCountdownStep(Client& client) {
         const bool warning = state.CountdownSeconds <= 5;
         ShowCountdown(main, state.CountdownSeconds, warning ? Red : Green);
         if (warning && state.SoundOn == True) {
-            PlaySoundFile(client, state.SoundFiles[6], 0);
+            PlaySoundFile(client, state.SoundFiles[SoundWarning], 0);
             SetSoundVolume(client, 3000);
         }
     } else if (state.CountdownSeconds == 0 && !state.TurnTimeoutArmed) {

@@ -115,8 +115,7 @@ void StartSound(Client& client) {
     if (state.SoundOn != True) return;
     InitSound(client, client.Main());
     StopSound(client);
-    PlaySoundFile(client, state.SoundFiles[1], True);
-    SetSoundVolume(client, 3000);
+    StartBackgroundMusic(client);
 }
 
 void ShowPlace(Client& client, const std::string& place) {

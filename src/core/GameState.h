@@ -243,6 +243,7 @@ struct GameState {
     Flag TableResetDone = False;  // the table has been reset for the next hand
     Flag SpeechBubblesOn = False;
     int16_t HandNumber = 0;
+    // Set by a new hand, cleared by its first result message: the hand has no result yet.
     Flag HandResultAwaited = False;
     int16_t PlayerCount = 0;
     Flag AdPageFailed = False;

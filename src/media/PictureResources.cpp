@@ -87,9 +87,17 @@ int16_t SuitIndex(TileCode code) {
 }
 
 int16_t TilePictureIndex(int16_t view, TileCode code) {
+    // A code that names no tile, as the wire may carry, gets no picture rather than a
+    // neighbour's: the faces of one view sit next to the backs and the next view's faces.
+    if (view < ViewOwnLying || view > ViewOwnStanding || code < 0) return -1;
     const int16_t suit = SuitIndex(code);
-    if (suit < 0) return FlowerPictureIndex(view, TileRank(code));
-    return static_cast<int16_t>(view * 36 + suit * 9 + TileRank(code) - 1);
+    const int16_t rank = TileRank(code);
+    if (suit < 0) {
+        if (TileSuitFlag(code) != SuitFlowers || rank < 1 || rank > 8) return -1;
+        return FlowerPictureIndex(view, rank);
+    }
+    if (rank < 1 || rank > (suit == 0 ? 7 : 9)) return -1;
+    return static_cast<int16_t>(view * 36 + suit * 9 + rank - 1);
 }
 
 void BuildPictureTables(Client& client) {
@@ -144,7 +152,11 @@ void ApplyLayoutPictures(Form& form) {
 
 // The resource is decoded in memory and kept decoded; nothing is written to disk, so a
 // read-only program folder loads as well as any, and a failed load leaves nothing behind.
-bool LoadResourcePicture(Client&, int16_t id, const std::string& type, Image& target) {
+namespace {
+
+// Any control with a picture: images and picture boxes alike.
+template <class Target>
+bool LoadInto(int16_t id, const std::string& type, Target& target) {
     if (type != "GIF") return false;
     Picture picture = ResourcePicture(id);
     if (!picture) return false;
@@ -152,12 +164,14 @@ bool LoadResourcePicture(Client&, int16_t id, const std::string& type, Image& ta
     return true;
 }
 
+}  // namespace
+
+bool LoadResourcePicture(Client&, int16_t id, const std::string& type, Image& target) {
+    return LoadInto(id, type, target);
+}
+
 bool LoadResourcePicture(Client&, int16_t id, const std::string& type, PictureBox& target) {
-    if (type != "GIF") return false;
-    Picture picture = ResourcePicture(id);
-    if (!picture) return false;
-    target.SetPicture(std::move(picture));
-    return true;
+    return LoadInto(id, type, target);
 }
 
 void PaintTile(Client& client, int16_t image, int16_t picture) {

@@ -23,7 +23,8 @@ enum TileView : int16_t {
 
 // 0 honours, 1 bamboo, 2 characters, 3 dots; -1 for flowers and anything else.
 int16_t SuitIndex(TileCode code);
-// The index into TilePictures of a suited tile or honour in a view, or of flower n (1..8).
+// The index into TilePictures of a suited tile or honour in a view, or of flower n (1..8);
+// -1 (which PaintTile ignores) for a view or code that names no tile.
 int16_t TilePictureIndex(int16_t view, TileCode code);
 inline constexpr int16_t StandingBack(int16_t view) { return static_cast<int16_t>(view * 36 + 7); }
 inline constexpr int16_t LyingBack(int16_t view) { return static_cast<int16_t>(view * 36 + 8); }

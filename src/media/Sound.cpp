@@ -13,13 +13,15 @@ constexpr int32_t VoiceVolume = -800;
 
 }  // namespace
 
+std::string VoicePackFolder(const Client& client) { return client.platform.program_folder + "/../common/corvel/"; }
+
 void InitSoundFiles(Client& client) {
     GameState& state = client.state;
     const std::string common = client.platform.program_folder + "/../common/";
     const char* names[] = {"", "music/majiang.wav", "music/dapai.wav", "music/qupai.wav", "music/xipai.wav",
                            "music/zhise.wav", "music/tishi.wav", "corvel/change.wav"};
-    for (int i = 1; i <= 7; ++i) state.SoundFiles[i] = common + names[i];
-    state.VoiceFolder = common + "corvel/";
+    for (int i = SoundMusic; i <= SoundBaoChange; ++i) state.SoundFiles[i] = common + names[i];
+    state.VoiceFolder = VoicePackFolder(client);
 }
 
 void InitSound(Client& client, Form&) {
@@ -50,8 +52,13 @@ void StopMusic(Client&) {}
 
 void SetSoundVolume(Client& client, int32_t level) {
     SoundDevice& device = client.platform.sound();
-    if (level < 0 || level > 3000 || !device.HasSound(SoundChannel::Shared)) return;
-    if (!device.SetVolume(SoundChannel::Shared, level - 3000)) client.state.SoundOn = False;
+    if (level < 0 || level > FullVolume || !device.HasSound(SoundChannel::Shared)) return;
+    if (!device.SetVolume(SoundChannel::Shared, level - FullVolume)) client.state.SoundOn = False;
+}
+
+void StartBackgroundMusic(Client& client) {
+    PlaySoundFile(client, client.state.SoundFiles[SoundMusic], True);
+    SetSoundVolume(client, FullVolume);
 }
 
 void PlayVoice(Client& client, const std::string& path, int16_t channel) {
@@ -63,9 +70,11 @@ void PlayVoice(Client& client, const std::string& path, int16_t channel) {
         device.Stop(voice);
         device.Release(voice);
     }
+    // The volume is set before the clip starts, so that its first moments are not heard at full
+    // volume before they are turned down.
     device.Load(voice, path);
-    device.Play(voice, false);
     device.SetVolume(voice, VoiceVolume);
+    device.Play(voice, false);
 }
 
 }  // namespace hovk

@@ -9,6 +9,20 @@
 
 namespace hovk {
 
+// The entries of SoundFiles.
+enum SoundFile : int {
+    SoundMusic = 1,
+    SoundDiscard = 2,
+    SoundDeal = 3,
+    SoundShuffle = 4,
+    SoundDice = 5,
+    SoundWarning = 6,
+    SoundBaoChange = 7,
+};
+inline constexpr int32_t FullVolume = 3000;
+
+// The voice-pack folder: "../common/corvel/" beside the program's folder.
+std::string VoicePackFolder(const Client& client);
 // Fills SoundFiles and VoiceFolder from the program's folder.
 void InitSoundFiles(Client& client);
 // Opens the platform's sound device for `form`'s window; a failure switches SoundOn off.
@@ -19,6 +33,8 @@ void StopSound(Client& client);
 void StopMusic(Client& client);
 // 0..3000; 3000 is full volume.
 void SetSoundVolume(Client& client, int32_t level);
+// The background music from its start, looped, at full volume, on the shared channel.
+void StartBackgroundMusic(Client& client);
 // Plays a voice clip once on channel 0..3 (the speaker's RelativeSeat).
 void PlayVoice(Client& client, const std::string& path, int16_t channel);
 

@@ -8,7 +8,6 @@ namespace hovk {
 
 namespace {
 
-constexpr int32_t FullVolume = 3000;
 
 Flag Toggled(Flag flag) { return static_cast<Flag>(~flag); }
 
@@ -27,15 +26,10 @@ VosSetPicture SwitchPicture(Flag on) { return on == True ? VosSetPicture::TurnOf
 
 bool OwnVoiceIsMandarin(const GameState& state) { return state.PlayerProfiles[0].VoiceGroup == "00"; }
 
-void StartMusic(Client& client) {
-    PlaySoundFile(client, client.state.SoundFiles[1], True);
-    SetSoundVolume(client, FullVolume);
-}
-
 void SwitchToDialect(Client& client) {
     GameState& state = client.state;
     for (PlayerProfile& profile : state.PlayerProfiles) profile.VoiceGroup = "27";
-    state.VoiceFolder = client.platform.program_folder + "/../common/corvel/";
+    state.VoiceFolder = VoicePackFolder(client);
 }
 
 }  // namespace
@@ -59,9 +53,6 @@ VosSetForm::VosSetForm()
     }
     ToggleChanged.fill(False);
     ToggleFace.fill(VosSetPicture::TurnOff);
-    if (Picture background = LayoutPicture("VosSet.Form")) SetPicture(std::move(background));
-    for (int i = 0; i < 4; ++i)
-        if (Picture label = LayoutPicture("VosSet.Image1(" + std::to_string(i) + ")")) Image1[i].SetPicture(std::move(label));
     ApplyLayoutPictures(*this);
 }
 
@@ -118,7 +109,7 @@ void Command2_Click(Client& client, int16_t index) {
                 StopSound(client);
             } else {
                 state.MusicOn = True;
-                StartMusic(client);
+                StartBackgroundMusic(client);
             }
             ShowToggle(client, form, index, SwitchPicture(state.MusicOn));
             break;
@@ -151,7 +142,7 @@ void Command1_Click(Client& client, int16_t index) {
         if (form.ToggleChanged[OptionMusic] != False) {
             state.MusicOn = Toggled(state.MusicOn);
             if (state.MusicOn == True)
-                StartMusic(client);
+                StartBackgroundMusic(client);
             else
                 StopSound(client);
             ShowToggle(client, form, OptionMusic, SwitchPicture(state.MusicOn));

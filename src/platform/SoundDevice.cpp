@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
@@ -19,6 +20,10 @@ std::string SoundChannelName(SoundChannel channel) {
 
 namespace {
 
+// SDL_mixer's channels belong to the process: a second open device would drive the same
+// channels and close them under the first. One device at a time holds the mixer.
+std::atomic<bool> mixer_taken{false};
+
 class SdlSoundDevice final : public SoundDevice {
 public:
     ~SdlSoundDevice() override {
@@ -30,21 +35,28 @@ public:
         }
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mixer_taken = false;
     }
 
     bool Open() override {
         if (open_) return true;
+        if (mixer_taken.exchange(true)) return false;
         // SDL's audio brings up its event system, whose SIGINT and SIGTERM handlers would only
         // queue a quit event nobody reads: the program would no longer end on a signal.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            mixer_taken = false;
+            return false;
+        }
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            mixer_taken = false;
             return false;
         }
         if (Mix_AllocateChannels(SoundChannelCount) < SoundChannelCount) {
             Mix_CloseAudio();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            mixer_taken = false;
             return false;
         }
         open_ = true;

@@ -41,8 +41,8 @@ public:
     virtual bool SetVolume(SoundChannel channel, int32_t hundredths_db) = 0;
 };
 
-// SDL2_mixer on SDL's default audio driver (SDL_AUDIODRIVER chooses another). One per process:
-// the mixer's channels are the process's.
+// SDL2_mixer on SDL's default audio driver (SDL_AUDIODRIVER chooses another). The mixer's
+// channels are the process's, so while one device is open another one fails to open.
 std::unique_ptr<SoundDevice> MakeSdlSoundDevice();
 
 // Logs each call as one line ("load shared /x/y.wav", "play voice2 once", "volume shared -800")

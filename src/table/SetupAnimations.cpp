@@ -17,11 +17,6 @@ namespace hovk {
 
 namespace {
 
-// Entries of SoundFiles.
-constexpr int DealSoundEntry = 3;
-constexpr int ShuffleSoundEntry = 4;
-constexpr int DiceSoundEntry = 5;
-
 // SZ_Image holds the six faces first, then ten tumbling frames.
 constexpr int TumblingFrameFirst = 6;
 constexpr int TumblingFrameCount = 10;
@@ -61,7 +56,7 @@ void ThrowDice(Client& client, int16_t first, int16_t second) {
 void BuildWalls(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    PlayActionSound(client, ShuffleSoundEntry);
+    PlayActionSound(client, SoundShuffle);
 
     // Stack 0 of every wall gets the lying back of its wall's view; the other stacks share
     // those pictures, so no step loads a resource.
@@ -109,7 +104,7 @@ void BuildWalls(Client& client) {
 void AnimateSeatWindDraw(Client& client, int16_t own_seat_index) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    PlayActionSound(client, DealSoundEntry);
+    PlayActionSound(client, SoundDeal);
 
     const int16_t width = state.SeatTileWidth[0];
     const int16_t height = state.SeatTileHeight[0];
@@ -125,7 +120,6 @@ void AnimateSeatWindDraw(Client& client, int16_t own_seat_index) {
         tile.SetLeft(first_left + static_cast<float>(i * width));
         tile.SetTop(top);
         PaintTile(client, static_cast<int16_t>(i), StandingBack(ViewOwnLying));
-        tile.SetVisible(true);
     }
     PauseSeconds(client, 0.5f);
 
@@ -175,7 +169,7 @@ void AnimateWallBuilding(Client& client) {
 void AnimateDiceRoll(Client& client, int16_t, std::array<int16_t, 6>& dice) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    PlayActionSound(client, DiceSoundEntry);
+    PlayActionSound(client, SoundDice);
     for (int i : {0, 1})
         if (dice[i] == 0) dice[i] = 1;
     main.Sai_Image[0].Move(400 * state.ScaleX, 344 * state.ScaleY);
@@ -186,7 +180,7 @@ void AnimateDiceRoll(Client& client, int16_t, std::array<int16_t, 6>& dice) {
     PauseSeconds(client, 0.6f);
     ShowDice(main, false);
     PauseSeconds(client, 0.6f);
-    PlayActionSound(client, DiceSoundEntry);
+    PlayActionSound(client, SoundDice);
     ShowDice(main, true);
 
     for (int i : {2, 3})

@@ -4,6 +4,7 @@
 
 #include "anigif/BombPlayer.h"
 #include "chat/ChatWindows.h"
+#include "media/Sound.h"
 #include "table/Walls.h"
 
 namespace hovk {
@@ -56,7 +57,7 @@ void ResetForNewHand(Client& client) {
     PlaceTingMarks(client);
     // Every player speaks with the dialect voices from here on, whatever the profile chose.
     for (PlayerProfile& profile : state.PlayerProfiles) profile.VoiceGroup = "27";
-    state.VoiceFolder = client.platform.program_folder + "/../common/corvel/";
+    state.VoiceFolder = VoicePackFolder(client);
     main.BW_Image.SetVisible(false);
     // A watched table keeps naming its dealer between hands.
     if (!state.SpectatorMode) main.Zhuang.SetCaption("");

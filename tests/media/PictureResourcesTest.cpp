@@ -128,6 +128,16 @@ TEST(TilePictureIndexTest, IndexesFollowViewSuitAndRank) {
         {"nine of dots, own hand", 4, 0x89, 179},
         {"flower 1, own lying", 0, 0x01, 180},
         {"flower 8, own hand", 4, 0x08, 223},
+        // Codes that name no tile get no picture, never a neighbouring one.
+        {"honour rank 8", 0, 0x18, -1},
+        {"bamboo rank 0", 1, 0x20, -1},
+        {"dots rank 10", 3, 0x8A, -1},
+        {"flower 0", 0, 0x00, -1},
+        {"flower 9", 2, 0x09, -1},
+        {"two suit bits", 0, 0x31, -1},
+        {"negative code", 0, -0x11, -1},
+        {"view 5", 5, 0x11, -1},
+        {"view -1", -1, 0x11, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,8 +50,9 @@ TEST_F(SoundTest, SeatsSpeakTogetherAndEachSeatCutsItsOwnVoice) {
 
     const size_t mark = Mark();
     PlayVoice(client_, left_again, 1);
-    EXPECT_EQ(CallsSince(mark), (Calls{"stop voice1", "release voice1", "load voice1 " + left_again, "play voice1 once",
-                                       "volume voice1 -800"}));
+    // Turned down before it starts, so no moment of it is heard at full volume.
+    EXPECT_EQ(CallsSince(mark), (Calls{"stop voice1", "release voice1", "load voice1 " + left_again,
+                                       "volume voice1 -800", "play voice1 once"}));
     EXPECT_EQ(device_->State(SoundChannel::Voice1).path, left_again);
     EXPECT_EQ(device_->State(SoundChannel::Voice2).path, opposite);
     EXPECT_TRUE(device_->State(SoundChannel::Voice2).playing);
