@@ -212,6 +212,14 @@ TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
     PlaySoundFile(client, client.state.VoiceFolder + "no-such-clip.wav", 0);
     EXPECT_FALSE(device.HasSound(SoundChannel::Shared));
     EXPECT_EQ(client.state.SoundOn, True);
+
+    // The mixer's channels are the process's: a second device cannot open while this one is,
+    // and can once it has gone.
+    std::unique_ptr<SoundDevice> second = MakeSdlSoundDevice();
+    EXPECT_FALSE(second->Open());
+    EXPECT_TRUE(device.HasSound(SoundChannel::Voice1)) << "the first device keeps its sounds";
+    platform.SetSoundDevice(MakeSdlSoundDevice());
+    EXPECT_TRUE(second->Open());
 }
 
 // The voice pack holds a clip for the names the table builds, for every voice the player
