@@ -10,7 +10,6 @@
 #include "connection/ConnectionTestSupport.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
-#include "table/MediaRecorder.h"
 #include "table/TableLayout.h"
 
 namespace hovk::test {
