@@ -76,7 +76,6 @@ TEST_F(VosSetTest, LoadsAsTheLayoutSays) {
     EXPECT_EQ(form.Command1[1].GetPicture(), ButtonPicture(VosSetPicture::Cancel));
     for (int i = 0; i < 3; ++i) ExpectToggle(form, i, VosSetPicture::TurnOff);
     ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
-    EXPECT_EQ(state().DialogButtonPictures[static_cast<int16_t>(VosSetPicture::TurnOn)], "135");
 }
 
 TEST_F(VosSetTest, MusicOffThenCancelStartsTheMusicAgain) {

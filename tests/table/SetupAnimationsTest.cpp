@@ -64,10 +64,6 @@ protected:
         return paths;
     }
 
-    bool Received(uint32_t message) {
-        return std::find(lobby_.messages.begin(), lobby_.messages.end(), message) != lobby_.messages.end();
-    }
-
     Timer sampler_{platform_.loop()};
     PauseWatcher pause_watcher_;
 };
@@ -257,8 +253,18 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
 
         ClearTableAndLayWalls(client_);
         AnimateWallBuilding(client_);
-        // The message is on its way once the walls stand, before any dice are thrown.
-        EXPECT_EQ(Deliver([&] { return Received(LobbyMsgHandStart); }, c.lobby_open ? 5000 : 200), c.lobby_open);
+        // The message is on its way once the walls stand, before any dice are thrown. The
+        // client's next message comes after it: a lobby window that was closed opens again,
+        // and once that message arrives, whatever the animation sent has arrived before it.
+        std::optional<LobbyWindow> reopened;
+        if (!c.lobby_open) reopened.emplace(platform_.loop(), "Brellwick山庄");
+        LobbyWindow& lobby = reopened ? *reopened : lobby_;
+        constexpr uint32_t barrier = 0x7A11;
+        PostLobbyMessage(client_, barrier);
+        ASSERT_TRUE(Deliver([&] { return !lobby.messages.empty() && lobby.messages.back() == barrier; }));
+        std::vector<uint32_t> expected{barrier};
+        if (c.lobby_open) expected.insert(expected.begin(), LobbyMsgHandStart);
+        EXPECT_EQ(lobby.messages, expected);
         EXPECT_FALSE(ended_.has_value()) << "the hand goes on without a lobby window";
 
         for (int i = 0; i < 16; ++i) EXPECT_EQ(s.HiddenKongImages[i] | s.HiddenKongCodes[i] | s.HiddenKongViews[i], 0);
