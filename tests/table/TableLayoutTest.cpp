@@ -25,9 +25,9 @@ const float Scales[] = {Full, Small};
 
 const char* ScaleName(float scale) { return scale == Full ? "full layout" : "small layout"; }
 
-// A client whose main window is created as the window design has it and laid out for `scale`,
-// both passes, as start-up runs them.
-struct LaidOutTable {
+// A fresh client for each scale, its main window created as the window design has it with
+// the design's pictures, and laid out for `scale`, both passes, as start-up runs them.
+struct LaidOutTable : test::FreshClient {
     explicit LaidOutTable(float scale, bool lay_out = true) {
         client.state.ScaleX = client.state.ScaleY = scale;
         MainWindow& main = client.Main();
@@ -41,10 +41,6 @@ struct LaidOutTable {
         LayoutTableIndicators(client);
     }
     MainWindow& main() { return client.Main(); }
-
-    test::RuntimeDirectory directory;
-    Platform platform{std::make_unique<VirtualClock>(), 1};
-    Client client{platform};
 };
 
 struct Box {
