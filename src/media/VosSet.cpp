@@ -18,7 +18,6 @@ void ShowPicture(Client& client, Image& target, VosSetPicture picture) {
 }
 
 void ShowToggle(Client& client, VosSetForm& form, int option, VosSetPicture picture) {
-    form.ToggleFace[option] = picture;
     ShowPicture(client, form.Command2[option], picture);
 }
 
@@ -58,7 +57,6 @@ VosSetForm::VosSetForm()
         Command1[k].SetMousePointer(CustomMousePointer);
     }
     ToggleChanged.fill(False);
-    ToggleFace.fill(VosSetPicture::TurnOff);
     if (Picture background = LayoutPicture("VosSet.Form")) SetPicture(std::move(background));
     for (int i = 0; i < 4; ++i)
         if (Picture label = LayoutPicture("VosSet.Image1(" + std::to_string(i) + ")")) Image1[i].SetPicture(std::move(label));
