@@ -109,8 +109,11 @@ TEST_F(SetupAnimationsTest, SeatWindDrawTurnsUpTheOwnWindAmongFourBacks) {
         int turned_up = 0;
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(shown[0][i], back) << "face down first: tile " << i;
-            if (shown[1][i] == turned) ++turned_up;
-            else EXPECT_EQ(shown[1][i], back) << "tile " << i;
+            if (shown[1][i] == turned) {
+                ++turned_up;
+            } else {
+                EXPECT_EQ(shown[1][i], back) << "tile " << i;
+            }
             const Image& tile = main().MJ_Image[i];
             EXPECT_FLOAT_EQ(tile.Left(), 440 + 36 * i);
             EXPECT_FLOAT_EQ(tile.Top(), 334);
