@@ -69,11 +69,6 @@ MainWindow::MainWindow(EventLoop& loop)
         control.SetWidth(width);
         control.SetHeight(height);
     };
-    auto point_size = [](Label& label, float points) {
-        FontSpec font = label.Font();
-        font.size = points;
-        label.SetFont(font);
-    };
     auto table_text = [&](Label& label, Color colour) {
         label.SetBackStyle(0);
         label.SetForeColor(colour);
@@ -101,11 +96,11 @@ MainWindow::MainWindow(EventLoop& loop)
     size(Cash[0], 161, 17);
     size(Level[0], 161, 17);
     for (Label* seat_text : {&Nid[0], &Cash[0], &Level[0], &Location}) table_text(*seat_text, RGB(0xFF, 0xFF, 0xFF));
-    point_size(Level[0], 10.5f);
+    Level[0].SetFontSize(10.5f);
 
     size(Number, 24, 24);
     table_text(Number, RGB(0xFF, 0xFF, 0x00));
-    point_size(Number, 18);
+    Number.SetFontSize(18);
     for (Label* multiplier : {&lblDifen, &lbwealth}) {
         size(*multiplier, 60, 28);
         table_text(*multiplier, RGB(0xFF, 0xFF, 0x00));
@@ -155,7 +150,7 @@ MainWindow::MainWindow(EventLoop& loop)
     Zhuang.Move(45, 200);
     size(Zhuang, 30, 30);
     table_text(Zhuang, RGB(0xFF, 0xFF, 0x00));
-    point_size(Zhuang, 18);
+    Zhuang.SetFontSize(18);
     Host.SetVisible(false);
     Zhuang.SetVisible(false);
 }

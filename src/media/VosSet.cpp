@@ -17,7 +17,6 @@ void ShowPicture(Client& client, Image& target, VosSetPicture picture) {
 }
 
 void ShowToggle(Client& client, VosSetForm& form, int option, VosSetPicture picture) {
-    form.ToggleFace[option] = picture;
     ShowPicture(client, form.Command2[option], picture);
 }
 
@@ -52,7 +51,6 @@ VosSetForm::VosSetForm()
         Command1[k].SetMousePointer(CustomMousePointer);
     }
     ToggleChanged.fill(False);
-    ToggleFace.fill(VosSetPicture::TurnOff);
     ApplyLayoutPictures(*this);
 }
 

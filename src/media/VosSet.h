@@ -29,8 +29,6 @@ public:
 
     // -1 while the option's toggle was clicked an odd number of times since the last OK or Cancel.
     FixedTable<Flag, 4> ToggleChanged;
-    // The picture each toggle was last given; the picture itself shows once the art resolves.
-    FixedTable<VosSetPicture, 4> ToggleFace;
 };
 
 // The window, loaded (hidden) on first use; shut-down unloads it with the other windows.

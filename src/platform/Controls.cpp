@@ -245,6 +245,12 @@ void Label::SetFont(FontSpec f) {
     Touch();
 }
 
+void Label::SetFontSize(float points) {
+    FontSpec font = font_;
+    font.size = points;
+    SetFont(std::move(font));
+}
+
 void Label::SetAutoSize(bool v) {
     auto_size_ = v;
     if (auto_size_) FitToText();

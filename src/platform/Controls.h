@@ -218,6 +218,8 @@ public:
     void SetBackStyle(int v) { back_style_ = v; Touch(); }
     const FontSpec& Font() const { return font_; }
     void SetFont(FontSpec f);
+    // The same font at another size, in points.
+    void SetFontSize(float points);
     Alignment GetAlignment() const { return alignment_; }
     void SetAlignment(Alignment a) { alignment_ = a; Touch(); }
     bool AutoSize() const { return auto_size_; }

@@ -21,12 +21,6 @@ Scaled ScaleOf(const GameState& state) { return {state.ScaleX, state.ScaleY}; }
 
 bool SmallLayout(const GameState& state) { return state.ScaleX < 1; }
 
-void SetFontSize(Label& label, float points) {
-    FontSpec font = label.Font();
-    font.size = points;
-    label.SetFont(font);
-}
-
 // The bar buttons' picture pairs: BarStart's second pair (entries 6 and 7) is not a first picture.
 int BarPictureEntry(int button) { return button <= BarStart ? 2 * button : 2 * button + 2; }
 
@@ -111,15 +105,15 @@ void PlaceBarButtons(Client& client, const Scaled& s) {
 void CreateSeatLabels(Client& client) {
     MainWindow& main = client.Main();
     const bool small = SmallLayout(client.state);
+    // The names and the own coins keep their design font on both layouts.
+    if (small) main.Level[0].SetFontSize(8);
     for (int seat = 1; seat <= 3; ++seat) {
         main.Nid.Load(seat).SetVisible(true);
         main.Cash.Load(seat).SetVisible(true);
         main.Level.Load(seat).SetVisible(true);
-        // The names and the own coins keep their design font on both layouts.
         if (small) {
-            SetFontSize(main.Cash[seat], 8);
-            SetFontSize(main.Level[seat], 8);
-            SetFontSize(main.Level[0], 8);
+            main.Cash[seat].SetFontSize(8);
+            main.Level[seat].SetFontSize(8);
         }
     }
 }
@@ -175,7 +169,7 @@ void PlaceCountdown(Client& client, const Scaled& s) {
     digits.SetTop(clock.Top() + s.Y(5));
     if (SmallLayout(client.state)) {
         clock.SetLeft(frame.Left());
-        SetFontSize(digits, 12);
+        digits.SetFontSize(12);
         digits.SetLeft(clock.Left() + s.X(48) + 2);
     }
 }
@@ -296,7 +290,7 @@ void PlaceMultipliers(Client& client, const Scaled& s) {
     main.Imgwealth.SetVisible(false);
     main.Imgwealth.SetTop(s.Y(small ? 290 : 282));
     main.lbwealth.SetLeft(s.X(small ? 56 : 62));
-    SetFontSize(main.lbwealth, 18);
+    main.lbwealth.SetFontSize(18);
     main.lbwealth.SetTop(s.Y(282));
     if (small) main.lbwealth.SetTop(main.Imgwealth.Top());
     main.lbwealth.ZOrder(0);
@@ -310,7 +304,7 @@ void PlaceMultipliers(Client& client, const Scaled& s) {
         die.ZOrder(0);
         die.SetVisible(false);
     }
-    SetFontSize(main.lblDifen, 18);
+    main.lblDifen.SetFontSize(18);
 
     const float tip_top[3] = {280, 312, 344};
     for (int k = 0; k <= 2; ++k) {

@@ -163,6 +163,16 @@ TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingIn) {
     Lobby("post busy");
     EXPECT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
     ExpectScriptPassed();
+    // The client answers the lobby in the order it asks, so the answer to one more question
+    // comes after any answer still owed to the earlier ones.
+    auto answers_of_no_hand = [&] {
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        int count = 0;
+        for (size_t at = log.find("received 1024"); at != std::string::npos; at = log.find("received 1024", at + 1)) ++count;
+        return count;
+    };
+    Lobby("post busy");
+    ASSERT_TRUE(WaitFor([&] { return answers_of_no_hand() == 2; }, 20s)) << ReadBytes(folder_.File("lobby.log"));
     const std::string log = ReadBytes(folder_.File("lobby.log"));
     EXPECT_EQ(log.find("received 1125"), std::string::npos) << log;
 }

@@ -5,23 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "core/Client.h"
 #include "media/Sound.h"
 #include "platform/SoundDevice.h"
 #include "support/TempFolder.h"
 
 namespace hovk::test {
 
-class SoundClientTest : public ::testing::Test {
+class SoundClientTest : public ClientTest {
 protected:
-    SoundClientTest() : platform_(std::make_unique<VirtualClock>(), 1), client_(platform_) {
-        auto device = std::make_unique<RecordingSoundDevice>();
-        device_ = device.get();
-        platform_.SetSoundDevice(std::move(device));
+    SoundClientTest() : device_(&dynamic_cast<RecordingSoundDevice&>(platform_.sound())) {
         platform_.program_folder = folder_.Path() + "/hovk";
         std::filesystem::create_directories(folder_.Path() + "/hovk");
         std::filesystem::create_directories(folder_.Path() + "/common/music");
@@ -46,7 +42,6 @@ protected:
         return path;
     }
 
-    GameState& state() { return client_.state; }
     const RecordingSoundDevice::ChannelState& Shared() { return device_->State(SoundChannel::Shared); }
     // The calls logged from now on.
     size_t Mark() const { return device_->calls.size(); }
@@ -54,11 +49,8 @@ protected:
         return {device_->calls.begin() + static_cast<long>(mark), device_->calls.end()};
     }
 
-    RuntimeDirectory runtime_;
     testing::TempFolder folder_;
-    Platform platform_;
-    Client client_;
-    RecordingSoundDevice* device_ = nullptr;
+    RecordingSoundDevice* device_;
 };
 
 }  // namespace hovk::test

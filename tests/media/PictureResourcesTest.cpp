@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "anigif/GifStream.h"
+#include "connection/ConnectionTestSupport.h"
 #include "core/Client.h"
 #include "core/TileCode.h"
 #include "media/PictureResources.h"
@@ -26,17 +27,12 @@ namespace {
 
 constexpr float SmallScale = 0.78125f;
 
-class PictureResourcesTest : public ::testing::Test {
+class PictureResourcesTest : public test::ClientTest {
 protected:
-    PictureResourcesTest() : platform_(std::make_unique<VirtualClock>(), 1), client_(platform_) {}
-
     void BuildTables(float scale) {
         client_.state.ScaleX = client_.state.ScaleY = scale;
         BuildPictureTables(client_);
     }
-
-    Platform platform_;
-    Client client_;
 };
 
 // ---- The tables -----------------------------------------------------------------------------

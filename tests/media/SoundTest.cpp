@@ -185,12 +185,11 @@ TEST(SoundStartUpTest, WithoutADeviceTheClientRunsSilently) {
 // The staged sounds and voices, played through SDL2_mixer on SDL's dummy driver.
 TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
     testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    RuntimeDirectory runtime;
-    Platform platform(std::make_unique<VirtualClock>(), 1);
-    platform.SetSoundDevice(MakeSdlSoundDevice());
-    platform.program_folder = HOVK_STAGE_DIR "/hovk";
-    Client client(platform);
-    SoundDevice& device = platform.sound();
+    FreshClient fresh;
+    fresh.platform.SetSoundDevice(MakeSdlSoundDevice());
+    fresh.platform.program_folder = HOVK_STAGE_DIR "/hovk";
+    Client& client = fresh.client;
+    SoundDevice& device = fresh.platform.sound();
 
     InitSoundFiles(client);
     InitSound(client, client.Main());

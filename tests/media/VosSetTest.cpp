@@ -38,9 +38,15 @@ protected:
     Picture ButtonPicture(VosSetPicture entry) {
         return ResourcePicture(PictureId(state().DialogButtonPictures[static_cast<int16_t>(entry)]));
     }
+    // The toggle shows the entry's picture, which none of the other toggle entries share.
     void ExpectToggle(VosSetForm& form, int option, VosSetPicture entry) {
-        EXPECT_EQ(form.ToggleFace[option], entry) << "toggle " << option;
-        EXPECT_EQ(form.Command2[option].GetPicture(), ButtonPicture(entry)) << "toggle " << option;
+        const Picture expected = ButtonPicture(entry);
+        ASSERT_TRUE(expected);
+        for (VosSetPicture other : {VosSetPicture::TurnOff, VosSetPicture::TurnOn, VosSetPicture::Mandarin, VosSetPicture::Dialect})
+            if (other != entry) {
+                ASSERT_NE(ButtonPicture(other), expected);
+            }
+        EXPECT_EQ(form.Command2[option].GetPicture(), expected) << "toggle " << option;
     }
     // A click as the player makes it, on the middle of the control.
     static void ClickOn(VosSetForm& form, Control& control) {
@@ -76,7 +82,6 @@ TEST_F(VosSetTest, LoadsAsTheLayoutSays) {
     EXPECT_EQ(form.Command1[1].GetPicture(), ButtonPicture(VosSetPicture::Cancel));
     for (int i = 0; i < 3; ++i) ExpectToggle(form, i, VosSetPicture::TurnOff);
     ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
-    EXPECT_EQ(state().DialogButtonPictures[static_cast<int16_t>(VosSetPicture::TurnOn)], "135");
 }
 
 TEST_F(VosSetTest, MusicOffThenCancelStartsTheMusicAgain) {

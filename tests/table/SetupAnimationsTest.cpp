@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "connection/LobbyMessages.h"
 #include "platform/EventLoop.h"
+#include "platform/SoundDevice.h"
 #include "table/SetupAnimations.h"
 #include "table/TableReset.h"
 #include "table/TableTestSupport.h"
@@ -17,12 +19,22 @@
 namespace hovk::test {
 namespace {
 
+// Stands in for the window system, which is told to show what changed before each blocking
+// pause: the test looks at the table there.
+class PauseWatcher final : public LoopBackend {
+public:
+    void ProcessReady() override {}
+    void WaitForActivity(int, const std::vector<pollfd>&) override {}
+    void FlushPaint() override {
+        if (look) look();
+    }
+    std::function<void()> look;
+};
+
 class SetupAnimationsTest : public TableTest {
 protected:
-    void SetUp() override {
-        LayOutTable(FullScale);
-        Media().Clear();
-    }
+    void SetUp() override { LayOutTable(FullScale); }
+    ~SetupAnimationsTest() override { platform_.loop().SetBackend(nullptr); }
 
     int64_t Now() { return platform_.clock().NowMs(); }
 
@@ -34,11 +46,26 @@ protected:
         sampler_.SetEnabled(true);
     }
 
-    bool Received(uint32_t message) {
-        return std::find(lobby_.messages.begin(), lobby_.messages.end(), message) != lobby_.messages.end();
+    // Calls `look` at the start of every blocking pause, once the table is brought on screen.
+    void AtEveryPause(std::function<void()> look) {
+        pause_watcher_.look = std::move(look);
+        platform_.loop().SetBackend(&pause_watcher_);
+    }
+
+    // The picture a TilePictures entry stands for.
+    Picture TilePicture(int16_t entry) { return ResourcePicture(PictureId(state().TilePictures[entry])); }
+
+    // The paths the shared sound channel was asked to load.
+    std::vector<std::string> LoadedSounds() {
+        std::vector<std::string> paths;
+        const std::string load = "load shared ";
+        for (const std::string& call : static_cast<RecordingSoundDevice&>(platform_.sound()).calls)
+            if (call.starts_with(load)) paths.push_back(call.substr(load.size()));
+        return paths;
     }
 
     Timer sampler_{platform_.loop()};
+    PauseWatcher pause_watcher_;
 };
 
 // ---- Seat-wind draw ------------------------------------------------------------------------
@@ -58,18 +85,35 @@ TEST_F(SetupAnimationsTest, SeatWindDrawTurnsUpTheOwnWindAmongFourBacks) {
         {"seat 9 draws East", 9, 144},
         {"seat -1 draws North", -1, 147},
     };
+    const Picture back = TilePicture(7);
+    ASSERT_TRUE(back);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetForNewHand(client_);  // the own cell is 36 x 50 after a reset
-        Media().Clear();
+        const Picture turned = TilePicture(c.turned_picture);
+        ASSERT_TRUE(turned);
+        ASSERT_NE(turned, back);
+        // What the four tiles show during each pause, and whether they show.
+        std::vector<std::array<Picture, 4>> shown;
+        AtEveryPause([&] {
+            std::array<Picture, 4> look;
+            for (int i = 0; i < 4; ++i)
+                if (main().MJ_Image[i].Visible()) look[i] = main().MJ_Image[i].GetPicture();
+            shown.push_back(look);
+        });
         const int64_t start = Now();
         AnimateSeatWindDraw(client_, c.seat_index);
 
         EXPECT_EQ(Now() - start, 1000) << "two blocking half-seconds";
-        const std::vector<PaintedTile>& painted = Media().painted;
-        ASSERT_EQ(painted.size(), 5u);
+        ASSERT_EQ(shown.size(), 2u);
+        int turned_up = 0;
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(painted[i], (PaintedTile{static_cast<int16_t>(i), 7})) << "face down first";
+            EXPECT_EQ(shown[0][i], back) << "face down first: tile " << i;
+            if (shown[1][i] == turned) {
+                ++turned_up;
+            } else {
+                EXPECT_EQ(shown[1][i], back) << "tile " << i;
+            }
             const Image& tile = main().MJ_Image[i];
             EXPECT_FLOAT_EQ(tile.Left(), 440 + 36 * i);
             EXPECT_FLOAT_EQ(tile.Top(), 334);
@@ -77,9 +121,7 @@ TEST_F(SetupAnimationsTest, SeatWindDrawTurnsUpTheOwnWindAmongFourBacks) {
             EXPECT_EQ(tile.Height(), 50);
             EXPECT_FALSE(tile.Visible()) << "the draw hides its tiles at the end";
         }
-        EXPECT_GE(painted[4].image, 0);
-        EXPECT_LE(painted[4].image, 3);
-        EXPECT_EQ(painted[4].picture, c.turned_picture);
+        EXPECT_EQ(turned_up, 1) << "one tile turns up the own wind";
     }
 }
 
@@ -96,13 +138,16 @@ TEST_F(SetupAnimationsTest, SeatWindDrawOnTheSmallTable) {
 }
 
 TEST_F(SetupAnimationsTest, TheTurnedTileIsChosenAtRandom) {
-    std::set<int16_t> turned;
+    // Each draw paints all four backs again, so the one tile left with another picture is the
+    // one turned up.
+    const Picture back = TilePicture(7);
+    std::set<int> turned;
     for (int draw = 0; draw < 40; ++draw) {
-        Media().Clear();
         AnimateSeatWindDraw(client_, 0);
-        turned.insert(Media().painted.back().image);
+        for (int i = 0; i < 4; ++i)
+            if (main().MJ_Image[i].GetPicture() != back) turned.insert(i);
     }
-    EXPECT_EQ(turned, (std::set<int16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(turned, (std::set<int>{0, 1, 2, 3}));
 }
 
 // ---- Compass --------------------------------------------------------------------------------
@@ -113,30 +158,30 @@ TEST_F(SetupAnimationsTest, CompassShowsTheOwnSeatsPicture) {
         float scale;
         uint8_t seat_bit;
         uint8_t seat_bit_after;
-        std::vector<int16_t> loaded;  // resource ids tried
+        int16_t shown;  // resource id of the picture shown; 0: the one it had
         float left_after;
     };
     const Case cases[] = {
-        {"own seat not known yet: seat 0", FullScale, 0, 1, {565}, 18},
-        {"seat bit 8", FullScale, 8, 8, {568}, 18},
-        {"small layout moves it to 9", SmallScale, 2, 2, {127}, 9},
+        {"own seat not known yet: seat 0", FullScale, 0, 1, 565, 18},
+        {"seat bit 8", FullScale, 8, 8, 568, 18},
+        {"small layout moves it to 9", SmallScale, 2, 2, 127, 9},
         // Bit index 4 has no compass picture: that step is skipped, the compass still shows.
-        {"seat bit 16", FullScale, 16, 16, {}, 18},
+        {"seat bit 16", FullScale, 16, 16, 0, 18},
     };
+    const Picture before = MakeSolidPicture(81, 79, 0xFF102030u);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state().ScaleX = state().ScaleY = c.scale;
         BuildPictureTables(client_);
         main().ZhiNan.Move(18, 112, 81, 79);
         main().ZhiNan.SetVisible(false);
+        main().ZhiNan.SetPicture(before);
         state().SeatHands[0].SeatBit = c.seat_bit;
-        Media().Clear();
         ShowCompass(client_);
         EXPECT_EQ(state().SeatHands[0].SeatBit, c.seat_bit_after);
-        EXPECT_EQ(Media().loaded_ids, c.loaded);
-        if (!c.loaded.empty()) {
-            EXPECT_EQ(main().ZhiNan.GetPicture(), ResourcePicture(c.loaded.back()));
-        }
+        const Picture expected = c.shown ? ResourcePicture(c.shown) : before;
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(main().ZhiNan.GetPicture(), expected);
         EXPECT_TRUE(main().ZhiNan.Visible());
         EXPECT_FLOAT_EQ(main().ZhiNan.Left(), c.left_after);
         EXPECT_FLOAT_EQ(main().ZhiNan.Top(), 112);
@@ -157,10 +202,6 @@ TEST_F(SetupAnimationsTest, WallsGrowOneStackPerStepWithTheirWallsBacks) {
     const int64_t start = Now();
     AnimateWallBuilding(client_);
 
-    // Stack 0 of each wall painted with its own view's lying back, bottom tile first on the
-    // own, left and opposite walls.
-    const std::vector<PaintedTile> first_stacks = {{1, 8}, {0, 8}, {29, 44}, {28, 44}, {57, 80}, {56, 80}, {84, 116}, {85, 116}};
-    EXPECT_EQ(Media().painted, first_stacks);
     // Each of the thirteen further steps adds one stack to each wall: 8 more tiles a step.
     std::vector<int> expected_steps;
     for (int k = 1; k <= 13; ++k) expected_steps.push_back(8 + 8 * k);
@@ -172,10 +213,10 @@ TEST_F(SetupAnimationsTest, WallsGrowOneStackPerStepWithTheirWallsBacks) {
         const int wall = i / 28;
         const Image& tile = main().MJ_Image[i];
         EXPECT_TRUE(tile.Visible()) << i;
-        // Every tile shares the picture of the same level of its wall's first stack.
-        const int source = i % 2 == 0 ? 28 * wall : 28 * wall + 1;
-        EXPECT_EQ(tile.GetPicture(), main().MJ_Image[source].GetPicture()) << i;
-        EXPECT_TRUE(tile.GetPicture()) << i;
+        // Every tile lies face down in its own wall's view.
+        const Picture lying_back = TilePicture(LyingBack(static_cast<int16_t>(wall)));
+        ASSERT_TRUE(lying_back);
+        EXPECT_EQ(tile.GetPicture(), lying_back) << i;
     }
 }
 
@@ -215,8 +256,18 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
 
         ClearTableAndLayWalls(client_);
         AnimateWallBuilding(client_);
-        // The message is on its way once the walls stand, before any dice are thrown.
-        EXPECT_EQ(Deliver([&] { return Received(LobbyMsgHandStart); }, c.lobby_open ? 5000 : 200), c.lobby_open);
+        // The message is on its way once the walls stand, before any dice are thrown. The
+        // client's next message comes after it: a lobby window that was closed opens again,
+        // and once that message arrives, whatever the animation sent has arrived before it.
+        std::optional<LobbyWindow> reopened;
+        if (!c.lobby_open) reopened.emplace(platform_.loop(), "Brellwick山庄");
+        LobbyWindow& lobby = reopened ? *reopened : lobby_;
+        constexpr uint32_t barrier = 0x7A11;
+        PostLobbyMessage(client_, barrier);
+        ASSERT_TRUE(Deliver([&] { return !lobby.messages.empty() && lobby.messages.back() == barrier; }));
+        std::vector<uint32_t> expected{barrier};
+        if (c.lobby_open) expected.insert(expected.begin(), LobbyMsgHandStart);
+        EXPECT_EQ(lobby.messages, expected);
         EXPECT_FALSE(ended_.has_value()) << "the hand goes on without a lobby window";
 
         for (int i = 0; i < 16; ++i) EXPECT_EQ(s.HiddenKongImages[i] | s.HiddenKongCodes[i] | s.HiddenKongViews[i], 0);
@@ -343,7 +394,7 @@ TEST_F(SetupAnimationsTest, SoundsFollowTheActionSoundSwitchWithTheSameTimings) 
         SCOPED_TRACE(c.name);
         state().SoundOn = c.sound_on;
         platform_.random().Seed(11);
-        Media().Clear();
+        static_cast<RecordingSoundDevice&>(platform_.sound()).calls.clear();
         std::array<int16_t, 6> dice{1, 2, 3, 4, 0, 0};
         const int64_t start = Now();
         ResetForNewHand(client_);
@@ -351,7 +402,7 @@ TEST_F(SetupAnimationsTest, SoundsFollowTheActionSoundSwitchWithTheSameTimings) 
         ClearTableAndLayWalls(client_);
         AnimateWallBuilding(client_);
         AnimateDiceRoll(client_, 0, dice);
-        EXPECT_EQ(Media().sounds, c.played);
+        EXPECT_EQ(LoadedSounds(), c.played);
         const int64_t took = Now() - start;
         if (silent_took) {
             EXPECT_EQ(took, *silent_took);

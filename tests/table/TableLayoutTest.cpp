@@ -25,9 +25,9 @@ const float Scales[] = {Full, Small};
 
 const char* ScaleName(float scale) { return scale == Full ? "full layout" : "small layout"; }
 
-// A client whose main window is created as the window design has it and laid out for `scale`,
-// both passes, as start-up runs them.
-struct LaidOutTable {
+// A fresh client for each scale, its main window created as the window design has it with
+// the design's pictures, and laid out for `scale`, both passes, as start-up runs them.
+struct LaidOutTable : test::FreshClient {
     explicit LaidOutTable(float scale, bool lay_out = true) {
         client.state.ScaleX = client.state.ScaleY = scale;
         MainWindow& main = client.Main();
@@ -41,10 +41,6 @@ struct LaidOutTable {
         LayoutTableIndicators(client);
     }
     MainWindow& main() { return client.Main(); }
-
-    test::RuntimeDirectory directory;
-    Platform platform{std::make_unique<VirtualClock>(), 1};
-    Client client{platform};
 };
 
 struct Box {
@@ -485,41 +481,6 @@ private:
 };
 [[maybe_unused]] auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-// A translucent box with an opaque border, standing in for a picture the program has no art for yet.
-Picture Placeholder(int width, int height, uint32_t rgb) {
-    auto picture = std::make_shared<PictureData>();
-    picture->width = std::max(width, 2);
-    picture->height = std::max(height, 2);
-    for (int y = 0; y < picture->height; ++y)
-        for (int x = 0; x < picture->width; ++x) {
-            const bool border = x == 0 || y == 0 || x == picture->width - 1 || y == picture->height - 1;
-            picture->pixels.push_back((border ? 0xFF000000u : 0x70000000u) | rgb);
-        }
-    return picture;
-}
-
-// Makes the laid-out table visible to a person while the art is missing: every image without a
-// picture gets a placeholder box of its own size, every empty label its name.
-void MarkControlsWithoutArt(MainWindow& main) {
-    main.Pic1.SetBackColor(RGB(0x1E, 0x5A, 0x3C));
-    const uint32_t colours[] = {0xFF5050, 0x50A0FF, 0xFFD040, 0xC070FF, 0x50E0A0, 0xFF9040};
-    size_t next = 0;
-    for (Control* c : main.Pic1.PaintOrder()) {
-        if (c->Kind() == ControlKind::Image) {
-            auto& image = static_cast<Image&>(*c);
-            if (image.GetPicture()) continue;
-            image.SetStretch(true);  // keeps the size the layout gave it
-            image.SetPicture(Placeholder(static_cast<int>(image.Width()), static_cast<int>(image.Height()),
-                                         colours[next++ % std::size(colours)]));
-        } else if (c->Kind() == ControlKind::Label) {
-            auto& label = static_cast<Label&>(*c);
-            if (!label.Caption().empty()) continue;
-            label.SetForeColor(RGB(0xFF, 0xFF, 0xFF));
-            label.SetCaption(label.Index() < 0 ? label.Name() : label.Name() + "(" + std::to_string(label.Index()) + ")");
-        }
-    }
-}
-
 // The screen as the table starts (`name`), and with the hidden indicators shown
 // (`name`-indicators): the countdown, the claim buttons, the ready marks and the multipliers.
 TEST(TableLayoutTest, ScreenshotsOfTheLaidOutTable) {
@@ -533,7 +494,6 @@ TEST(TableLayoutTest, ScreenshotsOfTheLaidOutTable) {
         main.Pic1.Move(0, 0, width * TwipsPerPixel, height * TwipsPerPixel);
         main.Sysmsg(0).AddItem("正在连接服务器...");
         main.Chat.SetText("聊天");
-        MarkControlsWithoutArt(main);
 
         const std::string name = std::string("TableLayoutTest-") + (scale == Full ? "full" : "small");
         ASSERT_TRUE(RenderFormToPng(main, name + ".png"));
@@ -541,7 +501,7 @@ TEST(TableLayoutTest, ScreenshotsOfTheLaidOutTable) {
         ASSERT_TRUE(shot);
         ASSERT_EQ(shot->width, width);
         ASSERT_EQ(shot->height, height);
-        // Something, art or placeholder, is drawn where the layout put the prop-store button.
+        // The prop-store button's art is drawn where the layout put it.
         const uint32_t background = shot->At(2, 300);
         EXPECT_NE(shot->At(static_cast<int>(main.Bank.Left() + main.Bank.Width() / 2),
                            static_cast<int>(main.Bank.Top() + main.Bank.Height() / 2)),
@@ -554,7 +514,6 @@ TEST(TableLayoutTest, ScreenshotsOfTheLaidOutTable) {
         for (int k = 0; k <= 3; ++k) main.OK[k].SetVisible(true);
         for (int k = 0; k <= 1; ++k) main.imgsezi[k].SetVisible(true);
         for (int k = 0; k <= 2; ++k) main.lbfont[k].SetVisible(true);
-        MarkControlsWithoutArt(main);
         ASSERT_TRUE(RenderFormToPng(main, name + "-indicators.png"));
         std::printf("screenshots: %s.png, %s-indicators.png\n", name.c_str(), name.c_str());
     }

@@ -10,20 +10,12 @@
 #include "connection/ConnectionTestSupport.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
-#include "table/MediaRecorder.h"
 #include "table/TableLayout.h"
 
 namespace hovk::test {
 
 inline constexpr float FullScale = 1.0f;
 inline constexpr float SmallScale = 0.78125f;
-
-// Loads the elements start-up creates that are not loaded yet, as the layout would.
-template <class T>
-void EnsureLoaded(ControlArray<T>& array, int last) {
-    for (int i = 1; i <= last; ++i)
-        if (!array.Exists(i)) array.Load(i);
-}
 
 class TableTest : public ClientTest {
 protected:
@@ -38,14 +30,6 @@ protected:
         LayoutTablePanels(client_);
         LayoutTableIndicators(client_);
         MainWindow& m = main();
-        EnsureLoaded(m.MJ_Image, 111);
-        EnsureLoaded(m.Operation, 4);
-        EnsureLoaded(m.Chi, 9);
-        EnsureLoaded(m.SZ_Image, 15);
-        EnsureLoaded(m.imgsezi, 1);
-        EnsureLoaded(m.lbfont, 2);
-        // Tile images stretch their pictures to their cells, as the window design has them.
-        for (int i = 0; i < 112; ++i) m.MJ_Image[i].SetStretch(true);
         const float width = 1024 * scale * TwipsPerPixel, height = 768 * scale * TwipsPerPixel;
         if (m.Pic1.Width() == 0) m.Pic1.Move(0, 0, width, height);
         if (m.Width() == 0) m.Move(0, 0, width, height);

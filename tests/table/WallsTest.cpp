@@ -7,7 +7,6 @@
 
 #include "chat/ChatWindows.h"
 #include "platform/QtView.h"
-#include "support/ScopedEnv.h"
 #include "table/SetupAnimations.h"
 #include "table/TableReset.h"
 #include "table/TableTestSupport.h"
@@ -187,7 +186,6 @@ TEST_F(WallsTest, ClearingHidesTheHandsLeftoversAndKeepsAWealthMultiplier) {
 // The laid-out table with its walls built, on both layouts, as a person would see it; the
 // pictures are kept beside the test program (WallsTest-full.png, WallsTest-small.png).
 TEST_F(WallsTest, ScreenshotOfTheFourWalls) {
-    testing::ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
     QtView view(client_.forms);
     struct Case {
         const char* name;
