@@ -217,7 +217,7 @@ TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
     std::unique_ptr<SoundDevice> second = MakeSdlSoundDevice();
     EXPECT_FALSE(second->Open());
     EXPECT_TRUE(device.HasSound(SoundChannel::Voice1)) << "the first device keeps its sounds";
-    platform.SetSoundDevice(MakeSdlSoundDevice());
+    fresh.platform.SetSoundDevice(MakeSdlSoundDevice());
     EXPECT_TRUE(second->Open());
 }
 
