@@ -161,7 +161,12 @@ inline void WriteBits(uint8_t* out, int dx, int w, BitOf bit_of) {
         const int first = x & 7;  // the first bit covered, counted from the byte's top bit
         const int count = std::min(8 - first, w - i);
         uint8_t bits = 0;
-        for (int k = 0; k < count; ++k) bits |= static_cast<uint8_t>(bit_of(i + k) << (7 - first - k));
+        if (count == 8) {
+            // A whole byte, the usual case: a loop of fixed length, which the compiler unrolls.
+            for (int k = 0; k < 8; ++k) bits = static_cast<uint8_t>((bits << 1) | bit_of(i + k));
+        } else {
+            for (int k = 0; k < count; ++k) bits |= static_cast<uint8_t>(bit_of(i + k) << (7 - first - k));
+        }
         const uint8_t covered = static_cast<uint8_t>((0xFF >> first) & ~(0xFF >> (first + count)));
         uint8_t& byte = out[x >> 3];
         if constexpr (Op == RasterOp::Copy) byte = static_cast<uint8_t>((byte & ~covered) | bits);
@@ -360,10 +365,12 @@ std::span<const RasterColor> Bitmap::ColorTable() const {
 }
 
 void Bitmap::SetColorTable(std::span<const RasterColor> colors, int first) {
-    const int n = bits_ == 1 ? 2 : bits_ == 8 ? 256 : 0;
-    for (size_t i = 0; i < colors.size() && first + static_cast<int>(i) < n; ++i) {
-        if (first + static_cast<int>(i) >= 0) table_[first + i] = colors[i] & 0xFFFFFF;
-    }
+    const int64_t n = bits_ == 1 ? 2 : bits_ == 8 ? 256 : 0;
+    // The entries of `colors` that land inside the table, worked out once: the copy is then
+    // one plain loop, which runs every time a frame with its own colours is drawn.
+    const int64_t from = std::max<int64_t>(0, -int64_t{first});
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(colors.size()), n - first);
+    for (int64_t i = from; i < to; ++i) table_[first + i] = colors[i] & 0xFFFFFF;
 }
 
 uint32_t Bitmap::ValueAt(int x, int y) const {
@@ -491,7 +498,7 @@ void FillRect(Bitmap& dst, const RasterRect& rect, RasterColor color) {
     if (dst.Bits() == 24) {
         // The first row is written pixel by pixel, the others copied from it.
         uint8_t* first = dst.Row(y0) + 3 * x0;
-        for (int x = x0; x < x1; ++x) WriteColor(dst.Row(y0) + 3 * x, color, RasterOp::Copy);
+        for (int x = 0; x < x1 - x0; ++x) WriteColor(first + 3 * x, color, RasterOp::Copy);
         for (int y = y0 + 1; y < y1; ++y) std::memcpy(dst.Row(y) + 3 * x0, first, static_cast<size_t>(x1 - x0) * 3);
         return;
     }
