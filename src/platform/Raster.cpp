@@ -115,24 +115,16 @@ void CopyRow24(uint8_t* out, int src_bits, std::span<const RasterColor> table, c
         for (; i + 4 <= w; i += 4) CombineFour<Op>(out + 3 * i, table[s[i]], table[s[i + 1]], table[s[i + 2]], table[s[i + 3]]);
         for (; i < w; ++i) CombinePixel<Op>(out + 3 * i, table[s[i]]);
     } else {
-        // Eight pixels of a whole source byte at a time, since masks are mostly whole bytes of
-        // black or white; around those, four pixels at a time while four are left, then one.
+        // Masks are mostly whole bytes of black or white, so the row goes a source byte (eight
+        // pixels) at a time; the pixels before the first whole byte and after the last one
+        // four at a time, then alone.
         const RasterColor black = table[0], white = table[1];
         auto color = [&](int i) { return ReadBit(in, sx + i) ? white : black; };
         int i = 0;
-        while (i < w) {
-            const int x = sx + i;
-            if ((x & 7) != 0 || i + 8 > w) {
-                if (i + 4 <= w) {
-                    CombineFour<Op>(out + 3 * i, color(i), color(i + 1), color(i + 2), color(i + 3));
-                    i += 4;
-                } else {
-                    CombinePixel<Op>(out + 3 * i, color(i));
-                    ++i;
-                }
-                continue;
-            }
-            const uint8_t byte = in[x >> 3];
+        for (; i < w && ((sx + i) & 7) != 0; ++i) CombinePixel<Op>(out + 3 * i, color(i));
+        const uint8_t* bytes = in + ((sx + i) >> 3);
+        for (; i + 8 <= w; i += 8) {
+            const uint8_t byte = *bytes++;
             uint8_t* eight = out + 3 * i;
             const RasterColor uniform = byte == 0xFF ? white : black;
             if ((byte == 0 || byte == 0xFF) && (uniform == RasterBlack || uniform == RasterWhite)) {
@@ -145,8 +137,12 @@ void CopyRow24(uint8_t* out, int src_bits, std::span<const RasterColor> table, c
                 CombineFour<Op>(eight, c(0), c(1), c(2), c(3));
                 CombineFour<Op>(eight + 12, c(4), c(5), c(6), c(7));
             }
-            i += 8;
         }
+        if (i + 4 <= w) {
+            CombineFour<Op>(out + 3 * i, color(i), color(i + 1), color(i + 2), color(i + 3));
+            i += 4;
+        }
+        for (; i < w; ++i) CombinePixel<Op>(out + 3 * i, color(i));
     }
 }
 
@@ -522,12 +518,14 @@ void FillRect(Bitmap& dst, const RasterRect& rect, RasterColor color) {
             std::memset(row + x0, value, static_cast<size_t>(x1 - x0));
             continue;
         }
-        // Whole bytes at once between the partly covered first and last bytes.
-        int x = x0;
-        for (; x < x1 && (x & 7) != 0; ++x) WriteBit(row, x, value, RasterOp::Copy);
-        const int whole = (x1 - x) / 8;
-        std::memset(row + x / 8, value ? 0xFF : 0x00, static_cast<size_t>(whole));
-        for (x += 8 * whole; x < x1; ++x) WriteBit(row, x, value, RasterOp::Copy);
+        // Whole bytes at once between the partly covered first and last bytes, which take
+        // their bits under a mask.
+        const int whole_from = std::min(x1, (x0 + 7) & ~7);
+        const int whole_to = std::max(whole_from, x1 & ~7);
+        auto bit = [value](int) { return value; };
+        WriteBits<RasterOp::Copy>(row, x0, whole_from - x0, bit);
+        std::memset(row + whole_from / 8, value ? 0xFF : 0x00, static_cast<size_t>(whole_to - whole_from) / 8);
+        WriteBits<RasterOp::Copy>(row, whole_to, x1 - whole_to, bit);
     }
 }
 

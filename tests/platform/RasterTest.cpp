@@ -217,5 +217,26 @@ TEST(Raster, FillsTakeTheNearestTableEntry) {
     EXPECT_EQ(indexes.ValueAt(1, 0), 3u);  // the grey ramp a new 8-bit bitmap starts with
 }
 
+TEST(Raster, OneBitFillsCoverExactlyTheirColumns) {
+    // Every start and end across three bytes and the row's padding, over a pattern that shows
+    // any bit written outside the rectangle.
+    for (int from = 0; from < 21; ++from) {
+        for (int to = from + 1; to <= 21; ++to) {
+            for (RasterColor color : {RasterBlack, RasterWhite}) {
+                SCOPED_TRACE(testing::Message() << "columns " << from << " to " << to << ", colour " << color);
+                Bitmap mask = Make(21, 1, 1);
+                for (int k = 0; k < mask.Stride(); ++k) mask.Row(0)[k] = static_cast<uint8_t>(0x5A + 17 * k);
+                std::vector<uint8_t> before(mask.Pixels().begin(), mask.Pixels().end());
+                FillRect(mask, {from, 0, to - from, 1}, color);
+                for (int x = 0; x < 8 * mask.Stride(); ++x) {
+                    const int was = (before[x >> 3] >> (7 - (x & 7))) & 1;
+                    const int expected = x >= from && x < to ? color == RasterWhite : was;
+                    ASSERT_EQ((mask.Row(0)[x >> 3] >> (7 - (x & 7))) & 1, expected) << "bit " << x;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hovk
