@@ -88,9 +88,21 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
             continue;
         }
         const uint8_t* const string = out_begin + at_[code];
-        const size_t length = std::min<size_t>(length_[code], static_cast<size_t>(out_end - out));
-        for (size_t k = 0; k < length; ++k) out[k] = string[k];
-        out += length;
+        const size_t room = static_cast<size_t>(out_end - out);
+        const size_t length = length_[code];
+        if (length <= 16 && room >= 16 && string + length <= out) {
+            // Most strings are short: sixteen bytes are moved as two words, read before either
+            // is written. The bytes past the string stay inside the output and lie where the
+            // next strings go; when the codes stop first, Decode clears them.
+            uint64_t words[2];
+            std::memcpy(words, string, sizeof words);
+            std::memcpy(out, words, sizeof words);
+            out += length;
+            continue;
+        }
+        const size_t cut = std::min(length, room);
+        for (size_t k = 0; k < cut; ++k) out[k] = string[k];
+        out += cut;
     }
     return stop(LzwResult::Complete);
 }
