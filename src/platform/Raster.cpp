@@ -69,7 +69,7 @@ inline void Combine(uint8_t& d, uint8_t s) {
     else d |= s;
 }
 
-// Combines colour `c` (top byte 0, as every table entry is) into one 24-bit pixel.
+// Combines colour `c` into one 24-bit pixel.
 template <RasterOp Op>
 inline void CombinePixel(uint8_t* out, RasterColor c) {
     Combine<Op>(out[0], static_cast<uint8_t>(c));
@@ -79,9 +79,10 @@ inline void CombinePixel(uint8_t* out, RasterColor c) {
 
 // Four 24-bit pixels are twelve bytes, three whole 32-bit words, which are combined a word at
 // a time. A pixel's bytes (blue, green, red) are its colour's low three bytes in memory order,
-// so the colours are packed straight into little-endian words. The words do not overlap:
-// writing one word per pixel instead would read bytes the previous pixel's write has just
-// stored, which the processor cannot forward and must wait for.
+// so the colours, whose top byte is 0 as every table entry's is, are packed straight into
+// little-endian words. The words do not overlap: writing one word per pixel instead would
+// read bytes the previous pixel's write has just stored, which the processor cannot forward
+// and must wait for.
 static_assert(std::endian::native == std::endian::little, "24-bit pixels are packed as little-endian words");
 
 template <RasterOp Op>
@@ -116,8 +117,8 @@ void CopyRow24(uint8_t* out, int src_bits, std::span<const RasterColor> table, c
         for (; i < w; ++i) CombinePixel<Op>(out + 3 * i, table[s[i]]);
     } else {
         // Masks are mostly whole bytes of black or white, so the row goes a source byte (eight
-        // pixels) at a time; the pixels before the first whole byte and after the last one
-        // four at a time, then alone.
+        // pixels) at a time; the pixels before the first whole byte go one at a time, those
+        // after the last one four at a time, then one at a time.
         const RasterColor black = table[0], white = table[1];
         auto color = [&](int i) { return ReadBit(in, sx + i) ? white : black; };
         int i = 0;
