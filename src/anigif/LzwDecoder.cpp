@@ -13,14 +13,12 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
                                   size_t count, size_t& decoded) {
     const int clear = 1 << code_size;
     const int end_code = clear + 1;
-    for (int code = 0; code < clear; ++code) {
-        length_[code] = 1;
-        suffix_[code] = first_[code] = static_cast<uint8_t>(code);
-    }
+    for (int code = 0; code < clear; ++code) length_[code] = 1;
     int width = code_size + 1;
     uint32_t mask = (1u << width) - 1;
     int next = clear + 2;
     int prev = -1;
+    size_t prev_at = 0;  // where the previous code's string starts in the output
 
     // The data sub-blocks are read in place: `block_end` is where the current one stops.
     const uint8_t* in = file.data() + std::min(at, file.size());
@@ -60,17 +58,18 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
         if (code == end_code) return stop(LzwResult::Truncated);
         if (prev < 0) {
             if (code > clear) return stop(LzwResult::BadData);
+            prev_at = static_cast<size_t>(out - out_begin);
             *out++ = static_cast<uint8_t>(code);
             prev = code;
             continue;
         }
         if (code > next) return stop(LzwResult::BadData);
         if (next < MaxCodes) {
-            // The new string is the previous one plus the first index of this one, which for
-            // the code being defined right now is the previous string's own first index.
-            prefix_[next] = static_cast<uint16_t>(prev);
-            suffix_[next] = code < next ? first_[code] : first_[prev];
-            first_[next] = first_[prev];
+            // The new string is the previous one plus the first index of this one. It already
+            // stands in the output, one longer than the previous string where that was
+            // written: the index after it is this code's first, written just below. For the
+            // code being defined right now that index is the previous string's own first.
+            at_[next] = prev_at;
             length_[next] = static_cast<uint16_t>(length_[prev] + 1);
             ++next;
             if (next == (1 << width) && width < 12) {
@@ -78,24 +77,32 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
                 mask = (1u << width) - 1;
             }
         }
-        // A string is written back to front by walking its prefixes; the one string that runs
-        // past the last pixel goes through tail_ and is cut.
-        const int length = length_[code];
-        const bool fits = length <= out_end - out;
-        uint8_t* const string = fits ? out : tail_.data();
-        int walk = code;
-        for (int k = length - 1; k > 0; --k) {
-            string[k] = suffix_[walk];
-            walk = prefix_[walk];
-        }
-        string[0] = static_cast<uint8_t>(walk);
-        if (!fits) {
-            std::memcpy(out, string, static_cast<size_t>(out_end - out));
-            out = out_end;
-            break;
-        }
-        out += length;
+        // A string is copied from where it stands in the output, front to back: the source
+        // ends before `out`, or for the code just defined on `out`'s first index, which the
+        // copy has written by the time it reads it. The one string that runs past the last
+        // pixel is cut.
+        prev_at = static_cast<size_t>(out - out_begin);
         prev = code;
+        if (code < clear) {
+            *out++ = static_cast<uint8_t>(code);
+            continue;
+        }
+        const uint8_t* const string = out_begin + at_[code];
+        const size_t room = static_cast<size_t>(out_end - out);
+        const size_t length = length_[code];
+        if (length <= 16 && room >= 16 && string + length <= out) {
+            // Most strings are short: sixteen bytes are moved as two words, read before either
+            // is written. The bytes past the string stay inside the output and lie where the
+            // next strings go; when the codes stop first, Decode clears them.
+            uint64_t words[2];
+            std::memcpy(words, string, sizeof words);
+            std::memcpy(out, words, sizeof words);
+            out += length;
+            continue;
+        }
+        const size_t cut = std::min(length, room);
+        for (size_t k = 0; k < cut; ++k) out[k] = string[k];
+        out += cut;
     }
     return stop(LzwResult::Complete);
 }

@@ -32,11 +32,9 @@ private:
 
     static constexpr int MaxCodes = 4096;
     std::vector<uint8_t> pixels_;  // the image in stored row order, when it cannot go straight to `out`
-    std::array<uint8_t, MaxCodes> tail_{};  // the string that runs past the last pixel
-    std::array<uint16_t, MaxCodes> prefix_{};
+    // Each code's string as it stands in the output already: where it starts and how long.
+    std::array<size_t, MaxCodes> at_{};
     std::array<uint16_t, MaxCodes> length_{};
-    std::array<uint8_t, MaxCodes> suffix_{};
-    std::array<uint8_t, MaxCodes> first_{};
 };
 
 }  // namespace hovk

@@ -2,6 +2,7 @@
 #include "platform/Raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -68,62 +69,121 @@ inline void Combine(uint8_t& d, uint8_t s) {
     else d |= s;
 }
 
-// One row of a copy into 24 bits. A 1-bit source is taken eight pixels at a time, since
-// masks are mostly all white or all black.
+// Combines colour `c` into one 24-bit pixel.
 template <RasterOp Op>
-void CopyRow24(uint8_t* out, const Bitmap& src, const uint8_t* in, int sx, int w) {
-    const auto table = src.ColorTable();
-    if (src.Bits() == 24) {
+inline void CombinePixel(uint8_t* out, RasterColor c) {
+    Combine<Op>(out[0], static_cast<uint8_t>(c));
+    Combine<Op>(out[1], static_cast<uint8_t>(c >> 8));
+    Combine<Op>(out[2], static_cast<uint8_t>(c >> 16));
+}
+
+// Four 24-bit pixels are twelve bytes, three whole 32-bit words, which are combined a word at
+// a time. A pixel's bytes (blue, green, red) are its colour's low three bytes in memory order,
+// so the colours, whose top byte is 0 as every table entry's is, are packed straight into
+// little-endian words. The words do not overlap: writing one word per pixel instead would
+// read bytes the previous pixel's write has just stored, which the processor cannot forward
+// and must wait for.
+static_assert(std::endian::native == std::endian::little, "24-bit pixels are packed as little-endian words");
+
+template <RasterOp Op>
+inline void CombineFour(uint8_t* out, RasterColor c0, RasterColor c1, RasterColor c2, RasterColor c3) {
+    const uint32_t packed[3] = {c0 | (c1 << 24), (c1 >> 8) | (c2 << 16), (c2 >> 16) | (c3 << 8)};
+    for (int k = 0; k < 3; ++k) {
+        uint32_t word;
+        std::memcpy(&word, out + 4 * k, sizeof word);
+        if constexpr (Op == RasterOp::Copy) word = packed[k];
+        else if constexpr (Op == RasterOp::And) word &= packed[k];
+        else word |= packed[k];
+        std::memcpy(out + 4 * k, &word, sizeof word);
+    }
+}
+
+// One row of a copy into 24 bits. The source's depth and table come as values: the row loops
+// then keep them in registers, where writes through `out` (bytes may alias anything) would
+// otherwise make the compiler read them again for every pixel.
+template <RasterOp Op>
+void CopyRow24(uint8_t* out, int src_bits, std::span<const RasterColor> table, const uint8_t* in, int sx, int w) {
+    if (src_bits == 24) {
         const uint8_t* s = in + 3 * sx;
         if constexpr (Op == RasterOp::Copy) {
             std::memcpy(out, s, static_cast<size_t>(w) * 3);
         } else {
             for (int i = 0; i < 3 * w; ++i) Combine<Op>(out[i], s[i]);
         }
-    } else if (src.Bits() == 8) {
-        for (int i = 0; i < w; ++i, out += 3) {
-            const RasterColor c = table[in[sx + i]];
-            Combine<Op>(out[0], static_cast<uint8_t>(c));
-            Combine<Op>(out[1], static_cast<uint8_t>(c >> 8));
-            Combine<Op>(out[2], static_cast<uint8_t>(c >> 16));
-        }
-    } else {
-        const RasterColor black = table[0], white = table[1];
+    } else if (src_bits == 8) {
+        const uint8_t* s = in + sx;
         int i = 0;
-        while (i < w) {
-            const int x = sx + i;
-            const uint8_t byte = in[x >> 3];
-            if ((x & 7) == 0 && i + 8 <= w && (byte == 0 || byte == 0xFF) && black == RasterBlack &&
-                white == RasterWhite) {
-                // Eight pixels of one colour: AND with white and OR with black change nothing.
-                const bool set = byte == 0xFF;
-                if (Op == RasterOp::Copy || (Op == RasterOp::And && !set) || (Op == RasterOp::Paint && set)) {
-                    std::memset(out, set ? 0xFF : 0x00, 24);
-                }
-                out += 24;
-                i += 8;
-                continue;
+        for (; i + 4 <= w; i += 4) CombineFour<Op>(out + 3 * i, table[s[i]], table[s[i + 1]], table[s[i + 2]], table[s[i + 3]]);
+        for (; i < w; ++i) CombinePixel<Op>(out + 3 * i, table[s[i]]);
+    } else {
+        // Masks are mostly whole bytes of black or white, so the row goes a source byte (eight
+        // pixels) at a time; the pixels before the first whole byte go one at a time, those
+        // after the last one four at a time, then one at a time.
+        const RasterColor black = table[0], white = table[1];
+        auto color = [&](int i) { return ReadBit(in, sx + i) ? white : black; };
+        int i = 0;
+        for (; i < w && ((sx + i) & 7) != 0; ++i) CombinePixel<Op>(out + 3 * i, color(i));
+        const uint8_t* bytes = in + ((sx + i) >> 3);
+        for (; i + 8 <= w; i += 8) {
+            const uint8_t byte = *bytes++;
+            uint8_t* eight = out + 3 * i;
+            const RasterColor uniform = byte == 0xFF ? white : black;
+            if ((byte == 0 || byte == 0xFF) && (uniform == RasterBlack || uniform == RasterWhite)) {
+                // AND with white and OR with black leave the pixels as they are; AND with
+                // black, OR with white and a copy leave every byte 0 or every byte 0xFF.
+                const bool set = uniform == RasterWhite;
+                if (Op == RasterOp::Copy || (Op == RasterOp::And) != set) std::memset(eight, set ? 0xFF : 0x00, 24);
+            } else {
+                auto c = [&](int k) { return (byte >> (7 - k)) & 1 ? white : black; };
+                CombineFour<Op>(eight, c(0), c(1), c(2), c(3));
+                CombineFour<Op>(eight + 12, c(4), c(5), c(6), c(7));
             }
-            const RasterColor c = (byte >> (7 - (x & 7))) & 1 ? white : black;
-            Combine<Op>(out[0], static_cast<uint8_t>(c));
-            Combine<Op>(out[1], static_cast<uint8_t>(c >> 8));
-            Combine<Op>(out[2], static_cast<uint8_t>(c >> 16));
-            out += 3;
-            ++i;
         }
+        if (i + 4 <= w) {
+            CombineFour<Op>(out + 3 * i, color(i), color(i + 1), color(i + 2), color(i + 3));
+            i += 4;
+        }
+        for (; i < w; ++i) CombinePixel<Op>(out + 3 * i, color(i));
+    }
+}
+
+// Writes w bits into a 1-bit row from pixel dx on, a destination byte at a time: the byte's
+// bits are gathered from `bit_of(i)` (0 or 1 for pixel i of the run), then merged under a
+// mask of the bits the run covers, so the bits around the run keep their values.
+template <RasterOp Op, class BitOf>
+inline void WriteBits(uint8_t* out, int dx, int w, BitOf bit_of) {
+    int i = 0;
+    while (i < w) {
+        const int x = dx + i;
+        const int first = x & 7;  // the first bit covered, counted from the byte's top bit
+        const int count = std::min(8 - first, w - i);
+        uint8_t bits = 0;
+        if (count == 8) {
+            // A whole byte, the usual case: a loop of fixed length, which the compiler unrolls.
+            for (int k = 0; k < 8; ++k) bits = static_cast<uint8_t>((bits << 1) | bit_of(i + k));
+        } else {
+            for (int k = 0; k < count; ++k) bits |= static_cast<uint8_t>(bit_of(i + k) << (7 - first - k));
+        }
+        const uint8_t covered = static_cast<uint8_t>((0xFF >> first) & ~(0xFF >> (first + count)));
+        uint8_t& byte = out[x >> 3];
+        if constexpr (Op == RasterOp::Copy) byte = static_cast<uint8_t>((byte & ~covered) | bits);
+        else if constexpr (Op == RasterOp::And) byte &= static_cast<uint8_t>(bits | ~covered);
+        else byte |= bits;
+        i += count;
     }
 }
 
 // One row of a copy into 1 bit: white is 1.
 template <RasterOp Op>
-void CopyRow1(uint8_t* out, int dx, const Bitmap& src, const uint8_t* in, int sx, int w) {
-    const auto table = src.ColorTable();
-    for (int i = 0; i < w; ++i) {
-        uint8_t bit;
-        if (src.Bits() == 1) bit = ReadBit(in, sx + i);
-        else if (src.Bits() == 8) bit = table[in[sx + i]] == RasterWhite;
-        else bit = ReadColor24(in + 3 * (sx + i)) == RasterWhite;
-        WriteBit(out, dx + i, bit, Op);
+void CopyRow1(uint8_t* out, int dx, int src_bits, std::span<const RasterColor> table, const uint8_t* in, int sx,
+              int w) {
+    if (src_bits == 8) {
+        const uint8_t* s = in + sx;
+        WriteBits<Op>(out, dx, w, [&](int i) { return table[s[i]] == RasterWhite ? 1 : 0; });
+    } else if (src_bits == 1) {
+        WriteBits<Op>(out, dx, w, [&](int i) { return static_cast<int>(ReadBit(in, sx + i)); });
+    } else {
+        WriteBits<Op>(out, dx, w, [&](int i) { return ReadColor24(in + 3 * (sx + i)) == RasterWhite ? 1 : 0; });
     }
 }
 
@@ -131,14 +191,17 @@ void CopyRow1(uint8_t* out, int dx, const Bitmap& src, const uint8_t* in, int sx
 // this runs for every frame the control shows.
 template <RasterOp Op>
 void CopyRowsOp(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy) {
+    const int src_bits = src.Bits();
+    const int dst_bits = dst.Bits();
+    const auto table = src.ColorTable();
     for (int j = 0; j < h; ++j) {
         uint8_t* out = dst.Row(dy + j);
         const uint8_t* in = src.Row(sy + j);
-        if (dst.Bits() == 24) {
-            CopyRow24<Op>(out + 3 * dx, src, in, sx, w);
-        } else if (dst.Bits() == 1) {
-            CopyRow1<Op>(out, dx, src, in, sx, w);
-        } else if (src.Bits() == 8) {
+        if (dst_bits == 24) {
+            CopyRow24<Op>(out + 3 * dx, src_bits, table, in, sx, w);
+        } else if (dst_bits == 1) {
+            CopyRow1<Op>(out, dx, src_bits, table, in, sx, w);
+        } else if (src_bits == 8) {
             for (int i = 0; i < w; ++i) Combine<Op>(out[dx + i], in[sx + i]);
         }
     }
@@ -299,10 +362,12 @@ std::span<const RasterColor> Bitmap::ColorTable() const {
 }
 
 void Bitmap::SetColorTable(std::span<const RasterColor> colors, int first) {
-    const int n = bits_ == 1 ? 2 : bits_ == 8 ? 256 : 0;
-    for (size_t i = 0; i < colors.size() && first + static_cast<int>(i) < n; ++i) {
-        if (first + static_cast<int>(i) >= 0) table_[first + i] = colors[i] & 0xFFFFFF;
-    }
+    const int64_t n = bits_ == 1 ? 2 : bits_ == 8 ? 256 : 0;
+    // The entries of `colors` that land inside the table, worked out once: the copy is then
+    // one plain loop, which runs every time a frame with its own colours is drawn.
+    const int64_t from = std::max<int64_t>(0, -int64_t{first});
+    const int64_t to = std::min<int64_t>(static_cast<int64_t>(colors.size()), n - first);
+    for (int64_t i = from; i < to; ++i) table_[first + i] = colors[i] & 0xFFFFFF;
 }
 
 uint32_t Bitmap::ValueAt(int x, int y) const {
@@ -430,7 +495,7 @@ void FillRect(Bitmap& dst, const RasterRect& rect, RasterColor color) {
     if (dst.Bits() == 24) {
         // The first row is written pixel by pixel, the others copied from it.
         uint8_t* first = dst.Row(y0) + 3 * x0;
-        for (int x = x0; x < x1; ++x) WriteColor(dst.Row(y0) + 3 * x, color, RasterOp::Copy);
+        for (int x = 0; x < x1 - x0; ++x) WriteColor(first + 3 * x, color, RasterOp::Copy);
         for (int y = y0 + 1; y < y1; ++y) std::memcpy(dst.Row(y) + 3 * x0, first, static_cast<size_t>(x1 - x0) * 3);
         return;
     }
@@ -454,12 +519,14 @@ void FillRect(Bitmap& dst, const RasterRect& rect, RasterColor color) {
             std::memset(row + x0, value, static_cast<size_t>(x1 - x0));
             continue;
         }
-        // Whole bytes at once between the partly covered first and last bytes.
-        int x = x0;
-        for (; x < x1 && (x & 7) != 0; ++x) WriteBit(row, x, value, RasterOp::Copy);
-        const int whole = (x1 - x) / 8;
-        std::memset(row + x / 8, value ? 0xFF : 0x00, static_cast<size_t>(whole));
-        for (x += 8 * whole; x < x1; ++x) WriteBit(row, x, value, RasterOp::Copy);
+        // Whole bytes at once between the partly covered first and last bytes, which take
+        // their bits under a mask.
+        const int whole_from = std::min(x1, (x0 + 7) & ~7);
+        const int whole_to = std::max(whole_from, x1 & ~7);
+        auto bit = [value](int) { return value; };
+        WriteBits<RasterOp::Copy>(row, x0, whole_from - x0, bit);
+        std::memset(row + whole_from / 8, value ? 0xFF : 0x00, static_cast<size_t>(whole_to - whole_from) / 8);
+        WriteBits<RasterOp::Copy>(row, whole_to, x1 - whole_to, bit);
     }
 }
 

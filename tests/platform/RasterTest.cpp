@@ -2,6 +2,9 @@
 // clipping, mirroring in place, halftone stretching and fills.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "platform/Raster.h"
 
 namespace hovk {
@@ -66,6 +69,78 @@ TEST(Raster, CopiesBetweenDepthsThroughColourTables) {
     BitBlt(target, 0, 0, 3, 1, mask, 0, 0, RasterOp::And);
     EXPECT_EQ(target.ColorAt(0, 0), 0u);
     EXPECT_EQ(target.ColorAt(1, 0), 0x123456u);
+}
+
+// Every pixel written on its own, as the header describes a copy; the blitter's row loops must
+// give the same bytes, the rows' padding and every bit outside the rectangle untouched.
+void ModelBlt(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const int x = dx + i, y = dy + j;
+            uint32_t value = 0, mask = 0;
+            switch (dst.Bits()) {
+            case 24: value = src.ColorAt(sx + i, sy + j); mask = 0xFFFFFF; break;
+            case 8: value = src.ValueAt(sx + i, sy + j); mask = 0xFF; break;
+            default:
+                value = src.Bits() == 1 ? src.ValueAt(sx + i, sy + j) : src.ColorAt(sx + i, sy + j) == RasterWhite;
+                mask = 1;
+            }
+            const uint32_t old = dst.ValueAt(x, y);
+            const uint32_t result = op == RasterOp::Copy ? value : op == RasterOp::And ? old & value : old | value;
+            uint8_t* row = dst.Row(y);
+            if (dst.Bits() == 24) {
+                for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<uint8_t>(result >> (8 * k));
+            } else if (dst.Bits() == 8) {
+                row[x] = static_cast<uint8_t>(result);
+            } else {
+                const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+                row[x >> 3] = (result & mask) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+            }
+        }
+    }
+}
+
+TEST(Raster, CopiesMatchThePixelByPixelModel) {
+    std::mt19937 gen(7);
+    auto random_bitmap = [&](int width, int height, int bits, bool mostly_runs) {
+        Bitmap b = Make(width, height, bits);
+        for (uint8_t& byte : b.Pixels()) {
+            // Masks are mostly whole bytes of 0 or 1 with edges between; both kinds are tried.
+            byte = mostly_runs && gen() % 4 != 0 ? (gen() % 2 ? 0xFF : 0x00) : static_cast<uint8_t>(gen());
+        }
+        if (bits == 8) {
+            std::vector<RasterColor> table(256);
+            for (RasterColor& c : table) c = gen() % 3 == 0 ? RasterWhite : gen() & 0xFFFFFF;
+            b.SetColorTable(table);
+        }
+        return b;
+    };
+    const int depths[] = {1, 8, 24};
+    const RasterOp ops[] = {RasterOp::Copy, RasterOp::And, RasterOp::Paint};
+    // One-bit tables: the plain black and white, and colours other than those two.
+    const std::vector<RasterColor> one_bit_tables[] = {{RasterBlack, RasterWhite}, {0x123456, 0xFEDCBA}};
+    for (int dst_bits : depths) {
+        for (int src_bits : depths) {
+            if (dst_bits == 8 && src_bits != 8) continue;  // refused, tested elsewhere
+            for (RasterOp op : ops) {
+                for (int round = 0; round < 40; ++round) {
+                    const int w = 1 + static_cast<int>(gen() % 37);
+                    const int h = 1 + static_cast<int>(gen() % 3);
+                    const int dx = static_cast<int>(gen() % 11), sx = static_cast<int>(gen() % 11);
+                    Bitmap src = random_bitmap(sx + w + static_cast<int>(gen() % 9), h + 1, src_bits, round % 2 == 0);
+                    if (src_bits == 1) src.SetColorTable(one_bit_tables[round % 4 == 1]);
+                    Bitmap dst = random_bitmap(dx + w + static_cast<int>(gen() % 9), h + 2, dst_bits, round % 3 == 0);
+                    Bitmap expected = Make(dst.Width(), dst.Height(), dst_bits);
+                    std::memcpy(expected.Pixels().data(), dst.Pixels().data(), dst.Pixels().size());
+                    SCOPED_TRACE(testing::Message() << src_bits << " into " << dst_bits << " bits, op "
+                                                    << static_cast<int>(op) << ", w " << w << ", dx " << dx << ", sx " << sx);
+                    ModelBlt(expected, dx, 1, w, h, src, sx, 0, op);
+                    BitBlt(dst, dx, 1, w, h, src, sx, 0, op);
+                    ASSERT_TRUE(std::equal(dst.Pixels().begin(), dst.Pixels().end(), expected.Pixels().begin()));
+                }
+            }
+        }
+    }
 }
 
 TEST(Raster, CopiesAreClippedToBothBitmaps) {
@@ -140,6 +215,27 @@ TEST(Raster, FillsTakeTheNearestTableEntry) {
     Bitmap indexes = Make(2, 1, 8);
     FillRect(indexes, {0, 0, 2, 1}, 0x030303);
     EXPECT_EQ(indexes.ValueAt(1, 0), 3u);  // the grey ramp a new 8-bit bitmap starts with
+}
+
+TEST(Raster, OneBitFillsCoverExactlyTheirColumns) {
+    // Every start and end across three bytes and the row's padding, over a pattern that shows
+    // any bit written outside the rectangle.
+    for (int from = 0; from < 21; ++from) {
+        for (int to = from + 1; to <= 21; ++to) {
+            for (RasterColor color : {RasterBlack, RasterWhite}) {
+                SCOPED_TRACE(testing::Message() << "columns " << from << " to " << to << ", colour " << color);
+                Bitmap mask = Make(21, 1, 1);
+                for (int k = 0; k < mask.Stride(); ++k) mask.Row(0)[k] = static_cast<uint8_t>(0x5A + 17 * k);
+                std::vector<uint8_t> before(mask.Pixels().begin(), mask.Pixels().end());
+                FillRect(mask, {from, 0, to - from, 1}, color);
+                for (int x = 0; x < 8 * mask.Stride(); ++x) {
+                    const int was = (before[x >> 3] >> (7 - (x & 7))) & 1;
+                    const int expected = x >= from && x < to ? color == RasterWhite : was;
+                    ASSERT_EQ((mask.Row(0)[x >> 3] >> (7 - (x & 7))) & 1, expected) << "bit " << x;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
