@@ -651,26 +651,25 @@ QImage ColumnsFace(int w, int h, const QString& title, int columns) {
     return image;
 }
 
-QImage Label(int w, int h, const QString& word, QColor back, QColor ink) {
+// A rounded plate with its word fitted into `text_area`.
+QImage Plate(int w, int h, const QString& word, QColor back, QColor ink, const QRectF& text_area, double text_size) {
     QImage image = NewImage(w, h);
     Painter p(image);
     p.setBrush(back);
     p.setPen(QPen(back.darker(160), 1));
     p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h * 0.25, h * 0.25);
-    FitText(p, QRectF(3, 2, w - 6, h - 4), word, ink, h * 0.7);
+    FitText(p, text_area, word, ink, text_size);
     return image;
+}
+
+QImage Label(int w, int h, const QString& word, QColor back, QColor ink) {
+    return Plate(w, h, word, back, ink, QRectF(3, 2, w - 6, h - 4), h * 0.7);
 }
 
 // The multiplier plates: the number label stands 52 pixels into the plate, so the word keeps
 // to the left and leaves the rest free for it.
 QImage MultiplierPlate(int w, int h, const QString& word, QColor back, QColor ink) {
-    QImage image = NewImage(w, h);
-    Painter p(image);
-    p.setBrush(back);
-    p.setPen(QPen(back.darker(160), 1));
-    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), h * 0.25, h * 0.25);
-    FitText(p, QRectF(3, 2, 46, h - 4), word, ink, h * 0.6);
-    return image;
+    return Plate(w, h, word, back, ink, QRectF(3, 2, 46, h - 4), h * 0.6);
 }
 
 QImage ReadyMark(int w, int h) {
