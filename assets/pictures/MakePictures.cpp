@@ -816,7 +816,7 @@ void AddResources(Catalogue& c) {
     c.Add(137, DialogButton(64, 26, U("方言"), QColor(160, 100, 30), false));
     // Claim buttons, normal and lit; the third picture of each triple has no resource.
     const struct { int id; const char* word; int height; } Claims[] = {
-        {141, "吃", 69}, {144, "叉", 69}, {147, "杠", 69}, {151, "胡", 71}, {153, "听", 71}, {156, "过", 69}};
+        {141, "吃", 69}, {144, "叉", 71}, {147, "杠", 69}, {151, "胡", 71}, {153, "听", 71}, {156, "过", 69}};
     for (const auto& claim : Claims) {
         c.Add(claim.id, ClaimButton(50, claim.height, U(claim.word), false));
         c.Add(claim.id + 1, ClaimButton(50, claim.height, U(claim.word), true));

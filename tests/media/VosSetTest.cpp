@@ -174,6 +174,24 @@ TEST_F(VosSetTest, TheDialectToggleOnlyEverSwitchesToTheDialect) {
     }
 }
 
+
+TEST_F(VosSetTest, CancelAfterTheOwnVoicesTurnedMandarinSwitchesToTheDialectWithTheSavedVariants) {
+    // The click only marks the toggle while the own voices are the dialect; a new profile
+    // then brings the Mandarin voices back before the player cancels.
+    VosSetForm& form = Open();
+    VosSet::Command2_Click(client_, OptionDialect);
+    for (PlayerProfile& profile : state().PlayerProfiles) profile.VoiceGroup = "00";
+
+    VosSet::Command1_Click(client_, 1);
+    ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
+    for (int seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE(seat);
+        const PlayerProfile& profile = state().PlayerProfiles[seat];
+        EXPECT_EQ(profile.VoiceGroup, "27");
+        EXPECT_EQ(profile.VoiceVariant, profile.Gender == 1 ? "40" : "20");
+    }
+    EXPECT_EQ(form.ToggleChanged[OptionDialect], False);
+}
 TEST_F(VosSetTest, AfterASoundFailureTheToggleStillOffersToTurnOffAndAClickTurnsOn) {
     device_->fail.volume = true;
     SetSoundVolume(client_, 3000);
