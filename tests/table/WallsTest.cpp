@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "chat/ChatWindows.h"
 #include "platform/QtView.h"
+#include "support/ScopedEnv.h"
 #include "table/SetupAnimations.h"
 #include "table/TableReset.h"
 #include "table/TableTestSupport.h"
@@ -132,6 +134,56 @@ TEST_F(WallsTest, TheWallsAreStackedSoThatNearerTilesCoverFartherOnes) {
     }
 }
 
+// The deals, discards and melds take tiles out of the walls and count on the exact order the
+// layout leaves among all the table's windowless controls, not only within a wall. The table's
+// order is replayed here from the layout's own list of raises and lowers, starting from the
+// order the table had: at start-up, and after a hand has shuffled the stacking about.
+TEST_F(WallsTest, TheStackingIsTheLayoutsRaisesAndLowersInTheirOrder) {
+    enum Op { RaiseOp, LowerOp };
+    std::vector<std::pair<Op, int>> steps;  // on MJ_Image(index)
+    steps.push_back({RaiseOp, 84});
+    for (int k = 1; k <= 13; ++k) {
+        steps.insert(steps.end(), {{RaiseOp, 2 * k}, {LowerOp, 2 * k + 1}, {RaiseOp, 56 + 2 * k}, {LowerOp, 57 + 2 * k},
+                                   {RaiseOp, 85 + 2 * k}, {RaiseOp, 84 + 2 * k}});
+    }
+    steps.insert(steps.end(), {{RaiseOp, 0}, {RaiseOp, 2}});
+    for (int j = 12; j >= 0; --j) steps.insert(steps.end(), {{RaiseOp, 29 + 2 * j}, {RaiseOp, 28 + 2 * j}});
+    for (int k = 1; k <= 13; ++k) steps.insert(steps.end(), {{RaiseOp, 85 + 2 * k}, {RaiseOp, 84 + 2 * k}});
+    for (int index : {1, 0, 3, 2, 27, 26}) steps.push_back({RaiseOp, index});
+    steps.insert(steps.end(), {{LowerOp, 57}, {LowerOp, 59}});
+
+    auto windowless = [this] {
+        std::vector<const Control*> order;
+        for (const Control* c : main().Pic1.PaintOrder())
+            if (c->GetLayer() == Layer::Windowless) order.push_back(c);
+        return order;
+    };
+    auto move = [](std::vector<const Control*>& order, const Control* c, bool to_front) {
+        order.erase(std::find(order.begin(), order.end(), c));
+        if (to_front) {
+            order.push_back(c);
+        } else {
+            order.insert(order.begin(), c);
+        }
+    };
+
+    const char* const hands[] = {"the first hand, from the start-up order", "a later hand, after play moved tiles"};
+    for (const char* hand : hands) {
+        SCOPED_TRACE(hand);
+        std::vector<const Control*> expected = windowless();
+        for (const auto& [op, index] : steps) move(expected, &main().MJ_Image[index], op == RaiseOp);
+        move(expected, &main().Bank, true);
+
+        ClearTableAndLayWalls(client_);
+        EXPECT_EQ(windowless(), expected);
+
+        // What a hand does to the stacking: tiles raised into hands and rows, some sent back.
+        for (int index : {54, 55, 7, 90, 31, 100, 62}) main().MJ_Image[index].ZOrder(0);
+        for (int index : {12, 57, 85}) main().MJ_Image[index].ZOrder(1);
+        main().Bird.ZOrder(0);
+    }
+}
+
 TEST_F(WallsTest, ClearingHidesTheHandsLeftoversAndKeepsAWealthMultiplier) {
     struct Case {
         const char* name;
@@ -183,32 +235,54 @@ TEST_F(WallsTest, ClearingHidesTheHandsLeftoversAndKeepsAWealthMultiplier) {
     }
 }
 
-// The laid-out table with its walls built, on both layouts, as a person would see it; the
-// pictures are kept beside the test program (WallsTest-full.png, WallsTest-small.png).
-TEST_F(WallsTest, ScreenshotOfTheFourWalls) {
-    QtView view(client_.forms);
+// The table as the program lays it out on each screen (HOVK_SCREEN), with the walls of a new
+// hand built, as a person would see it; the pictures are kept beside the test program
+// (WallsTest-full.png, WallsTest-small.png).
+TEST_F(WallsTest, ScreenshotOfTheTableWithItsWallsBuilt) {
+    QtView view(client_.forms);  // the Qt application the rendering needs
     struct Case {
         const char* name;
+        const char* screen;
         float scale;
+        int width, height;
         const char* file;
     };
-    const Case cases[] = {{"full layout", FullScale, "WallsTest-full.png"}, {"small layout", SmallScale, "WallsTest-small.png"}};
+    const Case cases[] = {{"full layout", "1024x768", FullScale, 1024, 768, "WallsTest-full.png"},
+                          {"small layout", "800x600", SmallScale, 800, 600, "WallsTest-small.png"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const float width = 1024 * c.scale * TwipsPerPixel, height = 768 * c.scale * TwipsPerPixel;
-        main().Move(0, 0, width, height);
-        main().Pic1.Move(0, 0, width, height);
-        main().Pic1.SetBackColor(RGB(0x1E, 0x5C, 0x3A));
-        LayWallsAt(c.scale);
-        AnimateWallBuilding(client_);
-        ASSERT_TRUE(RenderFormToPng(main(), c.file));
-        const Picture shot = RenderFormToPicture(main());
-        ASSERT_TRUE(shot);
-        EXPECT_EQ(shot->width, static_cast<int>(1024 * c.scale));
-        // The own wall's first stack shows its tile face where it stands, the middle stays bare.
-        const Image& first = main().MJ_Image[0];
-        EXPECT_NE(shot->At(static_cast<int>(first.Left()) + 5, static_cast<int>(first.Top()) + 20), 0xFF1E5C3Au);
-        EXPECT_EQ(shot->At(shot->width / 2, shot->height / 2) & 0xFFFFFFu, 0x1E5C3Au);
+        testing::ScopedEnv screen("HOVK_SCREEN", c.screen);
+        LoopbackPeer server;  // takes the connection, so the start-up has nothing to report
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", std::to_string(server.Port()), "Room", "0"}),
+                                 ScreenSizeFromEnvironment({1280, 1024})));
+        Client& client = fresh.client;
+        MainWindow& m = client.Main();
+        ASSERT_EQ(client.state.ScaleX, c.scale);
+
+        ResetForNewHand(client);
+        ClearTableAndLayWalls(client);
+        ResetSeatRecords(client);
+        ClearTableAndLayWalls(client);
+        const Picture bare = RenderFormToPicture(m);
+        AnimateWallBuilding(client);
+        ASSERT_TRUE(RenderFormToPng(m, c.file));
+        const Picture shot = RenderFormToPicture(m);
+        ASSERT_TRUE(bare && shot);
+        EXPECT_EQ(shot->width, c.width);
+        EXPECT_EQ(shot->height, c.height);
+
+        // Each wall shows its first, middle and last stack where the layout put them; the
+        // middle of the table stays bare.
+        for (int wall = 0; wall < 4; ++wall)
+            for (int stack : {0, 6, 13}) {
+                const Image& top = m.MJ_Image[28 * wall + 2 * stack];
+                const int x = static_cast<int>(top.Left() + top.Width() / 2);
+                const int y = static_cast<int>(top.Top() + top.Height() / 2);
+                EXPECT_NE(shot->At(x, y), bare->At(x, y)) << "wall " << wall << " stack " << stack;
+            }
+        EXPECT_EQ(shot->At(c.width / 2, c.height / 2), bare->At(c.width / 2, c.height / 2));
+        m.Hide();
     }
 }
 
