@@ -134,23 +134,23 @@ TEST(TableLayoutTest, PanelsAndIndicatorsStandAtTheirDesignPlacesOnBothScales) {
     }
 }
 
-// The bar buttons stand in two rows from their neighbours, whatever size their pictures give them.
+// The bar buttons take their pictures' sizes and stand in two rows from their neighbours.
 TEST(TableLayoutTest, BarButtonsTakeTheirPicturesAndStandInTwoRows) {
     struct Case {
         const char* name;
         int16_t full_id, small_id;
-        float full_left, full_top, small_left, small_top;
+        Box full, small;
     };
     const Case cases[] = {
-        {"BarSend", 101, 101, 573, 730, 447.65625, 570.3125},
-        {"BarChat", 103, 381, 648, 699, 506.25, 546.09375},
-        {"BarStart", 105, 383, 718, 699, 560.9375, 546.09375},
-        {"BarSettings", 109, 387, 788, 699, 615.625, 546.09375},
-        {"BarHide", 111, 389, 858, 699, 670.3125, 546.09375},
-        {"BarResult", 113, 391, 648, 731, 506.25, 571.09375},
-        {"BarHistory", 115, 393, 718, 731, 560.9375, 571.09375},
-        {"BarRules", 117, 395, 788, 731, 615.625, 571.09375},
-        {"BarExit", 119, 397, 858, 731, 670.3125, 571.09375},
+        {"BarSend", 101, 101, {573, 730, 48, 30}, {447.65625, 570.3125, 48, 30}},
+        {"BarChat", 103, 381, {648, 699, 55, 31}, {506.25, 546.09375, 43, 24}},
+        {"BarStart", 105, 383, {718, 699, 55, 31}, {560.9375, 546.09375, 43, 24}},
+        {"BarSettings", 109, 387, {788, 699, 55, 31}, {615.625, 546.09375, 43, 24}},
+        {"BarHide", 111, 389, {858, 699, 55, 31}, {670.3125, 546.09375, 43, 24}},
+        {"BarResult", 113, 391, {648, 731, 55, 31}, {506.25, 571.09375, 43, 24}},
+        {"BarHistory", 115, 393, {718, 731, 55, 31}, {560.9375, 571.09375, 43, 24}},
+        {"BarRules", 117, 395, {788, 731, 55, 31}, {615.625, 571.09375, 43, 24}},
+        {"BarExit", 119, 397, {858, 731, 55, 31}, {670.3125, 571.09375, 43, 24}},
     };
     for (float scale : Scales) {
         LaidOutTable table(scale);
@@ -159,53 +159,80 @@ TEST(TableLayoutTest, BarButtonsTakeTheirPicturesAndStandInTwoRows) {
             SCOPED_TRACE(std::string(ScaleName(scale)) + ": " + c.name);
             const Image& button = table.main().AnNiu[k];
             const Picture picture = ResourcePicture(scale == Full ? c.full_id : c.small_id);
+            ASSERT_TRUE(picture);
             EXPECT_EQ(button.GetPicture(), picture);
             EXPECT_FALSE(button.Stretch());
-            if (picture) {
-                EXPECT_EQ(button.Width(), static_cast<float>(picture->width));
-                EXPECT_EQ(button.Height(), static_cast<float>(picture->height));
-            } else {
-                // Without its picture a button keeps the size set just before: 50 or 60 x 30, scaled.
-                EXPECT_EQ(button.Width(), (k == BarSend ? 50 : 60) * scale);
-                EXPECT_EQ(button.Height(), 30 * scale);
-            }
-            EXPECT_EQ(button.Left(), scale == Full ? c.full_left : c.small_left);
-            EXPECT_EQ(button.Top(), scale == Full ? c.full_top : c.small_top);
+            ExpectBox(button, scale == Full ? c.full : c.small);
         }
     }
 }
 
-// The claim buttons touch: each stands the chi button's width right of the one before, so
-// their places follow the chi picture's width (50 on both layouts), or 50 scaled without it.
+// The claim buttons take their pictures' sizes and touch: each stands the chi button's width
+// right of the one before.
 TEST(TableLayoutTest, ClaimButtonsTakeTheirPicturesAndTouch) {
-    const int16_t ids[5] = {141, 144, 147, 153, 156};
+    struct Case {
+        const char* name;
+        int16_t id;
+        float full_left, small_left, height;
+    };
+    const Case cases[] = {
+        {"chi", 141, 358, 279.6875, 69},        {"peng", 144, 408, 329.6875, 71}, {"kong", 147, 458, 379.6875, 69},
+        {"ting or hu", 153, 508, 429.6875, 71}, {"pass", 156, 558, 479.6875, 69},
+    };
     for (float scale : Scales) {
         LaidOutTable table(scale);
-        MainWindow& main = table.main();
-        const Picture chi_picture = ResourcePicture(ids[0]);
-        const float spacing = chi_picture ? static_cast<float>(chi_picture->width) : 50 * scale;
-        float left = scale == Full ? 358 : 279.6875f;
         for (int k = 0; k <= 4; ++k) {
-            SCOPED_TRACE(std::string(ScaleName(scale)) + ": Operation(" + std::to_string(k) + ")");
-            const Image& button = main.Operation[k];
-            const Picture picture = ResourcePicture(ids[k]);
+            const Case& c = cases[k];
+            SCOPED_TRACE(std::string(ScaleName(scale)) + ": " + c.name);
+            const Image& button = table.main().Operation[k];
+            const Picture picture = ResourcePicture(c.id);
+            ASSERT_TRUE(picture);
             EXPECT_EQ(button.GetPicture(), picture);
             EXPECT_FALSE(button.Stretch());
-            if (picture) {
-                EXPECT_EQ(button.Width(), static_cast<float>(picture->width));
-                EXPECT_EQ(button.Height(), static_cast<float>(picture->height));
-            } else {
-                EXPECT_EQ(button.Width(), 50 * scale);
-                EXPECT_EQ(button.Height(), 71 * scale);
-            }
-            EXPECT_EQ(button.Top(), scale == Full ? 461 : 360.15625f);
-            EXPECT_EQ(button.Left(), left);
-            left += spacing;
+            ExpectBox(button, {scale == Full ? c.full_left : c.small_left, scale == Full ? 461 : 360.15625f, 50, c.height});
         }
-        if (chi_picture && chi_picture->width == 50) {
-            // With the art: 358, 408, 458, 508, 558 and 279.6875 ... 479.6875.
-            EXPECT_EQ(main.Operation[4].Left(), scale == Full ? 558 : 479.6875f);
+    }
+}
+
+// A picture that cannot be loaded leaves its control as it was and the layout goes on: a bar
+// button keeps the size set just before it, the claim buttons are spaced by the chi button's
+// 50 design pixels, and a dice holder keeps what it was created with.
+TEST(TableLayoutTest, AMissingPictureLeavesItsControlAsItWas) {
+    constexpr const char* NoSuchPicture = "9999";
+    for (float scale : Scales) {
+        SCOPED_TRACE(ScaleName(scale));
+        LaidOutTable table(scale, false);
+        GameState& state = table.client.state;
+        MainWindow& main = table.main();
+        ASSERT_FALSE(ResourcePicture(PictureId(NoSuchPicture)));
+        state.ButtonPictures[0] = NoSuchPicture;   // BarSend
+        state.ButtonPictures[12] = NoSuchPicture;  // BarResult
+        state.ActionPictures[0] = NoSuchPicture;   // chi
+        state.DicePictures[4] = NoSuchPicture;     // face 5
+        const Picture created_with = main.SZ_Image[0].GetPicture();
+        ASSERT_NO_THROW(table.LayOut());
+
+        EXPECT_FALSE(main.AnNiu[BarSend].GetPicture());
+        ExpectBox(main.AnNiu[BarSend], {573 * scale, 730 * scale, 50 * scale, 30 * scale});
+        EXPECT_FALSE(main.AnNiu[BarResult].GetPicture());
+        ExpectBox(main.AnNiu[BarResult], {648 * scale, 731 * scale, 60 * scale, 30 * scale});
+        // The neighbours stand where they would with the picture.
+        EXPECT_EQ(main.AnNiu[BarHistory].Left(), scale == Full ? 718 : 560.9375f);
+        EXPECT_TRUE(main.AnNiu[BarHistory].GetPicture());
+
+        EXPECT_FALSE(main.Operation[0].GetPicture());
+        ExpectBox(main.Operation[0], {358 * scale, 461 * scale, 50 * scale, 71 * scale});
+        for (int k = 1; k <= 4; ++k) {
+            SCOPED_TRACE("Operation(" + std::to_string(k) + ")");
+            EXPECT_TRUE(main.Operation[k].GetPicture());
+            EXPECT_EQ(main.Operation[k].Left(), (358 + 50 * k) * scale);
         }
+
+        EXPECT_EQ(main.SZ_Image[4].GetPicture(), created_with);
+        EXPECT_EQ(main.SZ_Image[5].GetPicture(), ResourcePicture(166));
+        // The rest of the layout ran.
+        ExpectBox(main.WebBrowser1, scale == Full ? Box{938, 682, 82, 80} : Box{733.25, 533.25, 64.0625, 62.5});
+        EXPECT_EQ(main.lbfont[2].Top(), 344 * scale);
     }
 }
 
