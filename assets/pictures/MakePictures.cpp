@@ -874,7 +874,7 @@ void AddLayoutPictures(Catalogue& c) {
     }
     c.Layout("MainForm.Brellwick", SpecialTileFrame(74, 130));
     c.Layout("MainForm.OK(0)", ReadyMark(45, 61));
-    c.Layout("MainForm.Bank", Label(54, 29, U("道具"), QColor(150, 90, 30), QColor(255, 240, 180)));
+    c.Layout("MainForm.Bank", Label(55, 31, U("道具"), QColor(150, 90, 30), QColor(255, 240, 180)));
     c.Layout("MainForm.imgKoupai(0)", Label(87, 31, U("扣牌"), QColor(90, 60, 40), Qt::white));
     c.Layout("MainForm.imgKoupai(1)", Label(87, 31, U("扣牌"), QColor(90, 60, 40), Qt::white));
     c.Layout("MainForm.Time_Img", Clock(81, 38));
