@@ -363,24 +363,56 @@ QImage ClaimWord(int w, int h, const QString& word, QColor color) {
     return image;
 }
 
-// A speech bubble with a word; `tail` picks the corner the pointer leaves from.
-QImage Bubble(int w, int h, const QString& word, QColor ink, int tail) {
+// Where a bubble's pointer leaves its body: toward the seat that speaks.
+enum class Tail { Left, Up, Right, Down };
+// The bubbles of the three other seats, by RelativeSeat - 1: left, opposite, right.
+const Tail OtherSeatTails[3] = {Tail::Left, Tail::Up, Tail::Right};
+
+// A speech bubble with a word, its pointer toward the speaker.
+QImage Bubble(int w, int h, const QString& word, QColor ink, Tail tail) {
     QImage image = NewImage(w, h);
     Painter p(image);
-    const QRectF body(2, 2, w - 4, h * 0.74);
+    // The body leaves room for the pointer on its side; the opposite seat's pointer leaves the
+    // body a little left of the middle, under that seat's portrait.
+    QRectF body(2, 2, w - 4, h - 4);
+    if (tail == Tail::Left) body.setLeft(w * 0.16);
+    if (tail == Tail::Right) body.setRight(w * 0.84);
+    if (tail == Tail::Up) body.setTop(h * 0.22);
+    if (tail == Tail::Down) body.setBottom(h * 0.76);
+    const double half = std::min(w, h) * 0.13;
+    QPolygonF pointer;
+    switch (tail) {
+        case Tail::Left: {
+            const double y = body.center().y();
+            pointer << QPointF(body.left() + 4, y - half) << QPointF(3, y + half * 0.6) << QPointF(body.left() + 4, y + half);
+            break;
+        }
+        case Tail::Right: {
+            const double y = body.center().y();
+            pointer << QPointF(body.right() - 4, y - half) << QPointF(w - 3, y + half * 0.6) << QPointF(body.right() - 4, y + half);
+            break;
+        }
+        case Tail::Up: {
+            const double x = w * 0.36;
+            pointer << QPointF(x - half, body.top() + 4) << QPointF(x - half * 0.4, 3) << QPointF(x + half, body.top() + 4);
+            break;
+        }
+        case Tail::Down: {
+            const double x = w * 0.3;
+            pointer << QPointF(x - half, body.bottom() - 4) << QPointF(x - half * 0.4, h - 3) << QPointF(x + half, body.bottom() - 4);
+            break;
+        }
+    }
     QPainterPath path;
     path.addRoundedRect(body, 18, 18);
-    const double tx = tail == 0 ? w * 0.22 : tail == 1 ? w * 0.5 : w * 0.78;
-    QPainterPath pointer;
-    pointer.moveTo(tx - 10, body.bottom() - 4);
-    pointer.lineTo(tx + (tail == 0 ? -14 : tail == 2 ? 14 : 0), h - 3);
-    pointer.lineTo(tx + 10, body.bottom() - 4);
-    pointer.closeSubpath();
-    path = path.united(pointer);
+    QPainterPath point;
+    point.addPolygon(pointer);
+    point.closeSubpath();
+    path = path.united(point);
     p.setBrush(QColor(255, 255, 240));
     p.setPen(QPen(ink, 3));
     p.drawPath(path);
-    OutlinedText(p, body.adjusted(12, 8, -12, -8), word, ink, Qt::white, 200, 1.5);
+    if (!word.isEmpty()) OutlinedText(p, body.adjusted(12, 8, -12, -8), word, ink, Qt::white, 200, 1.5);
     return image;
 }
 
@@ -851,11 +883,12 @@ void AddResources(Catalogue& c) {
         // Flowers 1..8 at 501 + view * 9; the ninth slot of each view stays empty.
         for (int n = 1; n <= 8; ++n) c.Add(501 + view * 9 + n - 1, TileFace(view, Flowers, n));
     }
-    // Speech bubbles: penalty, flower replacement, flower kong; three variants each.
+    // Speech bubbles: penalty, flower replacement, flower kong; one each for the left, opposite
+    // and right seat.
     for (int v = 0; v < 3; ++v) {
-        c.Add(418 + v, Bubble(131, 102, U("罚"), QColor(200, 20, 20), v));
-        c.Add(562 + v, Bubble(131, 102, U("补花"), QColor(200, 90, 10), v));
-        c.Add(569 + v, Bubble(131, 102, U("花杠"), QColor(120, 40, 160), v));
+        c.Add(418 + v, Bubble(131, 102, U("罚"), QColor(200, 20, 20), OtherSeatTails[v]));
+        c.Add(562 + v, Bubble(131, 102, U("补花"), QColor(200, 90, 10), OtherSeatTails[v]));
+        c.Add(569 + v, Bubble(131, 102, U("花杠"), QColor(120, 40, 160), OtherSeatTails[v]));
     }
     c.AddBytes(585, EncodeGif(BaoChangeFrames(150, 143, 13), 8, 1));
     for (int i = 0; i < 13; ++i) c.Add(850 + i, i < 7 ? Icon(16, 14, i) : Icon(17, 16, i));
@@ -874,7 +907,7 @@ void AddLayoutPictures(Catalogue& c) {
     }
     c.Layout("MainForm.Brellwick", SpecialTileFrame(74, 130));
     c.Layout("MainForm.OK(0)", ReadyMark(45, 61));
-    c.Layout("MainForm.Bank", Label(54, 29, U("道具"), QColor(150, 90, 30), QColor(255, 240, 180)));
+    c.Layout("MainForm.Bank", Label(55, 31, U("道具"), QColor(150, 90, 30), QColor(255, 240, 180)));
     c.Layout("MainForm.imgKoupai(0)", Label(87, 31, U("扣牌"), QColor(90, 60, 40), Qt::white));
     c.Layout("MainForm.imgKoupai(1)", Label(87, 31, U("扣牌"), QColor(90, 60, 40), Qt::white));
     c.Layout("MainForm.Time_Img", Clock(81, 38));
@@ -885,7 +918,7 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("MainForm.imgsezi(1)", Dice24(1));
     c.Layout("MainForm.imgLocation", Label(394, 39, U(""), QColor(60, 36, 18), Qt::white));
     c.Layout("MainForm.Host", Label(30, 30, U("庄"), QColor(200, 40, 30), QColor(255, 240, 150)));
-    for (int i = 0; i < 3; ++i) c.Layout("MainForm.Speak(" + std::to_string(i) + ")", Bubble(114, 114, U(""), QColor(60, 60, 60), i));
+    for (int i = 0; i < 3; ++i) c.Layout("MainForm.Speak(" + std::to_string(i) + ")", Bubble(114, 114, U(""), QColor(60, 60, 60), OtherSeatTails[i]));
     c.Layout("MainForm.ImgShuffle", Label(185, 35, U(""), QColor(250, 236, 190), Qt::black));
     c.Layout("MainForm.Img_bg", PortraitFrame(150, 150));
     for (int i = 1; i <= 3; ++i) c.Layout("MainForm.ImgKuang(" + std::to_string(i) + ")", PortraitFrame(126, 105));
@@ -904,10 +937,13 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("Hero.Form", ColumnsFace(655, 454, U("英雄榜"), 5));
     c.Layout("Talk.Form", DialogFace(320, 180, U("聊天"), QColor(224, 224, 224).darker(150)));
     c.Layout("huifu.Form", DialogFace(320, 180, U("快捷短语")));
+    // The chat bubbles of seats 0..3 (own, left, opposite, right); each window's phrase sits
+    // clear of the pointer.
     const QSize Boxes[4] = {{174, 92}, {198, 92}, {208, 104}, {208, 104}};
+    const Tail BoxTails[4] = {Tail::Down, Tail::Left, Tail::Up, Tail::Right};
     for (int s = 0; s < 4; ++s)
         c.Layout("frmSpeakBox.imgSpeakBox(" + std::to_string(s) + ")",
-                 Bubble(Boxes[s].width(), Boxes[s].height(), U(""), QColor(90, 90, 90), s % 3));
+                 Bubble(Boxes[s].width(), Boxes[s].height(), U(""), QColor(90, 90, 90), BoxTails[s]));
 }
 
 // ---- Output ---------------------------------------------------------------------------------

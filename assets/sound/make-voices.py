@@ -3,10 +3,12 @@
 
     make-voices.py <voice-pack folder> [--jobs N]     (N defaults to $JOBS, else the processors)
 
-A clip is v<group><variant><gender><style><suffix>.wav. Groups: "00" Mandarin (espeak-ng
-"cmn-latn-pinyin"), "27" the dialect (espeak-ng "yue", Cantonese). Variants "10".."40" are four voices per gender,
-made by espeak-ng's voice variants, pitch and speed. Gender 0 speaks with style 2, gender 1
-with style 3, as the player profiles pair them.
+A clip is v<group><variant><gender><style><suffix>.wav. Both groups speak Mandarin (espeak-ng
+"cmn-latn-pinyin"): "00" calls the tiles by their standard names, "27", the dialect voices the
+table starts every hand with, by the northern table names (幺鸡, 饼, the winds without 风).
+Variants "10".."40" are four voices per gender, made by espeak-ng's voice variants, pitch and
+speed. Gender 0 speaks with style 2, gender 1 with style 3, as the player profiles pair them.
+A profile with any other voice finds no clip and stays silent.
 
 Generating takes a while, so the finished pack is kept in a cache folder keyed by a hash of
 this script and the tools' versions ($HOVK_VOICE_CACHE, else $XDG_CACHE_HOME/hovk-voices, else
@@ -23,9 +25,10 @@ import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-# espeak-ng's Mandarin dictionary lacks most characters, so Mandarin is spoken from pinyin with
-# tone numbers (5 the neutral tone); the dialect reads the characters.
-LANGUAGES = {"00": ("cmn-latn-pinyin", 1), "27": ("yue", 0)}
+# espeak-ng's Mandarin dictionary lacks most characters, so the clips are spoken from pinyin with
+# tone numbers (5 the neutral tone).
+LANGUAGE = "cmn-latn-pinyin"
+GROUPS = ("00", "27")
 # (espeak-ng voice variant, pitch 0..99, words per minute) for variants "10".."40".
 VOICES = {
     0: [("f2", 72, 165), ("f3", 62, 150), ("f4", 82, 175), ("f5", 55, 160)],
@@ -68,15 +71,25 @@ PHRASES_2 = [
 ]
 
 
-def lines():
+# The dialect's names where they differ: the winds said alone, dots called 饼, the one of
+# bamboo 幺鸡.
+DIALECT_HONOURS = [("东", "dong1"), ("南", "nan2"), ("西", "xi1"), ("北", "bei3")] + HONOURS[4:]
+DIALECT_SUITS = (("2", ("条", "tiao2")), ("8", ("万", "wan4")), ("4", ("饼", "bing3")))
+STANDARD_SUITS = (("2", ("条", "tiao2")), ("8", ("万", "wan4")), ("4", ("筒", "tong3")))
+
+
+def lines(group):
     """Every suffix the table builds, with its words as (characters, pinyin)."""
     said = {}
+    dialect = group == "27"
     # A discarded tile: voice suit (1 honours, 2 bamboo, 8 characters, 4 dots) and rank.
-    for rank, words in enumerate(HONOURS, 1):
+    for rank, words in enumerate(DIALECT_HONOURS if dialect else HONOURS, 1):
         said[f"1{rank}"] = words
-    for digit, suit in (("2", ("条", "tiao2")), ("8", ("万", "wan4")), ("4", ("筒", "tong3"))):
+    for digit, suit in DIALECT_SUITS if dialect else STANDARD_SUITS:
         for rank, number in enumerate(NUMBERS, 1):
             said[f"{digit}{rank}"] = (number[0] + suit[0], number[1] + " " + suit[1])
+    if dialect:
+        said["21"] = ("幺鸡", "yao1 ji1")
     # A flower has voice suit 0; ranks 1..5 share their names with the claim clips below.
     for rank in range(6, 9):
         said[f"0{rank}"] = ("花", "hua1")
@@ -98,13 +111,13 @@ def lines():
 def clips():
     """(file name, language, variant, pitch, speed, words) for the whole pack."""
     out = []
-    said = lines()
-    for group, (language, script) in LANGUAGES.items():
+    for group in GROUPS:
+        said = lines(group)
         for gender, voices in VOICES.items():
             for index, (variant, pitch, speed) in enumerate(voices):
                 prefix = f"v{group}{(index + 1) * 10}{gender}{STYLE_OF_GENDER[gender]}"
-                for suffix, words in said.items():
-                    out.append((f"{prefix}{suffix}.wav", language, variant, pitch, speed, words[script]))
+                for suffix, (_, pinyin) in said.items():
+                    out.append((f"{prefix}{suffix}.wav", LANGUAGE, variant, pitch, speed, pinyin))
     return out
 
 

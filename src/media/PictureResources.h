@@ -47,7 +47,8 @@ Picture ResourcePicture(int16_t id);
 //   MainForm.Pic1 1024x768, MainForm.Pic2 800x600 (the table backgrounds)
 //   MainForm.Skin 46x220 (frame pieces), MainForm.ImgIcon 16x16,
 //   MainForm.ImgClose(1..3), MainForm.ImgMin(1..3) 16x16 (normal, hover, pressed glyphs)
-//   MainForm.Brellwick 74x130, MainForm.OK(0) 45x61, MainForm.Bank 54x29,
+//   MainForm.Brellwick 74x130, MainForm.OK(0) 45x61,
+//   MainForm.Bank 55x31 (stretched to its 54x29 control),
 //   MainForm.imgKoupai(0), MainForm.imgKoupai(1) 87x31, MainForm.Time_Img 81x38,
 //   MainForm.Bird 82x80, MainForm.imgBeishu 80x29, MainForm.Imgwealth 80x29,
 //   MainForm.imgsezi(0), MainForm.imgsezi(1) 24x24, MainForm.imgLocation 394x39,

@@ -367,7 +367,7 @@ TEST(LayoutPictureTest, NamedPicturesHaveTheirSizes) {
         int width, height;
     } cases[] = {
         {"MainForm.Pic1", 1024, 768},      {"MainForm.Pic2", 800, 600},          {"MainForm.Brellwick", 74, 130},
-        {"MainForm.OK(0)", 45, 61},        {"MainForm.Bank", 54, 29},            {"MainForm.imgKoupai(0)", 87, 31},
+        {"MainForm.OK(0)", 45, 61},        {"MainForm.Bank", 55, 31},            {"MainForm.imgKoupai(0)", 87, 31},
         {"MainForm.imgKoupai(1)", 87, 31}, {"MainForm.Time_Img", 81, 38},        {"MainForm.Bird", 82, 80},
         {"MainForm.imgBeishu", 80, 29},    {"MainForm.Imgwealth", 80, 29},       {"MainForm.imgsezi(0)", 24, 24},
         {"MainForm.imgsezi(1)", 24, 24},   {"MainForm.imgLocation", 394, 39},    {"MainForm.Skin", 46, 220},

@@ -2,6 +2,8 @@
 // volume mapping and the switches that failures turn off; one test on the real mixer.
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <filesystem>
 
 #include "MediaTestSupport.h"
@@ -203,10 +205,16 @@ TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
         PlaySoundFile(client, client.state.SoundFiles[i], 0);
         EXPECT_TRUE(device.HasSound(SoundChannel::Shared));
     }
+    // The mixer's channel volume follows the hundredths of a decibel: 0 is its full 128.
+    const auto mixer_volume = [](SoundChannel channel) { return Mix_Volume(static_cast<int>(channel), -1); };
+    EXPECT_EQ(mixer_volume(SoundChannel::Shared), MIX_MAX_VOLUME);
+    SetSoundVolume(client, 0);
+    EXPECT_EQ(mixer_volume(SoundChannel::Shared), 4);  // -30 dB
+
     PlayVoice(client, client.state.VoiceFolder + "v00101385.wav", 1);
     EXPECT_TRUE(device.HasSound(SoundChannel::Voice1));
+    EXPECT_EQ(mixer_volume(SoundChannel::Voice1), 51);  // -8 dB
     EXPECT_TRUE(device.Play(SoundChannel::Voice1, false));
-    EXPECT_TRUE(device.SetVolume(SoundChannel::Voice1, -800));
 
     PlaySoundFile(client, client.state.VoiceFolder + "no-such-clip.wav", 0);
     EXPECT_FALSE(device.HasSound(SoundChannel::Shared));
@@ -219,6 +227,17 @@ TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
     EXPECT_TRUE(device.HasSound(SoundChannel::Voice1)) << "the first device keeps its sounds";
     fresh.platform.SetSoundDevice(MakeSdlSoundDevice());
     EXPECT_TRUE(second->Open());
+}
+
+TEST(SoundVolumeTest, HundredthsOfADecibelBecomeAGain) {
+    const struct {
+        int32_t hundredths_db;
+        double gain;
+    } cases[] = {{0, 1.0}, {-800, 0.398107}, {-2000, 0.1}, {-3000, 0.0316228}, {-10000, 0.00001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hundredths_db);
+        EXPECT_NEAR(GainOfVolume(c.hundredths_db), c.gain, c.gain * 1e-5);
+    }
 }
 
 // The voice pack holds a clip for the names the table builds, for every voice the player
