@@ -233,6 +233,9 @@ void ucAniGIF::SetAction(int act) {
     case 2:
         if (action_state_ == 0) break;
         FinishPendingBuild();
+        // With DelayAnimation 2 or 3 the finished build leaves the animation stopped, and a
+        // pause has no running animation to hold.
+        if (action_state_ == 0) break;
         StartStopTimer(TimerKind::Stop);
         action_state_ = 2;
         break;

@@ -207,6 +207,14 @@ TEST_F(AniGifControl, PausingOrChangingStretchOrMirroredBeforeTheDelayedBuildFin
         platform.loop().AdvanceBy(2000);
         EXPECT_NE(control.Animation().CurrentFrame, 0);
     }
+    // A build that leaves the animation stopped (DelayAnimation 2) leaves nothing to pause.
+    ucAniGIF control{&form, "control", platform.loop()};
+    control.Move(0, 0, 150, 150);
+    control.SetDelayAnimation(2);
+    ASSERT_TRUE(control.LoadAnimatedGIF_Array(bytes));
+    control.SetAction(2);
+    EXPECT_FALSE(control.Animation().BuildPending());
+    EXPECT_EQ(control.Action(), 0);
 }
 
 TEST_F(AniGifControl, PropertiesIgnoreOrClampBadValues) {
