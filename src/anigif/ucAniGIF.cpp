@@ -18,6 +18,7 @@ namespace hovk {
 namespace {
 
 constexpr int DelayedBuildMs = 20;
+constexpr int WindowTimerMinimumMs = 10;
 
 }  // namespace
 
@@ -344,7 +345,9 @@ int ucAniGIF::FrameInterval() const {
     const int delay = current >= 1 && current <= static_cast<int>(animation_.Frames.size())
                           ? animation_.Frames[current - 1].DelayMs
                           : 0;
-    return std::max(delay, min_delay_);
+    // A stored MinFrameDelay is used unchecked and may be 0 or below; a window timer never
+    // runs faster than 10 ms, and one of 0 ms would never tick at all.
+    return std::max({delay, min_delay_, WindowTimerMinimumMs});
 }
 
 bool ucAniGIF::StartStopTimer(TimerKind kind) {

@@ -422,6 +422,16 @@ TEST_F(AniGifControl, RemoteLoadArrivesLaterChecksTheSignatureAndMayBeCancelled)
     platform.loop().AdvanceBy(1);
 }
 
+TEST_F(AniGifControl, AStoredMinimumDelayOfZeroStillSteps) {
+    PropertyBag bag;
+    bag.WriteProperty("GIF", ThreeFrames(0, 0, 0));
+    bag.WriteProperty<int32_t>("Delay", 0);
+    gif.ReadProperties(bag);
+    EXPECT_EQ(gif.MinFrameDelay(), 0) << "stored values are used unchecked";
+    // Built at 20 ms, then a frame every 10 ms, the window timer's shortest interval.
+    EXPECT_EQ(Watch(60), (std::vector<std::pair<int64_t, int>>{{30, 2}, {40, 3}, {50, 1}, {60, 2}}));
+}
+
 // The form as the view draws it shows the control's pixels where the model puts the control.
 TEST(AniGifView, TheFormShowsTheFrameOnShow) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
