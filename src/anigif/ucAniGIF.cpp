@@ -20,6 +20,18 @@ namespace {
 constexpr int DelayedBuildMs = 20;
 constexpr int WindowTimerMinimumMs = 10;
 
+// The whole file, or nothing when it is missing, not a plain file, too large or unreadable.
+std::optional<std::vector<uint8_t>> ReadGifFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > GifAnimation::MaxGifBytes || error) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 ucAniGIF::ucAniGIF(Container* parent, std::string name, EventLoop& loop)
@@ -57,12 +69,7 @@ bool ucAniGIF::LoadHeldBytes() {
 }
 
 bool ucAniGIF::LoadAnimatedGIF_File(const std::string& file_name) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file_name, error) &&
-        std::filesystem::file_size(file_name, error) <= GifAnimation::MaxGifBytes && !error) {
-        std::ifstream in(file_name, std::ios::binary);
-        if (in) animation_.GifBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (auto bytes = ReadGifFile(file_name)) animation_.GifBytes = std::move(*bytes);
     // With nothing read, the bytes still held are loaded: none once a load has finished.
     return LoadHeldBytes();
 }
@@ -84,13 +91,7 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const std::string& remote_path) {
         return;
     }
     loop_.Post([self = self_, path] {
-        std::error_code error;
-        std::optional<std::vector<uint8_t>> bytes;
-        if (std::filesystem::is_regular_file(path, error) &&
-            std::filesystem::file_size(path, error) <= GifAnimation::MaxGifBytes && !error) {
-            std::ifstream in(path, std::ios::binary);
-            if (in) bytes.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        std::optional<std::vector<uint8_t>> bytes = ReadGifFile(path);
         if (*self == nullptr) return;
         if (bytes) {
             (*self)->AsyncReadComplete(std::move(*bytes));
