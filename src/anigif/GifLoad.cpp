@@ -43,6 +43,9 @@ void GifAnimation::ReleaseFrames() {
     host_.StartStopTimer(TimerKind::Stop);
     Frames.clear();
     CurrentFrame = 0;
+    // The mark says frame 1 of the frames just freed is flipped already; left standing, it
+    // would keep the next load's frame 1 from being flipped at all.
+    MirrorStyle &= ~FirstFrameMirrored;
     Strip.Release();
     Back.Release();
     Mask.Release();

@@ -4,6 +4,7 @@
 #include "anigif/ucAniGIF.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +18,24 @@ namespace hovk {
 namespace {
 
 constexpr int DelayedBuildMs = 20;
+constexpr int WindowTimerMinimumMs = 10;
+
+// The whole file, or nothing when it is missing, not a plain file, too large or unreadable.
+std::optional<std::vector<uint8_t>> ReadGifFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > GifAnimation::MaxGifBytes || error) {
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 }  // namespace
 
 ucAniGIF::ucAniGIF(Container* parent, std::string name, EventLoop& loop)
-    : Canvas(parent, std::move(name)), timer_(loop) {
+    : Canvas(parent, std::move(name)), loop_(loop), timer_(loop) {
     timer_.OnTimer = [this] {
         if (timer_kind_ == TimerKind::DelayedBuild) {
             OnDelayLoadTimer();
@@ -31,7 +45,10 @@ ucAniGIF::ucAniGIF(Container* parent, std::string name, EventLoop& loop)
     };
 }
 
-ucAniGIF::~ucAniGIF() { animation_.ReleaseFrames(); }
+ucAniGIF::~ucAniGIF() {
+    *self_ = nullptr;
+    animation_.ReleaseFrames();
+}
 
 // ---- Loading ---------------------------------------------------------------------------
 
@@ -52,12 +69,7 @@ bool ucAniGIF::LoadHeldBytes() {
 }
 
 bool ucAniGIF::LoadAnimatedGIF_File(const std::string& file_name) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(file_name, error) &&
-        std::filesystem::file_size(file_name, error) <= GifAnimation::MaxGifBytes && !error) {
-        std::ifstream in(file_name, std::ios::binary);
-        if (in) animation_.GifBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (auto bytes = ReadGifFile(file_name)) animation_.GifBytes = std::move(*bytes);
     // With nothing read, the bytes still held are loaded: none once a load has finished.
     return LoadHeldBytes();
 }
@@ -65,6 +77,56 @@ bool ucAniGIF::LoadAnimatedGIF_File(const std::string& file_name) {
 bool ucAniGIF::LoadAnimatedGIF_Array(std::span<const uint8_t> bytes) {
     if (!bytes.empty() && bytes.size() <= GifAnimation::MaxGifBytes) animation_.GifBytes.assign(bytes.begin(), bytes.end());
     return LoadHeldBytes();
+}
+
+void ucAniGIF::LoadAnimatedGIF_Remote(const std::string& remote_path) {
+    if (remote_path.empty()) return;
+    // Local paths and file: addresses are read on the next pass of the loop, as a download
+    // would arrive; this platform has no network download.
+    std::string path = remote_path;
+    if (path.rfind("file://", 0) == 0) {
+        path.erase(0, 7);
+    } else if (path.find("://") != std::string::npos) {
+        RemoteLoadFailure();
+        return;
+    }
+    loop_.Post([self = self_, path] {
+        std::optional<std::vector<uint8_t>> bytes = ReadGifFile(path);
+        if (*self == nullptr) return;
+        if (bytes) {
+            (*self)->AsyncReadComplete(std::move(*bytes));
+        } else {
+            (*self)->RemoteLoadFailure();
+        }
+    });
+}
+
+// The download checked before it replaces anything: long enough for a header and a logical
+// screen, and a GIF signature. The bytes held until now stay while it is checked: they may
+// still feed a pending build, and a cancelled download leaves the frames on show as they were.
+void ucAniGIF::AsyncReadComplete(std::vector<uint8_t> bytes) {
+    if (bytes.size() <= 14) {
+        RemoteLoadFailure();
+        return;
+    }
+    std::string signature(bytes.begin(), bytes.begin() + 6);
+    for (char& c : signature) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (signature != "gif89a" && signature != "gif87a") {
+        RemoteLoadFailure();
+        return;
+    }
+    const float units = ParentUnitsPerPixel();
+    const float gif_width = std::floor(static_cast<float>(bytes[6] | (bytes[7] << 8)) * units);
+    const float gif_height = std::floor(static_cast<float>(bytes[8] | (bytes[9] << 8)) * units);
+    bool cancel = false;
+    if (OnRemoteLoadComplete) OnRemoteLoadComplete(gif_width, gif_height, cancel);
+    if (cancel) return;
+    animation_.GifBytes = std::move(bytes);
+    LoadHeldBytes();
+}
+
+void ucAniGIF::RemoteLoadFailure() {
+    if (OnRemoteLoadFailure) OnRemoteLoadFailure();
 }
 
 void ucAniGIF::SetAnimatedGIF(std::optional<std::vector<uint8_t>> gif) {
@@ -173,6 +235,9 @@ void ucAniGIF::SetAction(int act) {
     case 2:
         if (action_state_ == 0) break;
         FinishPendingBuild();
+        // With DelayAnimation 2 or 3 the finished build leaves the animation stopped, and a
+        // pause has no running animation to hold.
+        if (action_state_ == 0) break;
         StartStopTimer(TimerKind::Stop);
         action_state_ = 2;
         break;
@@ -281,7 +346,9 @@ int ucAniGIF::FrameInterval() const {
     const int delay = current >= 1 && current <= static_cast<int>(animation_.Frames.size())
                           ? animation_.Frames[current - 1].DelayMs
                           : 0;
-    return std::max(delay, min_delay_);
+    // A stored MinFrameDelay is used unchecked and may be 0 or below; a window timer never
+    // runs faster than 10 ms, and one of 0 ms would never tick at all.
+    return std::max({delay, min_delay_, WindowTimerMinimumMs});
 }
 
 bool ucAniGIF::StartStopTimer(TimerKind kind) {

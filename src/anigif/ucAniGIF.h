@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,11 @@ public:
 
     bool LoadAnimatedGIF_File(const std::string& file_name);
     bool LoadAnimatedGIF_Array(std::span<const uint8_t> bytes);
+    // Reads `remote_path` in the background and loads it once it has arrived, unless
+    // OnRemoteLoadComplete cancels. This platform reads local paths and file: addresses; any
+    // other address, a read that fails, 14 bytes or fewer, or no GIF signature raise
+    // OnRemoteLoadFailure. An empty path does nothing.
+    void LoadAnimatedGIF_Remote(const std::string& remote_path);
     void Refresh() { Repaint(); }
 
     void SetVisible(bool v) override;
@@ -77,6 +83,10 @@ public:
     // A persisted property changed: "Delay", "Stretch", "Loops", "Mirrored", "DelayAnimation",
     // "AnimatedGIF".
     std::function<void(std::string_view name)> OnPropertyChanged;
+    // A remote GIF has arrived with a valid signature; its logical screen size in the
+    // container's units. Setting `cancel` keeps it from being loaded.
+    std::function<void(float gif_width, float gif_height, bool& cancel)> OnRemoteLoadComplete;
+    std::function<void()> OnRemoteLoadFailure;
 
     // The loaded animation, for tests and the benchmark.
     const GifAnimation& Animation() const { return animation_; }
@@ -95,8 +105,14 @@ private:
     bool LoadHeldBytes();
     void Resize();
     void PropertyChanged(std::string_view name);
+    void AsyncReadComplete(std::vector<uint8_t> bytes);
+    void RemoteLoadFailure();
 
     GifAnimation animation_{*this};
+    EventLoop& loop_;
+    // Reads still under way hold a copy; the control's destruction resets it, so that a read
+    // completing later finds no control to deliver to.
+    std::shared_ptr<ucAniGIF*> self_ = std::make_shared<ucAniGIF*>(this);
     Timer timer_;
     TimerKind timer_kind_ = TimerKind::Stop;
     int action_state_ = 0;

@@ -244,3 +244,39 @@ TEST(FrameStrip, EmptyFramesComposeToNothing) {
 
 }  // namespace
 }  // namespace hovk
+
+namespace hovk {
+namespace {
+
+TEST(FrameStrip, ANewLoadBeforeTheDelayedBuildMirrorsItsFirstFrameOnce) {
+    // Mirrored 1 and a delayed build: frame 1 is flipped at once and marked so. A second load
+    // before the build runs starts afresh, its own frame 1 flipped once too.
+    const auto first = test::GifBuilder().Screen(8, 2, 8).Image(0, 0, 8, 2, Ramp(8, 2)).Image(0, 0, 8, 2).Trailer().bytes;
+    const auto second = test::GifBuilder()
+                            .Screen(20, 3, 8)
+                            .Image(2, 0, 12, 3, Ramp(12, 3))
+                            .Image(0, 0, 20, 3, Ramp(20, 3))
+                            .Trailer()
+                            .bytes;
+    for (int delay_mode : {0, 1}) {
+        SCOPED_TRACE("second load with DelayMode " + std::to_string(delay_mode));
+        test::LoadedGif gif(first, 1, 1);
+        GifAnimation& a = gif.animation;
+        ASSERT_TRUE(a.BuildPending());
+        a.DelayMode = delay_mode;
+        a.GifBytes = second;
+        ASSERT_EQ(a.LoadGifBytes(), 2);
+        if (a.BuildPending()) {
+            bool first_pass = false;
+            a.BuildFrameStrip(first_pass);
+        }
+        const test::LoadedGif expected(second, 0, 1);
+        EXPECT_EQ(a.MirrorStyle, 1);
+        EXPECT_EQ(a.Frames[0].Left, 6);
+        EXPECT_EQ(test::StripIndexes(a, 1), test::StripIndexes(expected.animation, 1));
+        EXPECT_EQ(test::StripIndexes(a, 2), test::StripIndexes(expected.animation, 2));
+    }
+}
+
+}  // namespace
+}  // namespace hovk

@@ -2,6 +2,8 @@
 // timing, the Action states, properties, the delayed build, painting and persistence.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "AniGifTestSupport.h"
@@ -205,6 +207,14 @@ TEST_F(AniGifControl, PausingOrChangingStretchOrMirroredBeforeTheDelayedBuildFin
         platform.loop().AdvanceBy(2000);
         EXPECT_NE(control.Animation().CurrentFrame, 0);
     }
+    // A build that leaves the animation stopped (DelayAnimation 2) leaves nothing to pause.
+    ucAniGIF control{&form, "control", platform.loop()};
+    control.Move(0, 0, 150, 150);
+    control.SetDelayAnimation(2);
+    ASSERT_TRUE(control.LoadAnimatedGIF_Array(bytes));
+    control.SetAction(2);
+    EXPECT_FALSE(control.Animation().BuildPending());
+    EXPECT_EQ(control.Action(), 0);
 }
 
 TEST_F(AniGifControl, PropertiesIgnoreOrClampBadValues) {
@@ -342,6 +352,84 @@ TEST_F(AniGifControl, PersistedPropertiesRoundTrip) {
     bag.WriteProperty<int32_t>("Loops", 2);
     gif.ReadProperties(bag);
     EXPECT_EQ(gif.loops(), 2);
+}
+
+TEST_F(AniGifControl, RemoteLoadArrivesLaterChecksTheSignatureAndMayBeCancelled) {
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "anigif-remote";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return (folder / name).string();
+    };
+    const auto file = ThreeFrames(10, 10, 10);  // "GIF89a" in capitals
+    const auto good = write("good.gif", file);
+    auto not_gif = file;
+    not_gif[4] = '0';
+    int failures = 0;
+    std::vector<std::pair<float, float>> arrived;
+    bool cancel = false;
+    gif.OnRemoteLoadFailure = [&] { ++failures; };
+    gif.OnRemoteLoadComplete = [&](float w, float h, bool& c) {
+        arrived.emplace_back(w, h);
+        c = cancel;
+    };
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int failures;
+    };
+    const Case failing[] = {
+        {"fourteen bytes", write("short.gif", std::vector<uint8_t>(file.begin(), file.begin() + 14)), 1},
+        {"version 80a", write("version.gif", not_gif), 1},
+        {"missing file", (folder / "missing.gif").string(), 1},
+        {"network address", "http://example.invalid/bao.gif", 1},
+        {"empty path", "", 0},
+    };
+    for (const Case& c : failing) {
+        SCOPED_TRACE(c.name);
+        failures = 0;
+        gif.LoadAnimatedGIF_Remote(c.path);
+        platform.loop().AdvanceBy(1);
+        EXPECT_EQ(failures, c.failures);
+        EXPECT_EQ(gif.FrameCount(), 0);
+    }
+    EXPECT_TRUE(arrived.empty());
+
+    // Nothing happens until the loop delivers the bytes; a cancelled arrival loads nothing.
+    cancel = true;
+    gif.LoadAnimatedGIF_Remote("file://" + good);
+    EXPECT_TRUE(arrived.empty());
+    platform.loop().AdvanceBy(1);
+    EXPECT_EQ(arrived, (std::vector<std::pair<float, float>>{{6, 4}}));
+    EXPECT_EQ(gif.FrameCount(), 0);
+
+    cancel = false;
+    gif.LoadAnimatedGIF_Remote(good);
+    platform.loop().AdvanceBy(1);
+    EXPECT_EQ(gif.FrameCount(), 3);
+    EXPECT_EQ(gif.Width(), 150) << "Stretch 1 fits the control to the animation";
+    EXPECT_EQ(gif.Height(), 100);
+    EXPECT_EQ(failures, 0);
+
+    // A control gone before its read completes gets nothing.
+    {
+        ucAniGIF gone{&form, "gone", platform.loop()};
+        gone.OnRemoteLoadComplete = [&](float, float, bool&) { ADD_FAILURE() << "delivered to a destroyed control"; };
+        gone.LoadAnimatedGIF_Remote(good);
+    }
+    platform.loop().AdvanceBy(1);
+}
+
+TEST_F(AniGifControl, AStoredMinimumDelayOfZeroStillSteps) {
+    PropertyBag bag;
+    bag.WriteProperty("GIF", ThreeFrames(0, 0, 0));
+    bag.WriteProperty<int32_t>("Delay", 0);
+    gif.ReadProperties(bag);
+    EXPECT_EQ(gif.MinFrameDelay(), 0) << "stored values are used unchecked";
+    // Built at 20 ms, then a frame every 10 ms, the window timer's shortest interval.
+    EXPECT_EQ(Watch(60), (std::vector<std::pair<int64_t, int>>{{30, 2}, {40, 3}, {50, 1}, {60, 2}}));
 }
 
 // The form as the view draws it shows the control's pixels where the model puts the control.
