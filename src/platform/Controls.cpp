@@ -178,6 +178,14 @@ std::vector<Control*> Container::PaintOrder() const {
     return order;
 }
 
+bool Container::Holds(const Control* control) const {
+    for (const Control* c : children_) {
+        if (c == control) return true;
+        if (c->Kind() == ControlKind::PictureBox && static_cast<const Container*>(c)->Holds(control)) return true;
+    }
+    return false;
+}
+
 Control* Container::HitTest(float x_px, float y_px) {
     auto order = PaintOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -393,7 +401,7 @@ Form::Form(std::string name, ScaleMode mode)
     Control::SetVisible(false);  // a loaded form stays hidden until shown
 }
 
-Form::~Form() = default;
+Form::~Form() { *alive_ = false; }
 
 void Form::SetCaption(std::string text) {
     caption_ = std::move(text);
@@ -440,6 +448,7 @@ void Form::DeliverMouse(Control* target, MouseAction action, int button, int shi
 
 void Form::MouseInput(MouseAction action, int button, int shift, float x_px, float y_px) {
     if (!Visible()) return;
+    const std::shared_ptr<bool> alive = alive_;
     Control* under = Enabled() ? HitTest(x_px, y_px) : nullptr;
     switch (action) {
         case MouseAction::Down:
@@ -458,9 +467,11 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
             bool clicks = !std::exchange(release_after_double_click_, false);
             if (!target) break;
             DeliverMouse(target, action, button, shift, x_px, y_px);
-            // The up handler may have hidden or destroyed things; click only what is still there.
-            if (clicks && target == under && target->Enabled() && target->ShownOnForm() &&
-                target == HitTest(x_px, y_px))
+            // The up handler may have hidden or destroyed things, this form included; click only
+            // what is still there (the hit test finds live controls alone).
+            if (!*alive) break;
+            if (clicks && target == under && target == HitTest(x_px, y_px) && target->Enabled() &&
+                target->ShownOnForm())
                 DeliverMouse(target, MouseAction::Click, button, shift, x_px, y_px);
             break;
         }
@@ -475,9 +486,14 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
     }
 }
 
+TextBox* Form::FocusedTextBox() const {
+    return focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
+}
+
 int Form::KeyInput(bool down, int key_code, int shift) {
     if (!Visible() || !Enabled()) return key_code;
-    auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
+    const std::shared_ptr<bool> alive = alive_;
+    TextBox* text = FocusedTextBox();
     if (key_preview_ || !text) {
         auto& handler = down ? OnKeyDown : OnKeyUp;
         if (handler) {
@@ -485,6 +501,8 @@ int Form::KeyInput(bool down, int key_code, int shift) {
             h(key_code, shift);
         }
     }
+    // The window's handler may have unloaded the window, or destroyed the text box.
+    if (!*alive || (text && !Holds(text))) return key_code;
     if (key_code != 0 && down && text && text->OnKeyDown) {
         auto h = text->OnKeyDown;
         h(*text, key_code, shift);
@@ -494,11 +512,13 @@ int Form::KeyInput(bool down, int key_code, int shift) {
 
 int Form::CharInput(int key_ascii) {
     if (!Visible() || !Enabled()) return key_ascii;
-    auto* text = focused_ && focused_->Kind() == ControlKind::TextBox ? static_cast<TextBox*>(focused_) : nullptr;
+    const std::shared_ptr<bool> alive = alive_;
+    TextBox* text = FocusedTextBox();
     if ((key_preview_ || !text) && OnKeyPress) {
         auto h = OnKeyPress;
         h(key_ascii);
     }
+    if (!*alive || (text && !Holds(text))) return key_ascii;
     if (key_ascii != 0 && text && text->OnKeyPress) {
         auto h = text->OnKeyPress;
         h(*text, key_ascii);

@@ -151,6 +151,8 @@ public:
 
     // Children back to front, windowless layer first: the painting order.
     std::vector<Control*> PaintOrder() const;
+    // True when `control` is a child of this container or of a container inside it.
+    bool Holds(const Control* control) const;
     // The front-most visible child under (x, y) in this container's pixels, descending into
     // child containers; this container itself when nothing covers the point.
     Control* HitTest(float x_px, float y_px);
@@ -437,6 +439,11 @@ public:
 
 private:
     void DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px);
+    // The focused text box, or null.
+    TextBox* FocusedTextBox() const;
+    // False once the form is destroyed: a handler may unload the form whose input it runs in,
+    // and the input code must not touch the form afterwards.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string caption_;
     int window_state_ = 0;
     int opacity_ = 255;

@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace hovk {
@@ -21,8 +23,19 @@ Platform::Platform(std::unique_ptr<Clock> clock, uint64_t seed)
 
 Platform::~Platform() = default;
 
+namespace {
+
+// The text on one line of standard error: line breaks become blanks.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+}  // namespace
+
 void Platform::MessageBox(const std::string& text, const std::string& title) {
-    std::fprintf(stderr, "hovk: %s: %s\n", title.c_str(), text.c_str());
+    std::fprintf(stderr, "hovk: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
     message_boxes.push_back({title, text});
     if (message_box_presenter) message_box_presenter(title, text);
@@ -50,10 +63,14 @@ std::string ExecutableFolder() {
 ScreenSize ScreenSizeFromEnvironment(ScreenSize detected) {
     const char* value = std::getenv("HOVK_SCREEN");
     if (!value) return detected;
-    int w = 0, h = 0;
+    // Digits, an x, digits, and nothing else.
+    int w = 0, h = 0, end = 0;
     char x = 0;
-    if (std::sscanf(value, "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 100000 &&
-        h <= 100000)
+    const bool digits_first = std::isdigit(static_cast<unsigned char>(value[0])) != 0;
+    const char* second = std::strpbrk(value, "xX");
+    if (digits_first && second && std::isdigit(static_cast<unsigned char>(second[1])) &&
+        std::sscanf(value, "%6d%c%6d%n", &w, &x, &h, &end) == 3 && value[end] == '\0' && (x == 'x' || x == 'X') &&
+        w > 0 && h > 0)
         return ScreenSize{w, h};
     std::fprintf(stderr, "hovk: HOVK_SCREEN=%s is not WIDTHxHEIGHT; using the real screen size\n", value);
     return detected;

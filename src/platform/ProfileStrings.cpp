@@ -178,7 +178,11 @@ std::string GetProfileString(const std::string& file, std::string_view section, 
 
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value) {
-    Document doc = Load(file).value_or(Document{});
+    std::optional<Document> loaded = Load(file);
+    // A file that is there but cannot be read is left alone: a rewrite would lose its lines.
+    std::error_code ec;
+    if (!loaded && !file.empty() && std::filesystem::exists(file, ec)) return false;
+    Document doc = std::move(loaded).value_or(Document{});
     const std::string section_name = OneLine(section);
     const std::string key_name = OneLine(key);
     const std::string line = key_name + "=" + OneLine(value);

@@ -429,5 +429,66 @@ TEST(FormsTest, FormsAreLoadedOnFirstUseAndFreshAfterAnUnload) {
     EXPECT_EQ(made, 2);
 }
 
+
+// A dialog with a button and a text box, loaded in a registry so that its handlers can
+// unload it while its own input is being delivered.
+struct DialogForm : Form {
+    DialogForm() : Form("frmExit") {
+        Move(0, 0, 200 * TwipsPerPixel, 100 * TwipsPerPixel);
+        ok.Move(0, 0, 50 * TwipsPerPixel, 30 * TwipsPerPixel);
+        answer.Move(0, 50 * TwipsPerPixel, 100 * TwipsPerPixel, 30 * TwipsPerPixel);
+    }
+    Image ok{this, "ImgOK"};
+    TextBox answer{this, "Text1"};
+};
+
+TEST(FormsTest, HandlersMayUnloadTheirOwnFormWhileItsInputIsDelivered) {
+    struct Case {
+        const char* name;
+        std::function<void(DialogForm&, std::function<void()>)> arm;  // installs the unloading handler
+        std::function<void(DialogForm&)> input;
+    };
+    const Case cases[] = {
+        {"button released",
+         [](DialogForm& d, auto unload) { d.ok.OnMouseUp = [unload](Control&, const MouseEvent&) { unload(); }; },
+         [](DialogForm& d) {
+             d.MouseInput(MouseAction::Down, MouseButton::Left, 0, 5, 5);
+             d.MouseInput(MouseAction::Up, MouseButton::Left, 0, 5, 5);
+         }},
+        {"button pressed",
+         [](DialogForm& d, auto unload) { d.ok.OnMouseDown = [unload](Control&, const MouseEvent&) { unload(); }; },
+         [](DialogForm& d) { d.MouseInput(MouseAction::Down, MouseButton::Left, 0, 5, 5); }},
+        {"Esc seen first by the window",
+         [](DialogForm& d, auto unload) {
+             d.SetKeyPreview(true);
+             d.OnKeyDown = [unload](int&, int) { unload(); };
+         },
+         [](DialogForm& d) { d.KeyInput(true, Key::Escape, 0); }},
+        {"character seen first by the window",
+         [](DialogForm& d, auto unload) {
+             d.SetKeyPreview(true);
+             d.OnKeyPress = [unload](int&) { unload(); };
+         },
+         [](DialogForm& d) { d.CharInput(27); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forms forms;
+        int unloaded = 0, text_keys = 0;
+        DialogForm& dialog = forms.Get<DialogForm>([] { return std::make_unique<DialogForm>(); });
+        dialog.OnUnload = [&] { ++unloaded; };
+        dialog.Show();
+        dialog.answer.SetFocus();
+        dialog.answer.OnKeyDown = [&](TextBox&, int&, int) { ++text_keys; };
+        dialog.answer.OnKeyPress = [&](TextBox&, int&) { ++text_keys; };
+        dialog.ok.OnClick = [&](Control&) { ++text_keys; };
+        c.arm(dialog, [&] { forms.Unload<DialogForm>(); });
+        c.input(dialog);  // the sanitizer build reports any touch of the destroyed form
+        EXPECT_EQ(unloaded, 1);
+        EXPECT_FALSE(forms.IsLoaded<DialogForm>());
+        EXPECT_EQ(text_keys, 0) << "nothing of the unloaded form ran afterwards";
+    }
+}
+
 }  // namespace
 }  // namespace hovk

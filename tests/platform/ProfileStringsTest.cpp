@@ -1,7 +1,11 @@
 // The INI engine on real files: lookups, trimming, the read cap, damaged lines, and rewrites
 // that keep every other line as it was.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -89,6 +93,34 @@ TEST_F(IniFixture, AMissingFileReadsAsEmptyAndIsNotCreatedByReadsOrDeletes) {
 
     EXPECT_FALSE(WriteProfileString(folder + "/no-such-folder/info.bw", "s", "k", "v"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/no-such-folder"));
+}
+
+TEST_F(IniFixture, AFileThatCannotBeReadIsNotReplacedByAWrite) {
+    // Without read permission (which binds only a user other than root), or a socket at the
+    // path: either way the file is there and opening it fails.
+    Put("[juNum:1]\r\nname( 0 )=a\r\n");
+    if (::geteuid() != 0) {
+        SCOPED_TRACE("no read permission");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+        EXPECT_FALSE(WriteProfileString(file, "juNum:2", "name( 0 )", "b"));
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(Bytes(), "[juNum:1]\r\nname( 0 )=a\r\n");
+    }
+    {
+        SCOPED_TRACE("a socket");
+        const std::string socket_path = temp.File("s.ini");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_FALSE(WriteProfileString(socket_path, "s", "k", "v"));
+        EXPECT_TRUE(std::filesystem::is_socket(socket_path));
+        EXPECT_EQ(GetProfileString(socket_path, "s", "k"), "");
+        ::close(fd);
+    }
 }
 
 TEST_F(IniFixture, DamagedLinesAreSkippedAndKeptWhenTheFileIsRewritten) {

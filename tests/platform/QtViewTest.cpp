@@ -654,7 +654,7 @@ TEST_F(QtViewLoopTest, HandlerExceptionLeavesThroughTheLoopNotThroughQt) {
     // Qt carries on afterwards.
     int downs = 0;
     quit.OnMouseDown = [&](Control&, const MouseEvent&) { ++downs; };
-    Press(window, {10, 10});
+    Click(window, {10, 10});  // released too: a button left down would make the next press a double click
     EXPECT_EQ(downs, 1);
 }
 
@@ -672,7 +672,7 @@ TEST_F(QtViewLoopTest, FormUnloadedByItsOwnClickHandlerWhileTheLoopRunsInside) {
     QWidget* window = ShowAndSync(form);
     ASSERT_NE(window, nullptr);
     Click(window, {10, 10});
-    Press(window, {10, 10});  // to a window whose form is gone
+    Click(window, {10, 10});  // to a window whose form is gone
     platform.loop().DoEvents();
     EXPECT_EQ(unloaded, 1);
     EXPECT_EQ(forms.All().size(), 0u);
