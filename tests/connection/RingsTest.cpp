@@ -135,7 +135,9 @@ TEST_F(RingsTest, AMessageThatWouldFillTheRingIsRefusedAndTheQueuedOnesKept) {
     }
     CommandRecord one_more;
     one_more.Command = CmdKeepAlive;
+    state().SendPending = false;  // as the send step leaves it while the socket is down
     SendCommand(client_, one_more);
+    EXPECT_TRUE(state().SendPending) << "the queued ones still go out once the socket is up";
     std::vector<WireMessage> queued = Queued();
     ASSERT_EQ(queued.size(), 127u);
     EXPECT_EQ(queued.front()[9], 0);
