@@ -14,12 +14,14 @@ constexpr int ClaimExtraOffset = 17;
 
 // Equal indexes mean an empty ring, so a ring never holds more than 127 messages: a message
 // that would fill the last slot is dropped rather than turning every queued one into
-// "nothing waiting".
+// "nothing waiting". The refused send still asks the heartbeat to send, so that a full ring
+// queued while the socket was down drains once it is up.
 void AppendToSendRing(GameState& state, const WireMessage& message) {
-    if (RingBytesWaiting(state.SendReadIndex, state.SendWriteIndex) + MessageSize >= RingSize) return;
-    for (uint8_t byte : message) {
-        state.SendRing[static_cast<size_t>(state.SendWriteIndex)] = byte;
-        state.SendWriteIndex = (state.SendWriteIndex + 1) % RingSize;
+    if (RingBytesWaiting(state.SendReadIndex, state.SendWriteIndex) + MessageSize < RingSize) {
+        for (uint8_t byte : message) {
+            state.SendRing[static_cast<size_t>(state.SendWriteIndex)] = byte;
+            state.SendWriteIndex = (state.SendWriteIndex + 1) % RingSize;
+        }
     }
     state.SendPending = true;
     state.SendTicks = 0;

@@ -2,6 +2,7 @@
 #include "connection/StartUp.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,13 @@ int16_t FieldNumber(const std::string& field) {
     auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || begin == text.data() + text.size()) return 0;
     return value;
+}
+
+// The watched player's account number: the number the text begins with, as the lobby writes
+// it; a text that does not begin with one, or a number without a finite value, is 0.
+double WatchedPlayerId(const std::string& text) {
+    const double value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0;
 }
 
 size_t CharacterCount(const std::string& utf8) {
@@ -170,7 +178,7 @@ void HookLobbyMessages(Client& client) {
 
 void ReadCommandLine(Client& client, const std::string& line) {
     GameState& state = client.state;
-    state.SpectatorMode = line.back() == '$' ? False : True;
+    state.SpectatorMode = !line.empty() && line.back() != '$' ? True : False;
     std::string rest = line;
     auto next_field = [&rest] {
         const size_t dollar = rest.find('$');
@@ -188,7 +196,7 @@ void ReadCommandLine(Client& client, const std::string& line) {
     if (state.SpectatorMode) {
         // The rest of a watching line is the watched player's id. Read as proxy or lobby
         // settings it would open no connection at all, so a watching client connects directly.
-        state.PlayerProfiles[0].UserId = std::strtod(rest.c_str(), nullptr);
+        state.PlayerProfiles[0].UserId = WatchedPlayerId(rest);
         state.ProxyKind = ProxyKindDirect;
         return;
     }

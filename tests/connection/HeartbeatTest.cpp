@@ -8,9 +8,13 @@
 
 #include "ConnectionTestSupport.h"
 #include "connection/LobbyMessages.h"
+#include "connection/Receiving.h"
 #include "connection/Reconnect.h"
 #include "connection/Rings.h"
 #include "core/Commands.h"
+#include "media/PictureResources.h"
+#include "platform/Errors.h"
+#include "results/ResultWindows.h"
 
 namespace hovk {
 namespace {
@@ -184,6 +188,108 @@ TEST_F(HeartbeatTest, KeepAliveEveryFiveSecondsCarriesTheLastStamp) {
         expected[261] = 0x09;
         EXPECT_EQ(server.ReceiveMessage(), expected);
     }
+}
+
+// The steps that need no server: the client starts against a port that refuses it.
+class HeartbeatStepsTest : public HeartbeatTest {
+protected:
+    void SetUp() override { Start(DirectLine(test::RefusingPort())); }
+};
+
+TEST_F(HeartbeatStepsTest, BlinkStepBlinksTheLatestDiscardAndFlashesTheChatButtonFourTimes) {
+    Image& discard = main().MJ_Image[5];
+    Image& earlier = main().MJ_Image[7];
+    discard.SetVisible(true);
+    earlier.SetVisible(false);
+    state().DiscardImage = 5;
+    state().BlinkImage = 7;
+    state().BlinkCount = 3;
+    state().ChatBlinkCount = 8;
+    state().BlinkOn = true;
+    state().BlinkTicks = 0;
+    const Picture lit = ResourcePicture(PictureId(state().ButtonPictures[3]));
+    ASSERT_NE(lit, ResourcePicture(PictureId(state().ButtonPictures[2])));
+    std::vector<bool> discard_shown;
+    std::string chat;  // per run: 'x' the lit picture, '.' the plain one
+    for (int run = 0; run < 10; ++run) {
+        Advance(400);
+        discard_shown.push_back(discard.Visible());
+        chat += main().AnNiu[BarChat].GetPicture() == lit ? 'x' : '.';
+    }
+    EXPECT_EQ(discard_shown, (std::vector<bool>{false, true, false, true, true, true, true, true, true, true}));
+    EXPECT_TRUE(earlier.Visible()) << "the image that blinked before is left shown";
+    EXPECT_EQ(state().BlinkImage, 5);
+    EXPECT_EQ(chat, ".x.x.x.x..");
+}
+
+TEST_F(HeartbeatStepsTest, ClaimBubbleIsHiddenTwoSecondsAfterItAppeared) {
+    for (Image* shown : {&main().Speak[1], &main().Speak[2], &main().tsSpeak[2], &main().Words}) shown->SetVisible(true);
+    state().BubbleSeat = 2;
+    state().BubbleTicks = 0;
+    state().BubbleTimerOn = True;
+    Advance(1950);
+    EXPECT_TRUE(main().Speak[2].Visible());
+    Advance(50);
+    EXPECT_FALSE(main().Speak[2].Visible());
+    EXPECT_FALSE(main().tsSpeak[2].Visible());
+    EXPECT_FALSE(main().Words.Visible());
+    EXPECT_TRUE(main().Speak[1].Visible()) << "only the bubble of BubbleSeat";
+}
+
+TEST_F(HeartbeatStepsTest, PendingResultWindowIsShownCentredOnceTheWinAnimationHasStopped) {
+    for (int window_state : {1, 0}) {
+        SCOPED_TRACE(window_state == 1 ? "minimised" : "normal");
+        main().SetWindowState(window_state);
+        main().Img_bg.SetVisible(true);
+        state().ScoreFormPending = True;
+        ScoreForm& score = Score(client_);
+        score.Hide();
+        Advance(50);
+        EXPECT_FALSE(main().Img_bg.Visible());
+        EXPECT_EQ(state().ScoreFormPending, False) << "cleared in either case";
+        EXPECT_EQ(score.Visible(), window_state == 0);
+    }
+    ScoreForm& score = Score(client_);
+    EXPECT_EQ(score.Left(), main().Left() + (main().Width() - score.Width()) / 2);
+    EXPECT_EQ(score.Top(), main().Top() + (main().Height() - score.Height()) / 2);
+}
+
+TEST_F(HeartbeatStepsTest, ASilentServerDuringAHandGivesTheTableUpAfter5000ReceiveRuns) {
+    state().HandInProgress = True;
+    state().TableResetDone = True;
+    state().ReceivePending = true;
+    state().ReceiveTicks = 0;
+    state().ReceiveWatchdogTicks = 5000 - 3;
+    Advance(200);  // one receive run per two ticks
+    EXPECT_EQ(state().ReceiveWatchdogTicks, 4999);
+    EXPECT_EQ(state().HandInProgress, True);
+    Advance(100);
+    EXPECT_EQ(state().ReceiveWatchdogTicks, 0);
+    EXPECT_EQ(state().HandInProgress, False) << "the session is closed";
+    EXPECT_EQ(state().TableResetDone, False);
+    EXPECT_EQ(main().WindowState(), 1);
+    EXPECT_TRUE(Deliver([&] { return !lobby_.system_commands.empty(); }));
+    EXPECT_EQ(lobby_.system_commands.back(), ScRestore);
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(HeartbeatStepsTest, ASilentServerWithTheLobbyGoneEndsTheProgram) {
+    lobby_.Close();
+    state().HandInProgress = True;
+    state().ReceivePending = true;
+    state().ReceiveTicks = 0;
+    state().ReceiveWatchdogTicks = 5000 - 1;
+    Advance(100);
+    EXPECT_TRUE(ended_);
+}
+
+TEST_F(HeartbeatStepsTest, ReceiveRingThatWouldFillUpEndsTheProgramAfterRestoringTheLobby) {
+    // One byte short of the whole ring still fits: equal indexes would mean "empty".
+    AppendToReceiveRing(client_, std::vector<uint8_t>(RingSize - 1, 0));
+    EXPECT_EQ(test::RingBytes(state()), RingSize - 1);
+    EXPECT_THROW(AppendToReceiveRing(client_, {0}), ProgramEnd);
+    EXPECT_TRUE(Deliver([&] { return !lobby_.system_commands.empty(); }));
+    EXPECT_EQ(lobby_.system_commands.back(), ScRestore);
 }
 
 class CountdownTest : public HeartbeatTest {

@@ -2,6 +2,7 @@
 // the wrapped history, the two-line ticker, quick phrases and plug-in messages riding in chat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "chat/SpeakBox.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
+#include "platform/SoundDevice.h"
 #include "platform/Text.h"
 
 namespace hovk {
@@ -137,6 +139,12 @@ TEST_F(IncomingChatTest, QuickPhraseShowsInTheSendersBubbleAndStillReachesTheHis
     HuifuForm& phrases = huifu(client_);
     for (const char* p : {"一", "二", "三", "四", "快点吧"}) phrases.List2.AddItem(p);
     state().SpeechBubblesOn = True;
+    state().VoiceFolder = "/voices/";
+    PlayerProfile& speaker = state().PlayerProfiles[2];
+    speaker.VoiceGroup = "00";
+    speaker.VoiceVariant = "10";
+    speaker.Gender = 1;
+    speaker.VoiceStyle = 3;
     WireMessage m = ChatMessage("Bob&快点吧", 4);  // opposite seat 1
     m[9] = 2;   // Params(0): list 2
     m[15] = 5;  // Params(3): phrase 5
@@ -145,6 +153,9 @@ TEST_F(IncomingChatTest, QuickPhraseShowsInTheSendersBubbleAndStillReachesTheHis
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->Caption(), "speakbox");
     EXPECT_TRUE(bubble->Visible());
+    const auto& sound = static_cast<RecordingSoundDevice&>(platform_.sound());
+    EXPECT_NE(std::find(sound.calls.begin(), sound.calls.end(), "load voice2 /voices/v00101300205.wav"), sound.calls.end())
+        << "spoken in the sender's voice on its channel";
     EXPECT_EQ(History().back(), "Bob快点吧");
 
     // A phrase number the receiver does not have shows no bubble, but the line still counts.

@@ -127,6 +127,35 @@ TEST_F(PluginPollingTest, BoxCountdownForTheOwnChoiceRunsToZero) {
     EXPECT_EQ(state().BoxCountdownOn, False);
 }
 
+// Stops itself while its first item is fetched, as an item whose handling stops the plug-in
+// would.
+class StoppingPlugin : public test::RecordingPlugin {
+public:
+    explicit StoppingPlugin(GameState& state) : state_(state) {}
+    void GetSendBuff(Picture& picture, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
+                     std::vector<int32_t>& layout, std::vector<int32_t>& params) override {
+        RecordingPlugin::GetSendBuff(picture, text, message, kind, layout, params);
+        state_.PropPluginState = 0;
+    }
+
+private:
+    GameState& state_;
+};
+
+TEST_F(PluginPollingTest, APluginStoppedDuringItsItemsIsAskedNothingMoreThatTick) {
+    auto plugin = std::make_unique<StoppingPlugin>(state());
+    StoppingPlugin& recorded = *plugin;
+    state().PropPluginObject = std::move(plugin);
+    recorded.items = {{0, "一", {}, {}}, {0, "二", {}, {}}, {0, "三", {}, {}}};
+    state().ResultDisplayPending = True;
+    Tick();
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"CheckSendBuff", "GetSendBuff"}));
+    EXPECT_EQ(recorded.items.size(), 2u) << "the rest stay in the plug-in";
+    EXPECT_EQ(state().ResultDisplayPending, True) << "the rest of the part waits a tick";
+    Tick();
+    EXPECT_EQ(state().ResultDisplayPending, False) << "then the result shows without the plug-in";
+}
+
 TEST_F(PluginPollingTest, NothingIsAskedOfAStoppedPlugin) {
     plugin_->items = {{0, "x", {}, {}}};
     state().PropPluginState = 0;

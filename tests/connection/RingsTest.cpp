@@ -125,6 +125,22 @@ TEST_F(RingsTest, AppendAcrossTheEndOfTheRingLeavesTheNextMessageAtZero) {
     EXPECT_EQ(queued[1][3], CmdClaim);
 }
 
+TEST_F(RingsTest, ReceivedMessagesAcrossTheEndOfTheRingAreDecodedWhole) {
+    state().ReceiveReadIndex = state().ReceiveWriteIndex = RingSize - MessageSize;
+    const WireMessage first = test::ServerMessage(CmdNoop, 1, {0, 1});
+    const WireMessage second = test::ServerMessage(CmdNoop, 2, {0, 2});
+    std::vector<uint8_t> both(first.begin(), first.end());
+    both.insert(both.end(), second.begin(), second.end());
+    AppendToReceiveRing(client_, both);  // 544 bytes in one arrival
+    EXPECT_EQ(state().ReceiveWriteIndex, MessageSize);
+    DecodeReceivedMessage(client_);
+    EXPECT_EQ(state().CurrentMessage, first);
+    EXPECT_EQ(state().ReceiveReadIndex, 0);
+    DecodeReceivedMessage(client_);
+    EXPECT_EQ(state().CurrentMessage, second);
+    EXPECT_EQ(state().ReceiveReadIndex, MessageSize);
+}
+
 TEST_F(RingsTest, AMessageThatWouldFillTheRingIsRefusedAndTheQueuedOnesKept) {
     state().SendReadIndex = state().SendWriteIndex = 5 * MessageSize;  // full also across the wrap
     for (int i = 0; i < 127; ++i) {
@@ -135,7 +151,9 @@ TEST_F(RingsTest, AMessageThatWouldFillTheRingIsRefusedAndTheQueuedOnesKept) {
     }
     CommandRecord one_more;
     one_more.Command = CmdKeepAlive;
+    state().SendPending = false;  // as the send step leaves it while the socket is down
     SendCommand(client_, one_more);
+    EXPECT_TRUE(state().SendPending) << "the queued ones still go out once the socket is up";
     std::vector<WireMessage> queued = Queued();
     ASSERT_EQ(queued.size(), 127u);
     EXPECT_EQ(queued.front()[9], 0);

@@ -122,6 +122,28 @@ TEST(StartUpTest, WatchingLineReadsTheWatchedPlayerAndConnectsDirectly) {
     EXPECT_EQ(fresh.client.Main().Location.Caption(), "Room 2");
 }
 
+TEST(StartUpTest, WatchedIdThatIsNoFiniteNumberReadsAsZero) {
+    struct Case {
+        const char* name;
+        std::string id_text;
+        double id;
+    };
+    const Case cases[] = {
+        {"blanks before the number", " 42", 42},
+        {"not a number", "abc", 0},
+        {"beyond every number", "1e999", 0},
+        {"not a number by name", "nan", 0},
+        {"infinity by name", "inf", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start("Lee$x$127.0.0.1$" + Refused + "$Room 2$" + c.id_text));
+        EXPECT_EQ(fresh.client.state.SpectatorMode, True);
+        EXPECT_EQ(fresh.client.state.PlayerProfiles[0].UserId, c.id);
+    }
+}
+
 TEST(StartUpTest, MalformedFieldsGetSafeValues) {
     struct Case {
         const char* name;
