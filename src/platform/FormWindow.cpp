@@ -190,6 +190,26 @@ int MouseButtonBits(Qt::MouseButtons buttons) {
            (buttons & Qt::MiddleButton ? MouseButton::Middle : 0);
 }
 
+// The desktop's numbered mouse pointers. The program's custom pointers (99) are all
+// hand-shaped, so the platform's pointing hand stands in for their cursor pictures.
+Qt::CursorShape CursorShapeOf(int mouse_pointer) {
+    switch (mouse_pointer) {
+        case 2: return Qt::CrossCursor;
+        case 3: return Qt::IBeamCursor;
+        case 5: case 15: return Qt::SizeAllCursor;
+        case 6: return Qt::SizeBDiagCursor;
+        case 7: return Qt::SizeVerCursor;
+        case 8: return Qt::SizeFDiagCursor;
+        case 9: return Qt::SizeHorCursor;
+        case 10: return Qt::UpArrowCursor;
+        case 11: return Qt::WaitCursor;
+        case 12: return Qt::ForbiddenCursor;
+        case 13: return Qt::BusyCursor;
+        case 99: return Qt::PointingHandCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
 QRect PixelRect(const Control& c) {
     int x0 = ToPixel(c.PixelLeft()), y0 = ToPixel(c.PixelTop());
     int x1 = ToPixel(c.PixelLeft() + c.PixelWidth()), y1 = ToPixel(c.PixelTop() + c.PixelHeight());
@@ -213,7 +233,14 @@ void Surface::ForwardMouse(MouseAction action, QMouseEvent* e) {
 
 void Surface::mousePressEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Down, e); }
 void Surface::mouseReleaseEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Up, e); }
-void Surface::mouseMoveEvent(QMouseEvent* e) { ForwardMouse(MouseAction::Move, e); }
+void Surface::mouseMoveEvent(QMouseEvent* e) {
+    // A move handler may change the pointer of the control it moves over (a tile turning to
+    // the hand); the pointer follows at once. The handler may also unload the whole window.
+    QPointer<FormWindow> window_alive(form_window_);
+    const QPointF at = mapTo(window(), e->position());
+    ForwardMouse(MouseAction::Move, e);
+    if (window_alive) window_alive->ShowPointerAt(at);
+}
 void Surface::mouseDoubleClickEvent(QMouseEvent* e) { ForwardMouse(MouseAction::DblClick, e); }
 
 bool Surface::event(QEvent* e) {
@@ -446,6 +473,14 @@ void FormWindow::DeliverMouse(MouseAction action, int button, int shift, QPointF
     Form* form = LiveForm();
     if (!form) return;
     Deliver([&] { form->MouseInput(action, button, shift, static_cast<float>(at.x()), static_cast<float>(at.y())); });
+}
+
+void FormWindow::ShowPointerAt(QPointF at) {
+    Form* form = LiveForm();
+    if (!form) return;
+    Control* under = form->HitTest(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    const Qt::CursorShape shape = CursorShapeOf(under ? under->MousePointer() : 0);
+    if (cursor().shape() != shape) setCursor(shape);
 }
 
 void FormWindow::DeliverTo(const Control* key, ControlKind kind, const std::function<void(Control&)>& work) {

@@ -139,6 +139,8 @@ public:
     // Runs model code for a Qt event; nothing for a render-only window.
     void Deliver(const std::function<void()>& work);
     void DeliverMouse(MouseAction action, int button, int shift, QPointF at);
+    // The window's pointer becomes that of the control under `at` (window pixels).
+    void ShowPointerAt(QPointF at);
     // Runs `work` on the live control `key`, when it is still there.
     void DeliverTo(const Control* key, ControlKind kind, const std::function<void(Control&)>& work);
     // Passes a key press or release through the form's handlers.

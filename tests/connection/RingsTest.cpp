@@ -129,8 +129,9 @@ TEST_F(RingsTest, ReceivedMessagesAcrossTheEndOfTheRingAreDecodedWhole) {
     state().ReceiveReadIndex = state().ReceiveWriteIndex = RingSize - MessageSize;
     const WireMessage first = test::ServerMessage(CmdNoop, 1, {0, 1});
     const WireMessage second = test::ServerMessage(CmdNoop, 2, {0, 2});
-    std::vector<uint8_t> both(first.begin(), first.end());
-    both.insert(both.end(), second.begin(), second.end());
+    std::vector<uint8_t> both(2 * MessageSize);
+    std::copy(first.begin(), first.end(), both.begin());
+    std::copy(second.begin(), second.end(), both.begin() + MessageSize);
     AppendToReceiveRing(client_, both);  // 544 bytes in one arrival
     EXPECT_EQ(state().ReceiveWriteIndex, MessageSize);
     DecodeReceivedMessage(client_);

@@ -394,6 +394,36 @@ TEST_F(QtViewTest, MouseReachesTheControlUnderThePointerInItsContainersUnit) {
     EXPECT_FLOAT_EQ(got[2].y, 210 * TwipsPerPixel);
 }
 
+TEST_F(QtViewTest, PointerFollowsTheControlUnderItIncludingOneItsMoveHandlerChanged) {
+    Form& form = AddForm(200, 100);
+    auto& hand = AddButton(form, "Hand");  // (0, 0) .. (50, 50)
+    hand.SetMousePointer(99);
+    auto& tile = AddButton(form, "Tile");
+    tile.Move(100 * TwipsPerPixel, 0);  // (100, 0) .. (150, 50); turns to the hand when hovered
+    tile.OnMouseMove = [](Control& c, const MouseEvent&) { c.SetMousePointer(99); };
+    auto& cross = AddButton(form, "Cross");
+    cross.Move(0, 50 * TwipsPerPixel);  // (0, 50) .. (50, 100)
+    cross.SetMousePointer(2);
+
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char* name;
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"custom pointer", {10, 10}, Qt::PointingHandCursor},
+        {"bare form", {75, 25}, Qt::ArrowCursor},
+        {"numbered pointer", {10, 60}, Qt::CrossCursor},
+        {"set by the move handler", {110, 10}, Qt::PointingHandCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(window->windowHandle(), c.at);
+        EXPECT_EQ(window->cursor().shape(), c.shape);
+    }
+}
+
 TEST_F(QtViewTest, DoubleClickRaisesTheDesktopsSequence) {
     Form& form = AddForm(100, 100);
     auto& button = AddButton(form, "Button");
