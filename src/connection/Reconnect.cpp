@@ -3,8 +3,8 @@
 
 #include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
+#include "connection/Rings.h"
 #include "connection/Socks5.h"
-#include "connection/StartUp.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
@@ -75,7 +75,12 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
     if (state.ProxyKind == ProxyKindDirect) {
         // The part of a message that was in the ring when the connection dropped must not
         // misframe everything the new connection brings.
-        ConnectDirectly(client);
+        ResetRingIndexes(client);
+        main.Winsock1.Connect();
+        // The heartbeat sends the reconnect login, if it still runs: a player who left the
+        // table meanwhile has stopped it, and must not be taken back to the table.
+        state.LoginPending = true;
+        state.LoginTicks = 0;
     } else if (state.ProxyKind == ProxyKindSocks5) {
         state.LoginPending = false;
         ConnectThroughProxy(client);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
 
@@ -129,6 +130,24 @@ TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
     EXPECT_EQ(lobby_.system_commands, (std::vector<uint32_t>{ScRestore}));
     Advance(10000);
     EXPECT_EQ(state().ReconnectAttempts, 0) << "no attempt after cancelling";
+}
+
+TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    // The player leaves while the attempts are still to come.
+    LeaveTable(client_);
+    CloseSession(client_);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    EXPECT_FALSE(main().TimerBong.Enabled()) << "the heartbeat stays off";
+    EXPECT_TRUE(server.Quiet(200)) << "no reconnect login";
+    Advance(3000);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_FALSE(ended_);
 }
 
 }  // namespace
