@@ -396,8 +396,10 @@ Form::Form(std::string name, ScaleMode mode)
 Form::~Form() = default;
 
 void Form::SetCaption(std::string text) {
+    if (text == caption_) return;
     caption_ = std::move(text);
     MarkChanged();
+    if (OnCaptionChange) OnCaptionChange();
 }
 
 void Form::Show() { SetVisible(true); }
