@@ -91,6 +91,15 @@ protected:
     bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
     }
+    static int Count(const std::string& text, const std::string& what) {
+        int count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    }
+    // The lobby's log holds `text` at least `times` times.
+    bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 20s) {
+        return WaitFor([&] { return Count(ReadBytes(folder_.File("lobby.log")), text) >= times; }, limit);
+    }
     bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
@@ -150,31 +159,35 @@ TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
     ExpectScriptPassed();
 }
 
-// While the login answer is awaited the lobby is told so and no hand is running; the client
-// stays at the table. The questions during a hand are the unit tests' (the wire does not start
-// a hand yet).
-TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingIn) {
+// The lobby's questions while the login answer is awaited and during a hand, and a leave on
+// the lobby's order during a hand. Between hands is LobbyOrderedLeaveAndANewConnection's.
+TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingInAndDuringAHand) {
     const int port = StartServer(OwnScript("lobby-questions.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ASSERT_TRUE(LobbyLogHas("received 771")) << "the login is on its way";
     Lobby("post connected");
-    EXPECT_TRUE(LobbyLogHas("received 1126")) << "still logging in";
+    ASSERT_TRUE(LobbyLogHasTimes("received 1126", 1)) << "still logging in";
     Lobby("post busy");
-    EXPECT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
-    ExpectScriptPassed();
-    // The client answers the lobby in the order it asks, so the answer to one more question
-    // comes after any answer still owed to the earlier ones.
-    auto answers_of_no_hand = [&] {
-        const std::string log = ReadBytes(folder_.File("lobby.log"));
-        int count = 0;
-        for (size_t at = log.find("received 1024"); at != std::string::npos; at = log.find("received 1024", at + 1)) ++count;
-        return count;
-    };
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", 1)) << "no hand running";
+
+    Lobby("post enter");
+    ASSERT_TRUE(LobbyLogHas("received 1127", 60s)) << "a hand has started";
     Lobby("post busy");
-    ASSERT_TRUE(WaitFor([&] { return answers_of_no_hand() == 2; }, 20s)) << ReadBytes(folder_.File("lobby.log"));
+    ASSERT_TRUE(LobbyLogHasTimes("received 1125", 1)) << "a hand is running";
+    Lobby("post connected");
+    ASSERT_TRUE(LobbyLogHasTimes("received 1125", 2)) << "busy: the client stays";
+    Lobby("post left");
+    ExpectScriptPassed();  // the leave message, then the socket closed
+
+    // The lobby's messages are answered in the order they come, so the answer to one more
+    // question comes after anything the client might still have said about the leave.
+    Lobby("post busy");
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", 2)) << "left: no hand running";
     const std::string log = ReadBytes(folder_.File("lobby.log"));
-    EXPECT_EQ(log.find("received 1125"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "received 1024"), 2) << "no answer to the order to leave\n" << log;
+    EXPECT_EQ(Count(log, "received 1125"), 2) << log;
+    EXPECT_EQ(Count(log, "received 1126"), 1) << log;
 }
 
 TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
@@ -182,14 +195,16 @@ TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ExpectScriptPassed(90s);
+    EXPECT_EQ(ReadBytes(folder_.File("lobby.log")).find("client ended"), std::string::npos) << "still running";
 }
 
 TEST_F(ClientEndToEndTest, RefusedReconnectEndsTheClientWithItsText) {
-    const int port = StartServer(OwnScript("reconnect-ticket.script"), {"RESULT=2"});
+    const int port = StartServer(OwnScript("reconnect-refused.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ExpectScriptPassed(90s);
-    EXPECT_TRUE(ClientSaid("重连服务器失败，退出后请重新入座！"));
+    EXPECT_TRUE(ClientSaid("重连服务器失败，退出后请重新入座！"))
+        << ReadBytes(folder_.File("client.err")) << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("record"));
 }
 
 TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
