@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,24 +232,47 @@ protected:
     int StartProxy(const std::vector<std::string>& credentials) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int port = RandomPort();
+            if (!PortFree(port)) continue;
             std::vector<std::string> args{"-i", "127.0.0.1", "-p", std::to_string(port)};
             args.insert(args.end(), credentials.begin(), credentials.end());
             proxy_ = std::make_unique<ToolProcess>();
             proxy_->Start(HOVK_MICROSOCKS, args, folder_.File("proxy.out"), folder_.File("proxy.err"));
-            // microsocks says nothing when it listens: a connect tells.
-            const bool up = WaitFor([&] {
-                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(static_cast<uint16_t>(port));
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-                ::close(fd);
-                return ok;
-            }, 2s);
+            // microsocks says nothing when it listens, and ends when the port is taken after
+            // all: the proxy is up when a SOCKS5 greeting on the port gets a SOCKS5 answer
+            // while microsocks still runs. Another program that took the port answers no such thing.
+            const bool up = WaitFor([&] { return AnswersSocks5(port); }, 5s) && !proxy_->Wait(0ms);
             if (up) return port;
+            proxy_.reset();
         }
         return 0;
+    }
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+    static bool PortFree(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(port);
+        const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return free;
+    }
+    static bool AnswersSocks5(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(port);
+        bool answers = false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const uint8_t greeting[] = {5, 1, 0};
+            uint8_t reply[2] = {0, 0};
+            pollfd p{fd, POLLIN, 0};
+            answers = ::send(fd, greeting, sizeof greeting, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof greeting) &&
+                      ::poll(&p, 1, 2000) == 1 && ::recv(fd, reply, sizeof reply, MSG_WAITALL) == 2 && reply[0] == 5;
+        }
+        ::close(fd);
+        return answers;
     }
     std::unique_ptr<ToolProcess> proxy_;
 };
