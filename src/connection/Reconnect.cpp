@@ -7,6 +7,7 @@
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
+#include "media/VosSet.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"
 
@@ -53,6 +54,9 @@ ReconnectForm::ReconnectForm(EventLoop& loop)
     lbTime.Move(8, 88, 257, 22);
     pbReconnect.Move(40, 136);
     pbCancel.Move(168, 136);
+    pbReconnect.SetMousePointer(CustomMousePointer);
+    pbCancel.SetMousePointer(CustomMousePointer);
+    ApplyLayoutPictures(*this);
 }
 
 void LoadReconnectWindow(Client& client) {

@@ -8,6 +8,7 @@
 #include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "media/VosSet.h"
 
 namespace hovk {
 namespace {
@@ -148,6 +149,28 @@ TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) 
     Advance(3000);
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
     EXPECT_FALSE(ended_);
+}
+
+TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    const ReconnectForm& form = *client_.forms.Find<ReconnectForm>();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.Caption(), "Form1");
+    EXPECT_EQ(form.Opacity(), 200);
+    ASSERT_TRUE(form.GetPicture());
+    EXPECT_EQ(form.GetPicture()->width, 277);
+    EXPECT_EQ(form.GetPicture()->height, 200);
+    EXPECT_EQ(form.lbReconnect.Caption(), "网络断开，需要重连吗？");
+    EXPECT_EQ(form.lbTime.Caption(), "1 秒后自动重连");
+    for (const Image* button : {&form.pbReconnect, &form.pbCancel}) {
+        SCOPED_TRACE(button->Name());
+        EXPECT_EQ(button->Width(), 70);
+        EXPECT_EQ(button->Height(), 29);
+        EXPECT_EQ(button->MousePointer(), CustomMousePointer);
+    }
+    EXPECT_EQ(form.pbCancel.Left(), 168);
 }
 
 }  // namespace
