@@ -173,5 +173,43 @@ TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
     EXPECT_EQ(form.pbCancel.Left(), 168);
 }
 
+TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconnectLogin) {
+    LoopbackPeer proxy;
+    auto tunnel = [&] {
+        EXPECT_EQ(proxy.Receive(4), (std::vector<uint8_t>{5, 2, 0, 2}));
+        proxy.Send(std::vector<uint8_t>{5, 0});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyState == 6; }));
+        EXPECT_EQ(proxy.Receive(10), (std::vector<uint8_t>{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+        proxy.Send(std::vector<uint8_t>{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
+        return proxy.ReceiveMessage();
+    };
+    Start(test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy.Port()), "", "",
+                      "0", "", "", "0", "0"}));
+    ASSERT_TRUE(proxy.Accept());
+    const std::optional<WireMessage> login = tunnel();
+    ASSERT_TRUE(login);
+    state().SessionStamp = {0x12, 0x34};
+    state().RejoinTicket = 0x01020304;
+    LoseAcceptedConnection(proxy);
+
+    Advance(4000);  // the first attempt: a new connection to the proxy and a new handshake
+    ASSERT_TRUE(proxy.Accept());
+    ASSERT_TRUE(Deliver([&] { return state().ProxyState == 2; }));
+    const std::optional<WireMessage> relogin = tunnel();
+    ASSERT_TRUE(relogin);
+    WireMessage expected = *login;
+    expected[3] = CmdRelogin;
+    expected[260] = 0x12;
+    expected[261] = 0x34;
+    expected[268] = 0x04;
+    expected[269] = 0x03;
+    expected[270] = 0x02;
+    expected[271] = 0x01;
+    EXPECT_EQ(*relogin, expected);
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+    EXPECT_TRUE(platform_.message_boxes.empty());
+}
+
 }  // namespace
 }  // namespace hovk
