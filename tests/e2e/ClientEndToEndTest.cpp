@@ -225,6 +225,18 @@ TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
     }
 }
 
+// The table server plays the proxy and sends every reply a byte at a time: the client puts
+// each reply together before it judges it, then logs in through the tunnel.
+TEST_F(ClientEndToEndTest, ScriptedProxySendingItsRepliesInPieces) {
+    const int port = StartServer(Script("socks5-login.script"), {"SPLIT=50"});
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port), "--proxy-user", "proxyuser",
+                "--proxy-password", "proxypass"});
+    ExpectScriptPassed();
+    EXPECT_TRUE(LobbyLogHas("received 771"));
+    EXPECT_EQ(ReadBytes(folder_.File("client.err")).find("代理"), std::string::npos) << "no proxy failure";
+}
+
 #ifdef HOVK_MICROSOCKS
 class MicrosocksTest : public ClientEndToEndTest {
 protected:
