@@ -16,6 +16,9 @@ namespace hovk {
 
 namespace {
 
+const char* const ShutDownOrder[] = {"frmExit", "frmOtherExit", "frmReconnect", "Hero", "huifu",
+                                     "Information", "Score",   "Talk",         "VosSet"};
+
 void UnloadSpeechBubbles(Client& client) {
     while (Form* bubble = client.forms.FindByCaption("speakbox")) client.forms.UnloadForm(bubble);
 }
@@ -139,10 +142,16 @@ void Form_Unload(Client& client) {
     client.lobby_link.SetWindowProc(state.OldWindowProc);
     if (state.MusicOn) StopMusic(client);
     if (state.SoundOn) StopSound(client);
-    // Every other window, in the order they were loaded, then the bubbles that remain.
+    // The dialogs and pop-up windows in a fixed order, then any other window, then the
+    // bubbles that remain.
     MainWindow* main = client.forms.Find<MainWindow>();
-    const std::vector<Form*> loaded = client.forms.All();
-    for (Form* form : loaded)
+    for (const char* name : ShutDownOrder) {
+        const std::vector<Form*> loaded = client.forms.All();
+        for (Form* form : loaded)
+            if (form->Name() == name) client.forms.UnloadForm(form);
+    }
+    const std::vector<Form*> rest = client.forms.All();
+    for (Form* form : rest)
         if (form != main && form->Caption() != "speakbox") client.forms.UnloadForm(form);
     UnloadSpeechBubbles(client);
     // The plug-in is told before the main window goes, while its controls still exist.

@@ -3,10 +3,11 @@
 
 #include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
+#include "connection/Rings.h"
 #include "connection/Socks5.h"
-#include "connection/StartUp.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
+#include "media/VosSet.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"
 
@@ -53,6 +54,9 @@ ReconnectForm::ReconnectForm(EventLoop& loop)
     lbTime.Move(8, 88, 257, 22);
     pbReconnect.Move(40, 136);
     pbCancel.Move(168, 136);
+    pbReconnect.SetMousePointer(CustomMousePointer);
+    pbCancel.SetMousePointer(CustomMousePointer);
+    ApplyLayoutPictures(*this);
 }
 
 void LoadReconnectWindow(Client& client) {
@@ -75,7 +79,12 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
     if (state.ProxyKind == ProxyKindDirect) {
         // The part of a message that was in the ring when the connection dropped must not
         // misframe everything the new connection brings.
-        ConnectDirectly(client);
+        ResetRingIndexes(client);
+        main.Winsock1.Connect();
+        // The heartbeat sends the reconnect login, if it still runs: a player who left the
+        // table meanwhile has stopped it, and must not be taken back to the table.
+        state.LoginPending = true;
+        state.LoginTicks = 0;
     } else if (state.ProxyKind == ProxyKindSocks5) {
         state.LoginPending = false;
         ConnectThroughProxy(client);

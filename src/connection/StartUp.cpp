@@ -165,6 +165,8 @@ void WireEvents(Client& client) {
 void HookLobbyMessages(Client& client) {
     LobbyLink& link = client.lobby_link;
     link.RegisterWindow(client.Main().Caption());
+    // The lobby finds the window by its caption, wherever that changes later.
+    client.Main().OnCaptionChange = [&client] { client.lobby_link.RegisterWindow(client.Main().Caption()); };
     link.SetWindowProc([&client](WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam) {
         return MainWindowProc(client, window, message, wparam, lparam);
     });

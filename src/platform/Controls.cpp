@@ -404,8 +404,10 @@ Form::Form(std::string name, ScaleMode mode)
 Form::~Form() { *alive_ = false; }
 
 void Form::SetCaption(std::string text) {
+    if (text == caption_) return;
     caption_ = std::move(text);
     MarkChanged();
+    if (OnCaptionChange) OnCaptionChange();
 }
 
 void Form::Show() { SetVisible(true); }

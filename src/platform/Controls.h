@@ -436,6 +436,8 @@ public:
     // Unload may be cancelled by setting `cancel` to true.
     std::function<void(bool& cancel)> OnQueryUnload;
     std::function<void()> OnUnload;
+    // After SetCaption has changed the caption.
+    std::function<void()> OnCaptionChange;
 
 private:
     void DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px);

@@ -9,7 +9,10 @@
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
 #include "connection/Leaving.h"
+#include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "media/VosSet.h"
+#include "platform/SoundDevice.h"
 #include "results/ResultWindows.h"
 
 namespace hovk {
@@ -136,6 +139,36 @@ TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {
     lobby_.Post("hovk", 1125);
     Deliver([] { return false; }, 50);
     EXPECT_TRUE(std::find(lobby_.messages.begin(), lobby_.messages.end(), 1024u) == lobby_.messages.end());
+}
+
+TEST_F(LeavingTest, ShutDownStopsTheSoundThenUnloadsTheWindowsInItsOwnOrder) {
+    LoopbackPeer server;
+    LogIn(server);
+    auto& device = static_cast<RecordingSoundDevice&>(platform_.sound());
+    const std::string wave = runtime_.Path() + "/music.wav";
+    std::ofstream(wave) << "RIFF";
+    ASSERT_TRUE(device.Load(SoundChannel::Shared, wave));
+    ASSERT_TRUE(device.Play(SoundChannel::Shared, true));
+    state().SoundOn = True;
+
+    std::vector<std::string> unloaded;
+    auto record = [&](Form& form) {
+        const std::string name = form.Name();
+        form.OnUnload = [&unloaded, &device, name] {
+            unloaded.push_back(name + (device.State(SoundChannel::Shared).playing ? " while the sound plays" : ""));
+        };
+    };
+    // Loaded in another order than the one they are unloaded in.
+    record(Talk(client_));
+    record(VosSetWindow(client_));
+    record(Score(client_));
+    LoadReconnectWindow(client_);
+    record(*client_.forms.Find<ReconnectForm>());
+    record(huifu(client_));
+    record(Hero(client_));
+    bool cancel = false;
+    EXPECT_THROW(main().OnQueryUnload(cancel), ProgramEnd);
+    EXPECT_EQ(unloaded, (std::vector<std::string>{"frmReconnect", "Hero", "huifu", "Score", "Talk", "VosSet"}));
 }
 
 }  // namespace

@@ -147,5 +147,17 @@ TEST_F(LobbyMessagesTest, RestoreAndMinimiseTheLobbyByItsTitle) {
     EXPECT_NO_THROW(PostLobbyMessage(client_, LobbyMsgLeft));
 }
 
+TEST_F(LobbyMessagesTest, TheLobbyFindsTheWindowUnderANewCaption) {
+    LoopbackPeer server;
+    LogInQuietly(server);
+    ASSERT_NE(client_.lobby_link.FindWindowA("hovk"), 0u);
+    main().SetCaption("Table 7");
+    EXPECT_EQ(client_.lobby_link.FindWindowA("hovk"), 0u);
+    EXPECT_EQ(client_.lobby_link.FindWindowA("Table 7"), client_.lobby_link.OwnWindow());
+    lobby_.Post("Table 7", LobbyMsgBusy);
+    Deliver([&] { return !lobby_.messages.empty(); });
+    EXPECT_EQ(lobby_.messages, (std::vector<uint32_t>{LobbyMsgLeft}));
+}
+
 }  // namespace
 }  // namespace hovk

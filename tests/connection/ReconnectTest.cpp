@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "ConnectionTestSupport.h"
+#include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "media/VosSet.h"
 
 namespace hovk {
 namespace {
@@ -129,6 +131,84 @@ TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
     EXPECT_EQ(lobby_.system_commands, (std::vector<uint32_t>{ScRestore}));
     Advance(10000);
     EXPECT_EQ(state().ReconnectAttempts, 0) << "no attempt after cancelling";
+}
+
+TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    // The player leaves while the attempts are still to come.
+    LeaveTable(client_);
+    CloseSession(client_);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    EXPECT_FALSE(main().TimerBong.Enabled()) << "the heartbeat stays off";
+    EXPECT_TRUE(server.Quiet(200)) << "no reconnect login";
+    Advance(3000);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_FALSE(ended_);
+}
+
+TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    const ReconnectForm& form = *client_.forms.Find<ReconnectForm>();
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(form.Caption(), "Form1");
+    EXPECT_EQ(form.Opacity(), 200);
+    ASSERT_TRUE(form.GetPicture());
+    EXPECT_EQ(form.GetPicture()->width, 277);
+    EXPECT_EQ(form.GetPicture()->height, 200);
+    EXPECT_EQ(form.lbReconnect.Caption(), "网络断开，需要重连吗？");
+    EXPECT_EQ(form.lbTime.Caption(), "1 秒后自动重连");
+    for (const Image* button : {&form.pbReconnect, &form.pbCancel}) {
+        SCOPED_TRACE(button->Name());
+        EXPECT_EQ(button->Width(), 70);
+        EXPECT_EQ(button->Height(), 29);
+        EXPECT_EQ(button->MousePointer(), CustomMousePointer);
+    }
+    EXPECT_EQ(form.pbCancel.Left(), 168);
+}
+
+TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconnectLogin) {
+    LoopbackPeer proxy;
+    auto tunnel = [&] {
+        EXPECT_EQ(proxy.Receive(4), (std::vector<uint8_t>{5, 2, 0, 2}));
+        proxy.Send(std::vector<uint8_t>{5, 0});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyState == 6; }));
+        EXPECT_EQ(proxy.Receive(10), (std::vector<uint8_t>{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+        proxy.Send(std::vector<uint8_t>{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
+        return proxy.ReceiveMessage();
+    };
+    Start(test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy.Port()), "", "",
+                      "0", "", "", "0", "0"}));
+    ASSERT_TRUE(proxy.Accept());
+    const std::optional<WireMessage> login = tunnel();
+    ASSERT_TRUE(login);
+    state().SessionStamp = {0x12, 0x34};
+    state().RejoinTicket = 0x01020304;
+    LoseAcceptedConnection(proxy);
+
+    Advance(4000);  // the first attempt: a new connection to the proxy and a new handshake
+    ASSERT_TRUE(proxy.Accept());
+    ASSERT_TRUE(Deliver([&] { return state().ProxyState == 2; }));
+    const std::optional<WireMessage> relogin = tunnel();
+    ASSERT_TRUE(relogin);
+    WireMessage expected = *login;
+    expected[3] = CmdRelogin;
+    expected[260] = 0x12;
+    expected[261] = 0x34;
+    expected[268] = 0x04;
+    expected[269] = 0x03;
+    expected[270] = 0x02;
+    expected[271] = 0x01;
+    EXPECT_EQ(*relogin, expected);
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+    EXPECT_TRUE(platform_.message_boxes.empty());
 }
 
 }  // namespace

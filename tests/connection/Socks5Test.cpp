@@ -171,6 +171,16 @@ TEST(Socks5FailureTest, AProxyThatNeverAcceptsFailsAfterTheBound) {
     EXPECT_TRUE(fresh.client.Main().Visible()) << "the start goes on without a connection";
 }
 
+TEST(Socks5FailureTest, AProxyThatRefusesTheConnectionFailsWithTheGreetingText) {
+    FreshClient fresh;
+    ASSERT_FALSE(fresh.Start(ProxyLine(test::RefusingPort())));
+    ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+    EXPECT_EQ(fresh.platform.message_boxes[0].text, "请求代理失败！");
+    EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+    EXPECT_FALSE(fresh.client.state.ConnectionWatchOn) << "no connection to watch";
+    EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+}
+
 TEST_F(Socks5Test, AReplyWithNoHandshakeRunningIsIgnored) {
     LoopbackPeer proxy;
     StartThrough(proxy);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,15 @@ protected:
     bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
     }
+    static int Count(const std::string& text, const std::string& what) {
+        int count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    }
+    // The lobby's log holds `text` at least `times` times.
+    bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 20s) {
+        return WaitFor([&] { return Count(ReadBytes(folder_.File("lobby.log")), text) >= times; }, limit);
+    }
     bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
@@ -150,31 +160,35 @@ TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
     ExpectScriptPassed();
 }
 
-// While the login answer is awaited the lobby is told so and no hand is running; the client
-// stays at the table. The questions during a hand are the unit tests' (the wire does not start
-// a hand yet).
-TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingIn) {
+// The lobby's questions while the login answer is awaited and during a hand, and a leave on
+// the lobby's order during a hand. Between hands is LobbyOrderedLeaveAndANewConnection's.
+TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingInAndDuringAHand) {
     const int port = StartServer(OwnScript("lobby-questions.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ASSERT_TRUE(LobbyLogHas("received 771")) << "the login is on its way";
     Lobby("post connected");
-    EXPECT_TRUE(LobbyLogHas("received 1126")) << "still logging in";
+    ASSERT_TRUE(LobbyLogHasTimes("received 1126", 1)) << "still logging in";
     Lobby("post busy");
-    EXPECT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
-    ExpectScriptPassed();
-    // The client answers the lobby in the order it asks, so the answer to one more question
-    // comes after any answer still owed to the earlier ones.
-    auto answers_of_no_hand = [&] {
-        const std::string log = ReadBytes(folder_.File("lobby.log"));
-        int count = 0;
-        for (size_t at = log.find("received 1024"); at != std::string::npos; at = log.find("received 1024", at + 1)) ++count;
-        return count;
-    };
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", 1)) << "no hand running";
+
+    Lobby("post enter");
+    ASSERT_TRUE(LobbyLogHas("received 1127", 60s)) << "a hand has started";
     Lobby("post busy");
-    ASSERT_TRUE(WaitFor([&] { return answers_of_no_hand() == 2; }, 20s)) << ReadBytes(folder_.File("lobby.log"));
+    ASSERT_TRUE(LobbyLogHasTimes("received 1125", 1)) << "a hand is running";
+    Lobby("post connected");
+    ASSERT_TRUE(LobbyLogHasTimes("received 1125", 2)) << "busy: the client stays";
+    Lobby("post left");
+    ExpectScriptPassed();  // the leave message, then the socket closed
+
+    // The lobby's messages are answered in the order they come, so the answer to one more
+    // question comes after anything the client might still have said about the leave.
+    Lobby("post busy");
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", 2)) << "left: no hand running";
     const std::string log = ReadBytes(folder_.File("lobby.log"));
-    EXPECT_EQ(log.find("received 1125"), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "received 1024"), 2) << "no answer to the order to leave\n" << log;
+    EXPECT_EQ(Count(log, "received 1125"), 2) << log;
+    EXPECT_EQ(Count(log, "received 1126"), 1) << log;
 }
 
 TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
@@ -182,14 +196,16 @@ TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ExpectScriptPassed(90s);
+    EXPECT_EQ(ReadBytes(folder_.File("lobby.log")).find("client ended"), std::string::npos) << "still running";
 }
 
 TEST_F(ClientEndToEndTest, RefusedReconnectEndsTheClientWithItsText) {
-    const int port = StartServer(OwnScript("reconnect-ticket.script"), {"RESULT=2"});
+    const int port = StartServer(OwnScript("reconnect-refused.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ExpectScriptPassed(90s);
-    EXPECT_TRUE(ClientSaid("重连服务器失败，退出后请重新入座！"));
+    EXPECT_TRUE(ClientSaid("重连服务器失败，退出后请重新入座！"))
+        << ReadBytes(folder_.File("client.err")) << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("record"));
 }
 
 TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
@@ -209,6 +225,18 @@ TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
     }
 }
 
+// The table server plays the proxy and sends every reply a byte at a time: the client puts
+// each reply together before it judges it, then logs in through the tunnel.
+TEST_F(ClientEndToEndTest, ScriptedProxySendingItsRepliesInPieces) {
+    const int port = StartServer(Script("socks5-login.script"), {"SPLIT=50"});
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port), "--proxy-user", "proxyuser",
+                "--proxy-password", "proxypass"});
+    ExpectScriptPassed();
+    EXPECT_TRUE(LobbyLogHas("received 771"));
+    EXPECT_EQ(ReadBytes(folder_.File("client.err")).find("代理"), std::string::npos) << "no proxy failure";
+}
+
 #ifdef HOVK_MICROSOCKS
 class MicrosocksTest : public ClientEndToEndTest {
 protected:
@@ -216,24 +244,47 @@ protected:
     int StartProxy(const std::vector<std::string>& credentials) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int port = RandomPort();
+            if (!PortFree(port)) continue;
             std::vector<std::string> args{"-i", "127.0.0.1", "-p", std::to_string(port)};
             args.insert(args.end(), credentials.begin(), credentials.end());
             proxy_ = std::make_unique<ToolProcess>();
             proxy_->Start(HOVK_MICROSOCKS, args, folder_.File("proxy.out"), folder_.File("proxy.err"));
-            // microsocks says nothing when it listens: a connect tells.
-            const bool up = WaitFor([&] {
-                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-                sockaddr_in address{};
-                address.sin_family = AF_INET;
-                address.sin_port = htons(static_cast<uint16_t>(port));
-                address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-                ::close(fd);
-                return ok;
-            }, 2s);
+            // microsocks says nothing when it listens, and ends when the port is taken after
+            // all: the proxy is up when a SOCKS5 greeting on the port gets a SOCKS5 answer
+            // while microsocks still runs. Another program that took the port answers no such thing.
+            const bool up = WaitFor([&] { return AnswersSocks5(port); }, 5s) && !proxy_->Wait(0ms);
             if (up) return port;
+            proxy_.reset();
         }
         return 0;
+    }
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+    static bool PortFree(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(port);
+        const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return free;
+    }
+    static bool AnswersSocks5(int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in address = Loopback(port);
+        bool answers = false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const uint8_t greeting[] = {5, 1, 0};
+            uint8_t reply[2] = {0, 0};
+            pollfd p{fd, POLLIN, 0};
+            answers = ::send(fd, greeting, sizeof greeting, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof greeting) &&
+                      ::poll(&p, 1, 2000) == 1 && ::recv(fd, reply, sizeof reply, MSG_WAITALL) == 2 && reply[0] == 5;
+        }
+        ::close(fd);
+        return answers;
     }
     std::unique_ptr<ToolProcess> proxy_;
 };

@@ -109,8 +109,9 @@ TEST_F(SocketTest, ConnectsByNameOrAddressAndReportsItFromTheLoop) {
 }
 
 TEST_F(SocketTest, FailedConnectsEndInErrorWithOneEventAfterTheCall) {
-    // A port nobody listens on: take a free one and give it back.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A port nobody listens on: bound but not listening, and kept for the whole test so that
+    // nobody else can take it meanwhile.
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -118,7 +119,7 @@ TEST_F(SocketTest, FailedConnectsEndInErrorWithOneEventAfterTheCall) {
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     const int dead_port = ntohs(address.sin_port);
-    ::close(probe);
+    peers_.push_back(probe);  // closed at the end
 
     struct Case {
         const char* name;
