@@ -98,6 +98,30 @@ TEST_F(IncomingChatTest, OnlyAnotherSeatsLineMakesTheChatButtonFlash) {
     EXPECT_EQ(state().ChatBlinkCount, 8);
 }
 
+TEST_F(IncomingChatTest, LinesFromTheServerReachTheTickerAndHistoryWhateverTheirWrites) {
+    // The whole road: the server's socket, the receive ring, the heartbeat's decoding.
+    test::LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 1;
+    state().PlayerProfiles[0].DisplayName = "Lee";
+    const WireMessage first = ChatMessage("Bob&说道: 你好 Lee");
+    const WireMessage second = ChatMessage("Ann&说道: 他妈的再见", 4);
+    std::vector<uint8_t> bytes(first.begin(), first.end());
+    bytes.insert(bytes.end(), second.begin(), second.begin() + 100);  // the second split across writes
+    server.Send(bytes);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize + 100; }));
+    server.Send(std::vector<uint8_t>(second.begin() + 100, second.end()));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == 2 * MessageSize; }));
+
+    EXPECT_NE(Ticker()[1], "Ann说道: 再见") << "shown only by the heartbeat's decoding";
+    Advance(1000);
+    EXPECT_EQ(Ticker(), (std::vector<std::string>{"Bob说道: 你好 你", "Ann说道: 再见"}));
+    ASSERT_GE(History().size(), 2u);
+    EXPECT_EQ(History()[History().size() - 2], "Bob说道: 你好 你");
+    EXPECT_EQ(History().back(), "Ann说道: 再见");
+    EXPECT_EQ(state().ChatBlinkCount, 8);
+}
+
 TEST_F(IncomingChatTest, TextEndsAtTheFirstZeroAndATrailingLeadByteTakesOffset216) {
     WireMessage m = ChatMessage("");
     std::fill(m.begin() + 16, m.begin() + 215, 'x');
