@@ -61,11 +61,6 @@ private:
     std::span<const uint8_t> bytes_;
 };
 
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Raised(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
@@ -91,8 +86,7 @@ public:
 private:
     // Header (section 17): "GIF87a" or "GIF89a", in any mix of letter case.
     bool ReadHeader() {
-        const std::string signature = Lowered(in_.ReadGifBytes(6));
-        return signature == "gif89a" || signature == "gif87a";
+        return IsGifSignature(in_.ReadGifBytes(6));
     }
 
     // Logical screen descriptor (section 18): the screen size, background colour and aspect
@@ -219,6 +213,12 @@ private:
 };
 
 }  // namespace
+
+bool IsGifSignature(std::string_view six) {
+    std::string lowered(six);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered == "gif89a" || lowered == "gif87a";
+}
 
 GifStream ParseGifStream(std::span<const uint8_t> bytes) { return GifParser(bytes).Parse(); }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Raster.h"
@@ -68,6 +69,9 @@ struct GifStream {
 // the image that would make it: a hostile file cannot make the control allocate without limit.
 constexpr int64_t MaxCanvasPixels = int64_t{4096} * 4096;
 constexpr int64_t MaxStripPixels = int64_t{64} << 20;
+
+// True when the six bytes are "GIF87a" or "GIF89a", in any mix of letter case.
+bool IsGifSignature(std::string_view six);
 
 // Reads the stream. No frames for bytes that are not a GIF, an image without any colour
 // table, or a stream without images.

@@ -4,7 +4,6 @@
 #include "anigif/ucAniGIF.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -109,9 +108,7 @@ void ucAniGIF::AsyncReadComplete(std::vector<uint8_t> bytes) {
         RemoteLoadFailure();
         return;
     }
-    std::string signature(bytes.begin(), bytes.begin() + 6);
-    for (char& c : signature) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (signature != "gif89a" && signature != "gif87a") {
+    if (!IsGifSignature(std::string_view(reinterpret_cast<const char*>(bytes.data()), 6))) {
         RemoteLoadFailure();
         return;
     }

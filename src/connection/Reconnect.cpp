@@ -7,7 +7,6 @@
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
-#include "media/VosSet.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"
 

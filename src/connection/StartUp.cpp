@@ -129,7 +129,7 @@ void StartSound(Client& client) {
 void ShowPlace(Client& client, const std::string& place) {
     Label& location = client.Main().Location;
     FontSpec font = location.Font();
-    if (client.state.ScaleX < 1) font.size = 10;
+    if (SmallLayout(client.state)) font.size = 10;
     if (CharacterCount(place) > 10) font.size -= 2;
     location.SetFont(font);
     location.SetCaption(place);

@@ -339,6 +339,9 @@ struct GameState {
     FixedTable<std::string, 4> BoxPrizeTexts;
 };
 
+// The 800 x 600 layout: any scale but the full one (the scales are only ever 1.0 and 0.78125).
+inline bool SmallLayout(const GameState& state) { return state.ScaleX != 1.0f; }
+
 // The plug-in to call, or null: it is called only while its state is above 0.
 inline PropPlugin* RunningPlugin(GameState& state) {
     return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;

@@ -5,7 +5,6 @@
 // CmdNewHand:  6 the dealer's seat bit; 8..15 four dice, Params(0) and Params(1) the two shown
 //              on the table; 16, 17 unused; 18 0 no dice multiplier, else the first two dice
 //              multiply the stake
-#include <algorithm>
 #include <array>
 #include <string>
 
@@ -61,9 +60,9 @@ void MarkDealerAndBreakWall(Client& client, CommandRecord& header) {
 }
 
 // No picture set holds small dice faces, so the small dice show the table dice's faces shrunk
-// to their size. A value the server never sends shows the nearest face.
+// to their size.
 void ShowSmallDie(Client& client, int index, int16_t die) {
-    const int face = std::clamp<int>(die, 1, 6) - 1;
+    const int face = DieFace(die);
     Image& small_die = client.Main().imgsezi[index];
     LoadResourcePicture(client, PictureId(client.state.DicePictures[face]), "GIF", small_die);
     small_die.SetVisible(true);

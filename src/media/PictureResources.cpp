@@ -102,8 +102,7 @@ int16_t TilePictureIndex(int16_t view, TileCode code) {
 
 void BuildPictureTables(Client& client) {
     GameState& state = client.state;
-    // The small layout is any scale that is not exactly the full one.
-    const bool small = state.ScaleX != 1.0f;
+    const bool small = SmallLayout(state);
     if (small)
         Fill(state.ButtonPictures, [](int i) { return i < 2 ? 101 + i : 379 + i; });
     else

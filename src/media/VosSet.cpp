@@ -8,7 +8,6 @@ namespace hovk {
 
 namespace {
 
-
 Flag Toggled(Flag flag) { return static_cast<Flag>(~flag); }
 
 void ShowPicture(Client& client, Image& target, VosSetPicture picture) {
@@ -155,7 +154,7 @@ void Command1_Click(Client& client, int16_t index) {
             ShowToggle(client, form, OptionActionSounds, SwitchPicture(state.SoundOn));
         }
         if (form.ToggleChanged[OptionDialect] != False && OwnVoiceIsMandarin(state)) {
-            for (PlayerProfile& profile : state.PlayerProfiles) profile.VoiceGroup = "27";
+            SwitchToDialect(client);
             ShowToggle(client, form, OptionDialect, VosSetPicture::Dialect);
             for (int seat = 0; seat < 4; ++seat)
                 if (state.PlayerProfiles[seat].Gender == 1) state.PlayerProfiles[seat].VoiceVariant = state.SavedVoiceVariants[seat];

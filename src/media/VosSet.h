@@ -16,9 +16,6 @@ inline constexpr int OptionMusic = 0, OptionSystemSound = 1, OptionActionSounds 
 // The DialogButtonPictures entries the window shows.
 enum class VosSetPicture : int16_t { Ok = 0, Cancel = 2, TurnOff = 4, TurnOn = 5, Mandarin = 6, Dialect = 7 };
 
-// The mouse pointer the toggles and buttons show, the window's own icon.
-inline constexpr int CustomMousePointer = 99;
-
 class VosSetForm : public Form {
 public:
     VosSetForm();

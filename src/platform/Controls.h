@@ -19,6 +19,9 @@ class Form;
 enum class ScaleMode { Twips = 1, Pixels = 3 };
 constexpr float TwipsPerPixel = 15.0f;
 
+// The mouse pointer that shows the program's own cursor picture; all of them are hand-shaped.
+inline constexpr int CustomMousePointer = 99;
+
 // Windowed controls (picture boxes, text and list boxes, web views, canvases) always cover
 // windowless ones (images, labels) of the same container.
 enum class Layer { Windowless = 0, Windowed = 1 };
@@ -96,6 +99,8 @@ public:
     void SetTag(std::string v) { tag_ = std::move(v); }
     const std::string& ToolTipText() const { return tooltip_; }
     void SetToolTipText(std::string v);
+    // 0 the default pointer; the desktop's numbered pointers; CustomMousePointer the
+    // program's own (hand-shaped) pointer.
     int MousePointer() const { return mouse_pointer_; }
     void SetMousePointer(int v) { mouse_pointer_ = v; }
 

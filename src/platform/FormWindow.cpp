@@ -190,8 +190,8 @@ int MouseButtonBits(Qt::MouseButtons buttons) {
            (buttons & Qt::MiddleButton ? MouseButton::Middle : 0);
 }
 
-// The desktop's numbered mouse pointers. The program's custom pointers (99) are all
-// hand-shaped, so the platform's pointing hand stands in for their cursor pictures.
+// The desktop's numbered mouse pointers. The program's custom pointers are all hand-shaped,
+// so the platform's pointing hand stands in for their cursor pictures.
 Qt::CursorShape CursorShapeOf(int mouse_pointer) {
     switch (mouse_pointer) {
         case 2: return Qt::CrossCursor;
@@ -205,7 +205,7 @@ Qt::CursorShape CursorShapeOf(int mouse_pointer) {
         case 11: return Qt::WaitCursor;
         case 12: return Qt::ForbiddenCursor;
         case 13: return Qt::BusyCursor;
-        case 99: return Qt::PointingHandCursor;
+        case CustomMousePointer: return Qt::PointingHandCursor;
         default: return Qt::ArrowCursor;
     }
 }

@@ -25,10 +25,6 @@ void PlayActionSound(Client& client, int entry) {
     if (client.state.SoundOn == True) PlaySoundFile(client, client.state.SoundFiles[entry], 0);
 }
 
-// The server sends dice of 1..6 and the caller has turned a 0 into 1. Anything else shows the
-// nearest face rather than reaching past the six face pictures.
-int FacePicture(int16_t die) { return std::clamp<int>(die, 1, 6) - 1; }
-
 void ShowDice(MainWindow& main, bool visible) {
     main.Sai_Image[0].SetVisible(visible);
     main.Sai_Image[1].SetVisible(visible);
@@ -46,8 +42,8 @@ void ThrowDice(Client& client, int16_t first, int16_t second) {
             main.Sai_Image[die].SetPicture(main.SZ_Image[frame].GetPicture());
         }
         if (j == last) {
-            main.Sai_Image[0].SetPicture(main.SZ_Image[FacePicture(first)].GetPicture());
-            main.Sai_Image[1].SetPicture(main.SZ_Image[FacePicture(second)].GetPicture());
+            main.Sai_Image[0].SetPicture(main.SZ_Image[DieFace(first)].GetPicture());
+            main.Sai_Image[1].SetPicture(main.SZ_Image[DieFace(second)].GetPicture());
         }
         WaitSeconds(client, 0.002f);
     }
@@ -101,6 +97,10 @@ void BuildWalls(Client& client) {
 
 }  // namespace
 
+// The server sends dice of 1..6 (a 0 is turned into 1 before). Anything else shows the nearest
+// face rather than reaching past the six face pictures.
+int DieFace(int16_t die) { return std::clamp<int>(die, 1, 6) - 1; }
+
 void AnimateSeatWindDraw(Client& client, int16_t own_seat_index) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -153,7 +153,7 @@ void ShowCompass(Client& client) {
     });
     step([&] { main.ZhiNan.SetVisible(true); });
     step([&] {
-        if (state.ScaleX != 1.0f) main.ZhiNan.SetLeft(9);
+        if (SmallLayout(state)) main.ZhiNan.SetLeft(9);
     });
 }
 

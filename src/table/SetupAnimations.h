@@ -9,6 +9,9 @@
 
 namespace hovk {
 
+// The face (0..5) a die shows: its value's, or the nearest face for a value outside 1..6.
+int DieFace(int16_t die);
+
 // Four face-down tiles in the middle; one, chosen at random, turns up the own seat's wind
 // (seat index 0 North, 1 West, 2 South, 3 East). Blocks the window for one second in all.
 void AnimateSeatWindDraw(Client& client, int16_t own_seat_index);

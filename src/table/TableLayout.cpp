@@ -19,8 +19,6 @@ struct Scaled {
 
 Scaled ScaleOf(const GameState& state) { return {state.ScaleX, state.ScaleY}; }
 
-bool SmallLayout(const GameState& state) { return state.ScaleX < 1; }
-
 // The bar buttons' picture pairs: BarStart's second pair (entries 6 and 7) is not a first picture.
 int BarPictureEntry(int button) { return button <= BarStart ? 2 * button : 2 * button + 2; }
 

@@ -62,7 +62,7 @@ void LayOutWalls(Client& client) {
     // opposite wall at the left and the right wall at the top: the stacks run clockwise.
     Place(tile(0), 809 * x - 1.9 * state.SeatTileWidth[0], 476 * y);
     PlaceBelow(tile(1), tile(0), 22 * y);
-    Place(tile(28), (state.ScaleX == 1.0f ? 172 : 162) * x, 520 * y - 2 * state.SeatTileHeight[1]);
+    Place(tile(28), (SmallLayout(state) ? 162 : 172) * x, 520 * y - 2 * state.SeatTileHeight[1]);
     PlaceBelow(tile(29), tile(28), 20 * y);
     Place(tile(56), 236 * x + 2.5 * state.SeatTileWidth[2], 192 * y);
     PlaceBelow(tile(57), tile(56), 16 * y);

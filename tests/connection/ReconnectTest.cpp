@@ -2,19 +2,30 @@
 // connection, giving up after 21 attempts, and cancelling.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "ConnectionTestSupport.h"
 #include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
-#include "media/VosSet.h"
 
 namespace hovk {
 namespace {
 
 using test::LoopbackPeer;
 using test::ServerMessage;
+
+// The reconnect login as the server must see it: the first login's bytes with the relogin
+// command, the session stamp at 260 and 261 and the rejoin ticket, low byte first, at 268..271.
+WireMessage ExpectedRelogin(const WireMessage& login, uint8_t stamp0, uint8_t stamp1, std::array<uint8_t, 4> ticket) {
+    WireMessage expected = login;
+    expected[3] = CmdRelogin;
+    expected[260] = stamp0;
+    expected[261] = stamp1;
+    for (int i = 0; i < 4; ++i) expected[268 + i] = ticket[i];
+    return expected;
+}
 
 class ReconnectTest : public test::ClientTest {
 protected:
@@ -46,15 +57,7 @@ TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStar
     ASSERT_TRUE(server.Accept());
     ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
     Advance(200);
-    WireMessage expected = login;
-    expected[3] = CmdRelogin;
-    expected[260] = 0xAB;
-    expected[261] = 0x80;
-    expected[268] = 0x01;
-    expected[269] = 0xFF;
-    expected[270] = 0x80;
-    expected[271] = 0x7F;
-    EXPECT_EQ(server.ReceiveMessage(), expected);
+    EXPECT_EQ(server.ReceiveMessage(), ExpectedRelogin(login, 0xAB, 0x80, {0x01, 0xFF, 0x80, 0x7F}));
     EXPECT_EQ(state().ReconnectAttempts, 1);
 
     WireMessage accepted = ServerMessage(CmdReloginResult, 1, {0x11, 0x11});
@@ -198,15 +201,7 @@ TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconne
     ASSERT_TRUE(Deliver([&] { return state().ProxyState == 2; }));
     const std::optional<WireMessage> relogin = tunnel();
     ASSERT_TRUE(relogin);
-    WireMessage expected = *login;
-    expected[3] = CmdRelogin;
-    expected[260] = 0x12;
-    expected[261] = 0x34;
-    expected[268] = 0x04;
-    expected[269] = 0x03;
-    expected[270] = 0x02;
-    expected[271] = 0x01;
-    EXPECT_EQ(*relogin, expected);
+    EXPECT_EQ(*relogin, ExpectedRelogin(*login, 0x12, 0x34, {0x04, 0x03, 0x02, 0x01}));
     EXPECT_EQ(state().ReconnectAttempts, 1);
     EXPECT_TRUE(platform_.message_boxes.empty());
 }
