@@ -9,7 +9,7 @@
 #include "connection/PluginPolling.h"
 #include "connection/Receiving.h"
 #include "connection/Reconnect.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "core/Commands.h"
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"

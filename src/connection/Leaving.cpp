@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "chat/ChatWindows.h"
-#include "connection/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 #include "core/Commands.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"

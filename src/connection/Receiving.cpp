@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "connection/IncomingChat.h"
+#include "chat/IncomingChat.h"
 #include "connection/LobbyMessages.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "platform/Errors.h"

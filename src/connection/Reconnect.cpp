@@ -3,7 +3,7 @@
 
 #include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"

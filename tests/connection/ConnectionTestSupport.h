@@ -24,7 +24,7 @@
 
 #include "connection/Leaving.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "connection/StartUp.h"
 #include "core/Client.h"
 #include "core/Commands.h"

@@ -10,7 +10,7 @@
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "connection/Reconnect.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"

@@ -7,7 +7,7 @@
 
 #include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "core/Commands.h"
 
 namespace hovk {

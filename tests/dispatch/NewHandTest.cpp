@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "connection/LobbyMessages.h"
+#include "core/LobbyWindow.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "core/Commands.h"
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "connection/LobbyMessages.h"
+#include "core/LobbyWindow.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "dispatch/Dispatch.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/SharedRoutines.h"
+#include "core/SharedRoutines.h"
+#include "core/LobbyWindow.h"
 #include "core/Client.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"

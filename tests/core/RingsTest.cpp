@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
+#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "core/Commands.h"
 
 namespace hovk {

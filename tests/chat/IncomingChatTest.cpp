@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
+#include "connection/ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
 #include "connection/Receiving.h"
