@@ -2,10 +2,10 @@
 #include "connection/LobbyMessages.h"
 
 #include "connection/Leaving.h"
-#include "core/Rings.h"
 #include "connection/Socks5.h"
 #include "connection/StartUp.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"

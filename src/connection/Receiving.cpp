@@ -5,9 +5,9 @@
 
 #include "chat/IncomingChat.h"
 #include "connection/LobbyMessages.h"
-#include "core/Rings.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 

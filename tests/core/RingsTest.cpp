@@ -7,8 +7,8 @@
 
 #include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
-#include "core/Rings.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 
 namespace hovk {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "core/LobbyWindow.h"
 #include "connection/Receiving.h"
-#include "core/Rings.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
+#include "core/Rings.h"
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"
 
