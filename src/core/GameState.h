@@ -20,9 +20,54 @@
 namespace hovk {
 
 // Boolean flags shared with the game code are 16-bit integers holding -1 for true, 0 for false.
+// Set them with True and False; test them as truth values (`if (state.LoggedIn)`,
+// `if (!state.LoggedIn)`), never against True, since a stored value other than -1 still counts
+// as set.
 using Flag = int16_t;
 constexpr Flag True = -1;
 constexpr Flag False = 0;
+
+// Where the SOCKS5 handshake stands: a request due to be sent, or sent and awaiting its reply.
+enum class ProxyStep : uint8_t {
+    Idle = 0,
+    GreetingDue = 1,
+    GreetingSent = 2,
+    SignInDue = 3,
+    SignInSent = 4,
+    ConnectDue = 5,
+    ConnectSent = 6,
+};
+
+// The player's turn input, in the order it moves on: the heartbeat's time-out acts only before
+// an own action is being handled.
+enum class TurnInput : int16_t {
+    PromptOpen = 0,     // the prompt is open
+    ClaimAnswered = 1,  // the claim buttons were answered
+    OwnAction = 2,      // an own action is being handled
+    TimedOut = 3,       // the turn timed out
+};
+
+// The ting chooser that is open.
+enum class TingChooser : int16_t {
+    None = 0,
+    TingDiscards = 1,  // the discards that declare ting
+    ChiTingPairs = 2,  // the chi pairs of a chi-ting
+};
+
+// A hand result on its way to the screen.
+enum class ResultPhase : int16_t {
+    None = 0,        // no result pending
+    InBoxPhase = 1,  // handed to the plug-in's treasure-box phase, waiting for display
+    Shown = 2,
+};
+
+// The lobby plug-in; its methods are called only above Off.
+enum class PluginState : int16_t {
+    Unavailable = -1,  // unavailable or being loaded
+    Off = 0,           // failed or stopped
+    Running = 1,       // running without treasure-box information
+    RunningWithBoxes = 2,
+};
 
 // Exactly 128 messages, so a message that starts at a multiple of MessageSize never runs
 // past the end of the array.
@@ -133,7 +178,7 @@ struct GameState {
     // 0 while the handshake owns the socket: arriving bytes go to ProxyBuffer, not ReceiveRing.
     Flag ProxyHandshakeDone = True;
     Flag ProxyActive = False;
-    uint8_t ProxyState = 0;
+    ProxyStep ProxyState = ProxyStep::Idle;
     std::array<uint8_t, ProxyBufferSize> ProxyBuffer{};
     int32_t ProxyWriteIndex = 0, ProxyReadIndex = 0;
 
@@ -273,15 +318,12 @@ struct GameState {
     Flag SeatNamesComplete = False;
     // The plug-in is to be stopped once the running result display ends.
     Flag PluginExitPending = False;
-    // 0 no result pending, 1 a hand result handed to the plug-in's box phase and waiting for
-    // display, 2 result shown.
-    int16_t ResultStage = 0;
+    ResultPhase ResultStage = ResultPhase::None;
 
     // ---- Player turn ---------------------------------------------------------------------------
-    // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
-    int16_t TurnInputState = 0;
+    TurnInput TurnInputState = TurnInput::PromptOpen;
     Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
-    int16_t TingChooserKind = 0;  // 0 none, 1 ting discards shown, 2 chi-ting pairs shown
+    TingChooser TingChooserKind = TingChooser::None;
     Flag HiddenByHideKey = False;
     int16_t TimeoutCount = 0;
 
@@ -321,8 +363,7 @@ struct GameState {
     std::string VoiceFolder;
 
     // ---- Plug-in, results and treasure boxes --------------------------------------------------------
-    // -1 unavailable, 0 idle or stopped, 1 running, 2 running with treasure boxes.
-    int16_t PropPluginState = 0;
+    PluginState PropPluginState = PluginState::Off;
     std::unique_ptr<PropPlugin> PropPluginObject;
     Flag PluginPollOn = False;
     Flag ScoreFormPending = False;  // the result window waits for the win animation to end
@@ -344,7 +385,7 @@ inline bool SmallLayout(const GameState& state) { return state.ScaleX != 1.0f; }
 
 // The plug-in to call, or null: it is called only while its state is above 0.
 inline PropPlugin* RunningPlugin(GameState& state) {
-    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
+    return state.PropPluginState > PluginState::Off ? state.PropPluginObject.get() : nullptr;
 }
 
 }  // namespace hovk

@@ -22,7 +22,7 @@ constexpr int TumblingFrameFirst = 6;
 constexpr int TumblingFrameCount = 10;
 
 void PlayActionSound(Client& client, int entry) {
-    if (client.state.SoundOn == True) PlaySoundFile(client, client.state.SoundFiles[entry], 0);
+    if (client.state.SoundOn) PlaySoundFile(client, client.state.SoundFiles[entry], 0);
 }
 
 void ShowDice(MainWindow& main, bool visible) {
@@ -90,7 +90,7 @@ void BuildWalls(Client& client) {
     state.TingCandidates[0] = 0;
     state.TingAfterChi = False;
     state.FirstTingSeat = -1;
-    state.TingChooserKind = 0;
+    state.TingChooserKind = TingChooser::None;
     state.TingAfterChiShown = False;
     state.TingChosen = False;
 }

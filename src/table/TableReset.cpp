@@ -95,7 +95,7 @@ void ClearTableAndLayWalls(Client& client) {
 
     state.ScoreFormPending = False;
     state.PluginExitPending = False;
-    state.ResultStage = 0;
+    state.ResultStage = ResultPhase::None;
     state.DrawnHand = False;
     state.BoxPhaseEnded = False;
 

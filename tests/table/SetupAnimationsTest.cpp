@@ -250,7 +250,7 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
         s.TingCandidates[1] = 0x24;
         s.TingAfterChi = True;
         s.FirstTingSeat = 2;
-        s.TingChooserKind = 1;
+        s.TingChooserKind = TingChooser::TingDiscards;
         s.TingAfterChiShown = True;
         s.TingChosen = True;
 
@@ -282,7 +282,8 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
         EXPECT_EQ(s.EndWallCount, 0);
         EXPECT_EQ(s.TingMode, 0);
         EXPECT_EQ(s.TingCandidates[0], 0) << "the candidate count";
-        EXPECT_EQ(s.TingAfterChi | s.TingChooserKind | s.TingAfterChiShown | s.TingChosen, 0);
+        EXPECT_EQ(s.TingAfterChi | s.TingAfterChiShown | s.TingChosen, 0);
+        EXPECT_EQ(s.TingChooserKind, TingChooser::None);
         EXPECT_EQ(s.FirstTingSeat, -1);
     }
 }
