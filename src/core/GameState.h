@@ -84,7 +84,77 @@ inline constexpr int16_t ProxyKindSocks5 = 5;
 inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, BarHide = 4, BarResult = 5,
                      BarHistory = 6, BarRules = 7, BarExit = 8;
 
-struct GameState {
+// What the seat-records reset (ResetSeatRecords) sets, reset together by assigning a fresh
+// value. Besides these it resets the four SeatHand records field by field (a seat's account
+// name, seat bit, tile codes and positions stay) and row 16 of each seat's SettlementDetail.
+struct SeatRecordTables {
+    // Account names by the server's seat index; appended to by the seat-name messages.
+    FixedTable<std::string, 4> SeatNames;
+    // This hand's score per seat.
+    FixedTable<double, 4> HandScore;
+    TileCode SpecialTile = -1;
+    TileCode BaoTile = -1;
+    // -1: the next single draw comes from the front of the wall.
+    Flag DrawFromFront = True;
+    // -1 while the own seat may discard.
+    Flag OwnDiscardTurn = False;
+    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
+    int16_t SeatMessageCount = 0;
+    // Element (RelativeSeat - 1) + 3 * row: another seat's tiles as the reveal sent them.
+    FixedTable<int16_t, 63> RevealedTiles;
+    // Images of the right seat's discards, in the order they were laid.
+    FixedTable<int16_t, 24> RightDiscardImages;
+    int16_t RightDiscardCount = 0;
+    // Element RelativeSeat + 4 * k: the images of the tiles a seat has laid aside face up.
+    FixedTable<int16_t, 32> AsideTileImages;
+    // The first seat that won this hand (RelativeSeat), -1 none.
+    int16_t WinnerSeat = -1;
+    // The hand-result messages of the current hand.
+    int16_t ResultMessageCount = 0;
+    Flag HandInProgress = False;
+
+    bool operator==(const SeatRecordTables&) const = default;
+};
+
+// What is cleared once the walls have been built for a new hand, reset together by assigning a
+// fresh value. The count of TingCandidates is cleared with them; the codes behind it are not.
+struct WallBuildTables {
+    // Concealed kongs of other seats whose faces are hidden: image, tile code and view of each.
+    FixedTable<int16_t, 16> HiddenKongImages;
+    FixedTable<int16_t, 16> HiddenKongCodes;
+    FixedTable<int16_t, 16> HiddenKongViews;
+    int16_t HiddenKongCount = 0;
+    // The first two dice of the hand, as the dispatcher takes them.
+    FixedTable<int16_t, 2> HandDice;
+    // -1 once the own hand has been opened by a claim.
+    Flag OwnHandOpen = False;
+    FixedTable<int16_t, 4> HandSlotShift;
+    // The byte the next CmdClaim carries at offset 17.
+    uint8_t ClaimExtra = 0;
+    // Tiles the own seat may not discard right after a chi, while BarredDiscardsOn is set.
+    Flag BarredDiscardsOn = False;
+    FixedTable<int16_t, 2> BarredDiscards;
+    // The score-detail messages of the current hand.
+    int16_t ScoreDetailCount = 0;
+    // The wall tiles whose faces the reveal at the end of a hand sent.
+    FixedTable<int16_t, 5> EndWallCodes;
+    FixedTable<int16_t, 5> EndWallImages;
+    uint8_t EndWallCount = 0;
+    // The ting offer: its mode and what was chosen of it.
+    int16_t TingMode = 0;
+    Flag TingAfterChi = False;
+    Flag TingChosen = False;
+    // RelativeSeat of the first seat that declared ting in this hand, -1 none.
+    int16_t FirstTingSeat = -1;
+    TingChooser TingChooserKind = TingChooser::None;
+    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
+
+    bool operator==(const WallBuildTables&) const = default;
+};
+
+// The groups above are bases, so their fields read as every other field of the state
+// (`state.WinnerSeat`) and a reset is one assignment to the group.
+struct GameState : SeatRecordTables, WallBuildTables {
     // ---- Layout -------------------------------------------------------------------------
     // Layout factors: 1.0 on a screen of at least 1024 x 768, 0.78125 otherwise.
     float ScaleX = 1.0f;
@@ -124,9 +194,9 @@ struct GameState {
     // The message being handled and its decoded header.
     WireMessage CurrentMessage{};
     CommandRecord ReceivedHeader;
-    // The chat line the next CmdChat carries, and the byte the next CmdClaim carries at 17.
+    // The chat line the next CmdChat carries (the byte the next CmdClaim carries at 17 is
+    // ClaimExtra, cleared with the walls).
     std::string OutgoingChat;
-    uint8_t ClaimExtra = 0;
 
     // ---- Heartbeat steps (a step runs when its counter reaches its threshold and its flag is on)
     bool SendPending = false;
@@ -186,13 +256,9 @@ struct GameState {
     int16_t ReconnectSeconds = 1;
     int16_t ReconnectAttempts = 0;
 
-    // ---- Receiving: seat names and the ting offer ----------------------------------------------
-    // Account names by the server's seat index; appended to, cleared by the table resets.
-    FixedTable<std::string, 4> SeatNames;
-    int16_t TingMode = 0;
-    Flag TingChosen = False;
-    Flag TingAfterChi = False;
-    // Entry 0 the number of candidates, then the candidate tile codes.
+    // ---- Receiving: the ting offer (the mode and flags are cleared with the walls) ----------------
+    // Entry 0 the number of candidates, then the candidate tile codes. Only the count is
+    // cleared with the walls; the codes behind it stay until the next offer overwrites them.
     FixedTable<int16_t, 15> TingCandidates;
 
     // ---- Plug-in items fetched by the heartbeat ----------------------------------------------------
@@ -208,7 +274,6 @@ struct GameState {
     // MJ_Image indexes of the next tile drawn from the front and from the back of the wall.
     int16_t WallFront = 0;
     int16_t WallBack = 0;
-    Flag DrawFromFront = True;
     // The latest discard in the middle of the table (-1 none) and its copies.
     int16_t DiscardImage = -1;
     int16_t MiddleTileImage = -1;
@@ -218,55 +283,16 @@ struct GameState {
     // Working tile cell sizes by RelativeSeat, set by each layout routine before use.
     FixedTable<int16_t, 4> SeatTileWidth;
     FixedTable<int16_t, 4> SeatTileHeight;
-    // Element RelativeSeat + 4 * k: the images of the tiles a seat has laid aside face up.
-    FixedTable<int16_t, 32> AsideTileImages;
     FixedTable<int16_t, 4> KongAdjust;
-    TileCode SpecialTile = -1;
-    // Element (RelativeSeat - 1) + 3 * row: another seat's tiles as the reveal sent them.
-    FixedTable<int16_t, 63> RevealedTiles;
     // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
     FixedTable<int16_t, 36> SeenTileGrid;
 
-    // ---- The hand on the table: reset with the seat records ------------------------------------
-    // Images of the right seat's discards, in the order they were laid.
-    FixedTable<int16_t, 24> RightDiscardImages;
-    int16_t RightDiscardCount = 0;
-    // The first seat that won this hand (RelativeSeat), -1 none.
-    int16_t WinnerSeat = -1;
-    // -1 while the own seat may discard.
-    Flag OwnDiscardTurn = False;
-    // The per-seat detail rows of the score details, [seat][row]; row 16 is cleared per hand.
+    // The per-seat detail rows of the score details, [seat][row]; only row 16 is cleared with
+    // the seat records.
     FixedTable<FixedTable<int16_t, 101>, 4> SettlementDetail;
-    // This hand's score per seat.
-    FixedTable<double, 4> HandScore;
-    // The hand-result and score-detail messages of the current hand.
-    int16_t ResultMessageCount = 0;
-    int16_t ScoreDetailCount = 0;
-
-    // ---- The hand on the table: cleared when the walls are built -------------------------------
-    // Concealed kongs of other seats whose faces are hidden: image, tile code and view of each.
-    FixedTable<int16_t, 16> HiddenKongImages;
-    FixedTable<int16_t, 16> HiddenKongCodes;
-    FixedTable<int16_t, 16> HiddenKongViews;
-    int16_t HiddenKongCount = 0;
-    // The first two dice of the hand, as the dispatcher takes them.
-    FixedTable<int16_t, 2> HandDice;
-    // -1 once the own hand has been opened by a claim.
-    Flag OwnHandOpen = False;
-    FixedTable<int16_t, 4> HandSlotShift;
-    // Tiles the own seat may not discard right after a chi, while BarredDiscardsOn is set.
-    Flag BarredDiscardsOn = False;
-    FixedTable<int16_t, 2> BarredDiscards;
-    // The wall tiles whose faces the reveal at the end of a hand sent.
-    FixedTable<int16_t, 5> EndWallCodes;
-    FixedTable<int16_t, 5> EndWallImages;
-    uint8_t EndWallCount = 0;
-    // RelativeSeat of the first seat that declared ting in this hand, -1 none.
-    int16_t FirstTingSeat = -1;
 
     // ---- Players and the hand (set by the dispatcher) -----------------------------------------------
     ::hovk::PlayerProfiles PlayerProfiles;
-    Flag HandInProgress = False;
     // From a hand's result until it has been shown: a player-left message stays undispatched.
     Flag HandOver = False;
     // Hold-back of plug-in relay messages after a hand result; a buffer holds a message while
@@ -279,8 +305,6 @@ struct GameState {
     int16_t TurnTimeLimit = 10;      // seconds
     int16_t CountdownSeconds = 0;  // shown in the label Number
     Flag TurnTimeoutArmed = False;
-    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
-    int16_t SeatMessageCount = 0;
     Flag SeatShuffleAnnounced = False;
     Flag WaitingScreenOn = False;     // the next ready countdown shows the seat-change screen
     Flag SeatChangeScreenOn = False;  // the seat-change screen is showing
@@ -292,7 +316,6 @@ struct GameState {
     Flag HandResultAwaited = False;
     int16_t PlayerCount = 0;
     Flag AdPageFailed = False;
-    TileCode BaoTile = -1;
     Flag BaoRevealedToOwn = False;
     int32_t WealthRate = 0;
     std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
@@ -322,8 +345,6 @@ struct GameState {
 
     // ---- Player turn ---------------------------------------------------------------------------
     TurnInput TurnInputState = TurnInput::PromptOpen;
-    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
-    TingChooser TingChooserKind = TingChooser::None;
     Flag HiddenByHideKey = False;
     int16_t TimeoutCount = 0;
 
