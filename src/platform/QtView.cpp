@@ -120,6 +120,7 @@ struct QtView::Impl final : view::ViewHost {
     ~Impl() override {
         windows.clear();
         retired.clear();
+        view::DropPreparedPictures();
     }
 
     Form* FindForm(int hwnd) override {
@@ -157,6 +158,8 @@ struct QtView::Impl final : view::ViewHost {
             if (!cancel && FindForm(hwnd) == form) forms.UnloadForm(form);
         });
     }
+
+    void Painted() override { ++paints; }
 
     // Destroys retired widgets, and Qt's own deferred deletions, when no Qt event handler is
     // running below us; inside one, the widget it runs in may be among them.
@@ -201,6 +204,7 @@ struct QtView::Impl final : view::ViewHost {
     int dispatch_depth = 0;
     bool syncing = false;
     std::exception_ptr pending;
+    int64_t paints = 0;
     std::unique_ptr<PaintProbe> probe;  // made once the application is
 };
 
@@ -255,6 +259,8 @@ void QtView::FlushPaint() {
     impl_->Sync();  // repaints every window whose form changed
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the native widgets' own
 }
+
+int64_t QtView::PaintCount() const { return impl_->paints; }
 
 QWidget* QtView::WindowOf(const Form& form) const {
     auto it = impl_->windows.find(form.Hwnd());
