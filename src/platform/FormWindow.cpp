@@ -2,6 +2,7 @@
 #include "platform/FormWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>

@@ -321,6 +321,7 @@ TEST_F(TableFixture, SettingTheValueAControlAlreadyHasChangesNothing) {
     text.SetText("hello");
     text.SetSelStart(2);
     form.SetOpacity(200);
+    tile.ZOrder(0);
 
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
+#include "connection/Heartbeat.h"
 #include "platform/QtView.h"
 #include "support/ScopedEnv.h"
 #include "table/SetupAnimations.h"
