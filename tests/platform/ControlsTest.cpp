@@ -348,7 +348,7 @@ TEST_F(TableFixture, SettingTheValueAControlAlreadyHasChangesNothing) {
         {"text caret", [&] { text.SetSelStart(2); }},
         {"window opacity", [&] { form.SetOpacity(200); }},
         {"window caption", [&] { form.SetCaption(form.Caption()); }},
-        {"window state", [&] { form.SetWindowState(0); }},
+        {"window state", [&] { form.SetWindowState(WindowState::Normal); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
