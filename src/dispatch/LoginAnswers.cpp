@@ -7,7 +7,7 @@
 //   16..115  the table's page address, ended by 0
 #include <algorithm>
 
-#include "connection/LobbyMessages.h"
+#include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"

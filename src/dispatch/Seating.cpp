@@ -3,8 +3,8 @@
 // CmdSeatName:  6 the seat's bit; 16..31 its account name (the decoder has kept it already)
 // CmdTableState: 6 game start: the dealer's bit; 15 0 waiting, 1 players quit, 2 game start,
 //                else coin shortage; 268..271 game start: the rejoin ticket, little-endian
-#include "connection/LobbyMessages.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "media/PictureResources.h"
 #include "shell/ShellServices.h"

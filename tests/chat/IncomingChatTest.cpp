@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
+#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "platform/SoundDevice.h"
