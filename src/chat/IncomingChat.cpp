@@ -57,7 +57,7 @@ void ShowQuickPhrase(Client& client, int16_t seat, const std::function<void(cons
         const int entry = header.Params[3] - 1;
         if (entry >= 0 && entry < list.ListCount()) phrase = list.List(entry);
     });
-    if (phrase.empty() || client.Main().WindowState() != 0 || state.SpeechBubblesOn != True) return;
+    if (phrase.empty() || client.Main().WindowState() != WindowState::Normal || !state.SpeechBubblesOn) return;
     step([&] { CreateSpeakBox(client, seat); });
     step([&] { client.Main().Chat.SetFocus(); });
     step([&] {
@@ -66,7 +66,7 @@ void ShowQuickPhrase(Client& client, int16_t seat, const std::function<void(cons
             box->SetVisible(true);
         }
     });
-    if (state.SoundOn == True) {
+    if (state.SoundOn) {
         step([&] {
             const PlayerProfile& speaker = state.PlayerProfiles[seat];
             const std::string file = state.VoiceFolder + "v" + speaker.VoiceGroup + speaker.VoiceVariant +

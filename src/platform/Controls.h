@@ -381,6 +381,9 @@ public:
     ControlKind Kind() const override { return ControlKind::WebView; }
 };
 
+// How a window shows on the screen.
+enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
+
 // A window. Its own geometry is in twips on the screen; its children use its ScaleMode.
 class Form : public Container {
 public:
@@ -393,9 +396,8 @@ public:
     void Show();
     void Hide();
     void SetVisible(bool v) override;
-    // 0 normal, 1 minimised, 2 maximised.
-    int WindowState() const { return window_state_; }
-    void SetWindowState(int v) { window_state_ = v; Touch(); }
+    ::hovk::WindowState WindowState() const { return window_state_; }
+    void SetWindowState(::hovk::WindowState v) { window_state_ = v; Touch(); }
     // 0..255; 255 is opaque.
     int Opacity() const { return opacity_; }
     void SetOpacity(int v) { opacity_ = v < 0 ? 0 : v > 255 ? 255 : v; Touch(); }
@@ -452,7 +454,7 @@ private:
     // and the input code must not touch the form afterwards.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string caption_;
-    int window_state_ = 0;
+    ::hovk::WindowState window_state_ = ::hovk::WindowState::Normal;
     int opacity_ = 255;
     bool always_on_top_ = false;
     std::vector<RectPx> shape_mask_;

@@ -449,8 +449,8 @@ void FormWindow::ApplyWindowProperties(const Form& form) {
 
     if (form.WindowState() != applied_state_ || !isVisible()) {
         applied_state_ = form.WindowState();
-        setWindowState(applied_state_ == 1   ? Qt::WindowMinimized
-                       : applied_state_ == 2 ? Qt::WindowMaximized
+        setWindowState(applied_state_ == WindowState::Minimized   ? Qt::WindowMinimized
+                       : applied_state_ == WindowState::Maximized ? Qt::WindowMaximized
                                              : Qt::WindowNoState);
     }
     if (!isVisible()) show();
@@ -521,7 +521,9 @@ void FormWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() != QEvent::WindowStateChange) return;
     Qt::WindowStates states = windowState();
-    int state = states & Qt::WindowMinimized ? 1 : states & Qt::WindowMaximized ? 2 : 0;
+    const WindowState state = states & Qt::WindowMinimized   ? WindowState::Minimized
+                              : states & Qt::WindowMaximized ? WindowState::Maximized
+                                                             : WindowState::Normal;
     if (state == applied_state_) return;
     // The player minimised or restored the window through the window system.
     applied_state_ = state;

@@ -164,7 +164,7 @@ private:
     bool applied_on_top_ = false;
     int applied_opacity_ = 255;
     std::vector<RectPx> applied_mask_;
-    int applied_state_ = 0;
+    WindowState applied_state_ = WindowState::Normal;
     const Control* applied_focus_ = nullptr;
 };
 

@@ -214,7 +214,7 @@ TEST_F(WallsTest, ClearingHidesTheHandsLeftoversAndKeepsAWealthMultiplier) {
         for (Flag* flag : {&state().ScoreFormPending, &state().PluginExitPending, &state().DrawnHand,
                            &state().BoxPhaseEnded, &state().BaoRevealedToOwn})
             *flag = True;
-        state().ResultStage = 2;
+        state().ResultStage = ResultPhase::Shown;
 
         ClearTableAndLayWalls(client_);
 
@@ -226,8 +226,9 @@ TEST_F(WallsTest, ClearingHidesTheHandsLeftoversAndKeepsAWealthMultiplier) {
         EXPECT_EQ(m.Imgwealth.Visible(), c.wealth_shown_after);
         EXPECT_EQ(m.lbwealth.Caption(), c.wealth_caption_after);
         EXPECT_EQ(state().ScoreFormPending | state().PluginExitPending | state().DrawnHand | state().BoxPhaseEnded |
-                      state().BaoRevealedToOwn | state().ResultStage,
+                      state().BaoRevealedToOwn,
                   0);
+        EXPECT_EQ(state().ResultStage, ResultPhase::None);
         EXPECT_FLOAT_EQ(m.Img_bg.Left(), 260);
         EXPECT_FLOAT_EQ(m.Img_bg.Top(), 400);
         EXPECT_FLOAT_EQ(m.Img_bg.Width(), 225);
