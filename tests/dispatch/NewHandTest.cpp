@@ -44,11 +44,11 @@ protected:
     // is off meanwhile); returns the virtual milliseconds it took.
     int64_t Handle(const WireMessage& message) {
         Arrive(message);
-        DecodeReceivedMessage(client_);
+        ReceivedMessage received = DecodeReceivedMessage(client_);
         main().TimerBong.SetEnabled(false);
         const int64_t start = Now();
         try {
-            DispatchServerMessage(client_, state().ReceivedHeader);
+            DispatchServerMessage(client_, received);
         } catch (const ProgramEnd& end) {
             ended_ = end.reason;
         }

@@ -20,9 +20,9 @@ protected:
     // Decodes and dispatches one server message; a program end is kept in ended_.
     void Handle(const WireMessage& message) {
         Arrive(message);
-        DecodeReceivedMessage(client_);
+        ReceivedMessage received = DecodeReceivedMessage(client_);
         try {
-            DispatchServerMessage(client_, state().ReceivedHeader);
+            DispatchServerMessage(client_, received);
         } catch (const ProgramEnd& end) {
             ended_ = end.reason;
         }
