@@ -1,8 +1,8 @@
 // The chat windows as far as the table code fills them; their layout joins with the chat code.
 #include "chat/ChatWindows.h"
 
-#include "connection/IncomingChat.h"
-#include "connection/SharedRoutines.h"
+#include "chat/IncomingChat.h"
+#include "core/SharedRoutines.h"
 
 namespace hovk {
 

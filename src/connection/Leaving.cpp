@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "chat/ChatWindows.h"
-#include "connection/SharedRoutines.h"
 #include "core/Commands.h"
+#include "core/SharedRoutines.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "results/PropPluginControl.h"

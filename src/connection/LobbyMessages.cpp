@@ -2,10 +2,10 @@
 #include "connection/LobbyMessages.h"
 
 #include "connection/Leaving.h"
-#include "connection/Rings.h"
 #include "connection/Socks5.h"
 #include "connection/StartUp.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"
@@ -13,23 +13,6 @@
 namespace hovk {
 
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-void SendSystemCommand(Client& client, uint32_t command) {
-    const std::string title = Trimmed(client.state.LobbyTitle);
-    if (title.empty()) return;
-    const WindowHandle lobby = client.lobby_link.FindWindowA(title);
-    client.state.LobbyWindow = lobby;
-    if (lobby == 0) EndProgram("the lobby window \"" + title + "\" is gone");
-    client.lobby_link.SendMessageA(lobby, WmSysCommand, command, 0);
-}
-
-void PostTo(Client& client, WindowHandle lobby, uint32_t message) { client.lobby_link.PostMessageA(lobby, message, 0, 0); }
 
 bool SocketConnected(Client& client) { return client.Main().Winsock1.State() == SocketState::Connected; }
 
@@ -65,39 +48,25 @@ void ConnectAndLogIn(Client& client) {
 
 }  // namespace
 
-WindowHandle FindLobbyWindow(Client& client) {
-    const std::string title = Trimmed(client.state.LobbyTitle);
-    client.state.LobbyWindow = title.empty() ? 0 : client.lobby_link.FindWindowA(title);
-    return client.state.LobbyWindow;
-}
-
-void PostLobbyMessage(Client& client, uint32_t message) {
-    if (WindowHandle lobby = FindLobbyWindow(client)) PostTo(client, lobby, message);
-}
-
-void RestoreLobbyWindow(Client& client) { SendSystemCommand(client, ScRestore); }
-
-void MinimizeLobbyWindow(Client& client) { SendSystemCommand(client, ScMinimize); }
-
 int32_t HandleLobbyMessage(Client& client, WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam) {
     GameState& state = client.state;
     switch (message) {
         case LobbyMsgBusy: {
             const WindowHandle lobby = FindLobbyWindow(client);
-            if (lobby != 0) PostTo(client, lobby, state.HandInProgress ? LobbyMsgBusy : LobbyMsgLeft);
+            if (lobby != 0) PostToLobby(client, lobby, state.HandInProgress ? LobbyMsgBusy : LobbyMsgLeft);
             return 0;
         }
         case LobbyMsgConnected: {
             const WindowHandle lobby = FindLobbyWindow(client);
             if (lobby == 0) return 0;
             if (state.AwaitingLoginReply) {
-                PostTo(client, lobby, LobbyMsgLoggingIn);
+                PostToLobby(client, lobby, LobbyMsgLoggingIn);
             } else if (state.HandInProgress) {
-                PostTo(client, lobby, LobbyMsgBusy);
+                PostToLobby(client, lobby, LobbyMsgBusy);
             } else {
                 LeaveOnLobbyOrder(client);
                 ClearTableAndLayWalls(client);
-                PostTo(client, lobby, LobbyMsgLeft);
+                PostToLobby(client, lobby, LobbyMsgLeft);
             }
             return 0;
         }

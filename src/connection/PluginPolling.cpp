@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "chat/ChatWindows.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/ShellServices.h"

@@ -3,9 +3,9 @@
 
 #include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
-#include "connection/Rings.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "table/TableReset.h"

@@ -3,10 +3,10 @@
 
 #include <charconv>
 
-#include "connection/IncomingChat.h"
+#include "chat/IncomingChat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
 

@@ -1,5 +1,5 @@
 // The answers to the login and to the reconnect login.
-#include "connection/LobbyMessages.h"
+#include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "platform/Errors.h"
 #include "results/PropPluginControl.h"

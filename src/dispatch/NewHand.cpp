@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "connection/Rings.h"
+#include "core/Rings.h"
 #include "dispatch/Handlers.h"
 #include "media/PictureResources.h"
 #include "shell/ShellServices.h"

@@ -1,6 +1,6 @@
 // The seating: the four seat names, and the table's state between hands.
-#include "connection/LobbyMessages.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "media/PictureResources.h"
 #include "shell/ShellServices.h"

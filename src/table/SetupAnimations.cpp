@@ -7,8 +7,8 @@
 #include <cmath>
 #include <exception>
 
-#include "connection/LobbyMessages.h"
-#include "connection/SharedRoutines.h"
+#include "core/LobbyWindow.h"
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"

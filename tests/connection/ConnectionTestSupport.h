@@ -24,11 +24,11 @@
 
 #include "connection/Leaving.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
 #include "connection/StartUp.h"
 #include "core/Client.h"
 #include "core/Commands.h"
 #include "core/PropPlugin.h"
+#include "core/Rings.h"
 #include "core/WireMessage.h"
 #include "platform/LobbyLink.h"
 #include "platform/Platform.h"

@@ -7,8 +7,8 @@
 
 #include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
-#include "connection/Rings.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 
 namespace hovk {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
+#include "core/Rings.h"
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"
 

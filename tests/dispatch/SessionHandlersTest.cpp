@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "connection/ConnectionTestSupport.h"
-#include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
 #include "dispatch/Dispatch.h"
 
 namespace hovk {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/LobbyMessages.h"
+#include "core/LobbyWindow.h"
 #include "platform/EventLoop.h"
 #include "platform/SoundDevice.h"
 #include "table/SetupAnimations.h"

@@ -1,12 +1,12 @@
 // The chat receiver.
-#include "connection/IncomingChat.h"
+#include "chat/IncomingChat.h"
 
 #include <functional>
 
 #include "chat/ChatFilter.h"
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
-#include "connection/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"

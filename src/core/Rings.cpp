@@ -1,5 +1,5 @@
 // Building and queuing outgoing messages; the ring arithmetic.
-#include "connection/Rings.h"
+#include "core/Rings.h"
 
 #include "core/Commands.h"
 #include "platform/Text.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/SharedRoutines.h"
 #include "core/Client.h"
+#include "core/LobbyWindow.h"
+#include "core/SharedRoutines.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 #include "support/TempFolder.h"

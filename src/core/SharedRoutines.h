@@ -1,6 +1,6 @@
 // Small routines the whole client calls: three ways of waiting, wrapping a text into the lines
-// of a list box, blank-filling, the lowest wealth rate of the table, and the lobby-window calls.
-// They keep no state of their own.
+// of a list box, blank-filling and the lowest wealth rate of the table. They keep no state of
+// their own. The lobby-window calls are in core/LobbyWindow.h.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +40,6 @@ std::string PadRight(std::string_view text, int16_t width);
 
 // The smallest positive entry of the seats' wealth rates, or 0 when none is positive.
 int32_t GetLowestWealthRate(const Client& client);
-
-// Restore or minimise the lobby's window (connection/LobbyMessages.h). Nothing happens with a
-// blank lobby title; a title that names no window ends the program.
-void RestoreLobbyWindow(Client& client);
-void MinimizeLobbyWindow(Client& client);
 
 namespace MainForm {
 // True when the first name a directory search for `path` yields equals `file_name` exactly.

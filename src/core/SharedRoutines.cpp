@@ -1,5 +1,5 @@
 // The small shared routines.
-#include "connection/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 
 #include <fnmatch.h>
 

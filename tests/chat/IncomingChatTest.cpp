@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
-#include "connection/IncomingChat.h"
+#include "chat/IncomingChat.h"
+#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "platform/SoundDevice.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
+#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
-#include "connection/Rings.h"
 #include "core/Commands.h"
+#include "core/Rings.h"
 
 namespace hovk {
 namespace {
