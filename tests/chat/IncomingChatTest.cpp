@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
-#include "chat/SpeakBox.h"
 #include "chat/IncomingChat.h"
-#include "connection/ConnectionTestSupport.h"
+#include "chat/SpeakBox.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "platform/SoundDevice.h"
 #include "platform/Text.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {

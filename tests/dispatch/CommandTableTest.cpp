@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 
-#include "connection/ConnectionTestSupport.h"
-#include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "dispatch/Dispatch.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {
@@ -64,12 +64,11 @@ TEST_F(CommandTableTest, EveryCommandNumberIsHandledEmptyWaitingForItsHandlerOrF
         const Disposition expected = listed ? row->second.disposition : Disposition::PluginToCome;
 
         // Answers that keep the client running: the login and the reconnection accepted.
-        WireMessage m = test::ServerMessage(command, 1, {static_cast<uint8_t>(command), 0x5A});
-        if (command == CmdLogin || command == CmdReloginResult) m[15] = 1;
+        const bool accepted = command == CmdLogin || command == CmdReloginResult;
         const std::array<uint8_t, 2> stamp_before = state().SessionStamp;
-        Arrive(m);
-        ReceivedMessage message = DecodeReceivedMessage(client_);
-        EXPECT_EQ(DispatchServerMessage(client_, message), expected);
+        EXPECT_EQ(DecodeAndDispatch("seat=1 stamp=" + std::to_string(command << 8 | 0x5A) + " cmd=" + std::to_string(command) +
+                                    (accepted ? " p3=1" : "")),
+                  expected);
         EXPECT_FALSE(ended_);
         EXPECT_TRUE(recorded.received.empty()) << "nothing is forwarded to the plug-in yet";
         if (command == CmdReloginResult) {
