@@ -40,7 +40,7 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
         const int entry = header.Params[3] - 1;
         if (entry >= 0 && entry < list.ListCount()) phrase = list.List(entry);
     });
-    if (phrase.empty() || client.Main().WindowState() != 0 || state.SpeechBubblesOn != True) return;
+    if (phrase.empty() || client.Main().WindowState() != WindowState::Normal || !state.SpeechBubblesOn) return;
     step([&] { CreateSpeakBox(client, seat); });
     step([&] { client.Main().Chat.SetFocus(); });
     step([&] {
@@ -49,7 +49,7 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
             box->SetVisible(true);
         }
     });
-    if (state.SoundOn == True) {
+    if (state.SoundOn) {
         step([&] {
             const PlayerProfile& speaker = state.PlayerProfiles[seat];
             const std::string file = state.VoiceFolder + "v" + speaker.VoiceGroup + speaker.VoiceVariant +

@@ -14,6 +14,7 @@
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
+#include "platform/Keys.h"
 #include "platform/Errors.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
@@ -54,8 +55,8 @@ void ShowPendingResultWindow(Client& client) {
     MainWindow& main = client.Main();
     if (BombPlayerAction(client) != 0 || !main.Img_bg.Visible()) return;
     main.Img_bg.SetVisible(false);
-    if (state.ScoreFormPending != True) return;
-    if (main.WindowState() != 1) {
+    if (!state.ScoreFormPending) return;
+    if (main.WindowState() != WindowState::Minimized) {
         ScoreForm& score = Score(client);
         score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
         score.Show();
@@ -96,8 +97,8 @@ void GiveUpSilentTable(Client& client) {
     if (FindLobbyWindow(client) == 0) EndProgram("the server went silent and the lobby is gone");
     main.Sysmsg(0).Clear();
     main.Sysmsg(0).AddItem("已经与服务器断开连接，请重新入座！");
-    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
-    main.SetWindowState(1);
+    if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::TableLeft);
+    main.SetWindowState(WindowState::Minimized);
     RestoreLobbyWindow(client);
     state.TableResetDone = False;
     CloseSession(client);
@@ -148,8 +149,8 @@ void LoginStep(Client& client) {
     state.LoginTicks = 0;
 }
 
-void LoadButtonPicture(Client& client, int button, int picture) {
-    LoadResourcePicture(client, PictureId(client.state.ButtonPictures[picture]), "GIF", client.Main().AnNiu[button]);
+void LoadButtonPicture(Client& client, int button, BarPicture pair, bool lit = false) {
+    LoadResourcePicture(client, BarPictureId(client.state, pair, lit), "GIF", client.Main().AnNiu[button]);
 }
 
 void BlinkStep(Client& client) {
@@ -169,10 +170,10 @@ void BlinkStep(Client& client) {
     }
     // A count of 8 gives four flashes.
     if (state.ChatBlinkCount < 1) {
-        LoadButtonPicture(client, BarChat, 2);
+        LoadButtonPicture(client, BarChat, BarPicture::Chat);
     } else {
         const int before = state.ChatBlinkCount--;
-        LoadButtonPicture(client, BarChat, before % 2 == 1 ? 3 : 2);
+        LoadButtonPicture(client, BarChat, BarPicture::Chat, before % 2 == 1);
     }
     state.BlinkTicks = 0;
 }
@@ -197,18 +198,18 @@ void HideCountdown(MainWindow& main) {
 
 void TurnTimedOut(Client& client) {
     GameState& state = client.state;
-    state.TurnInputState = 3;
+    state.TurnInputState = TurnInput::TimedOut;
     if (!state.HiddenByHideKey && !state.BaoRevealedToOwn) {
         ++state.TimeoutCount;
         if (state.TimeoutLimit > 0 && state.TimeoutCount >= state.TimeoutLimit) {
-            if (PropPlugin* plugin = RunningPlugin(state)) plugin->SetKeyDown(112);
-            MainForm::Pic1_KeyDown(client, 112, 0);
+            if (PropPlugin* plugin = RunningPlugin(state)) plugin->SetKeyDown(Key::F1);
+            MainForm::Pic1_KeyDown(client, Key::F1, 0);
         }
     }
     HideCountdown(client.Main());
     state.CountdownSeconds = state.BaoRevealedToOwn ? 0 : state.TurnTimeLimit;
     state.TurnCountdownOn = false;
-    if (state.TingChooserKind > 0)
+    if (state.TingChooserKind != TingChooser::None)
         MainForm::Chi_Click(client, 0);
     else
         AutoPlayOnTimeout(client);
@@ -221,7 +222,7 @@ void TurnCountdownStep(Client& client) {
         --state.CountdownSeconds;
         const bool warning = state.CountdownSeconds <= 5;
         ShowCountdown(main, state.CountdownSeconds, warning ? Red : Green);
-        if (warning && state.SoundOn == True) {
+        if (warning && state.SoundOn) {
             PlaySoundFile(client, state.SoundFiles[SoundWarning], 0);
             SetSoundVolume(client, 3000);
         }
@@ -229,7 +230,7 @@ void TurnCountdownStep(Client& client) {
         HideCountdown(main);
         state.CountdownSeconds = state.TurnTimeLimit;
         state.TurnCountdownOn = false;
-    } else if (state.CountdownSeconds == 0 && state.TurnInputState < 2) {
+    } else if (state.CountdownSeconds == 0 && state.TurnInputState < TurnInput::OwnAction) {
         TurnTimedOut(client);
     }
     // Armed with an own action under way: the check repeats every second.
@@ -262,7 +263,7 @@ void ReadyCountdownStep(Client& client) {
     }
     HideCountdown(main);
     if (!state.TableResetDone) {
-        LoadButtonPicture(client, BarStart, 6);
+        LoadButtonPicture(client, BarStart, BarPicture::Continue);
         state.BarButtonDisabled[BarStart] = True;
         ResetForNewHand(client);
         ClearTableAndLayWalls(client);
@@ -328,7 +329,7 @@ void TimerBong_Timer(Client& client) {
     if (state.LoggedIn && state.ReadyCountdownOn && SecondPassed(client, state.LastReadySecond))
         ReadyCountdownStep(client);
     if (StepDue(state.WatchTicks, WatchThreshold, state.ConnectionWatchOn)) ConnectionWatchStep(client);
-    if (StepDue(state.BubbleTicks, BubbleThreshold, state.BubbleTimerOn != False)) BubbleStep(client);
+    if (StepDue(state.BubbleTicks, BubbleThreshold, state.BubbleTimerOn)) BubbleStep(client);
     if (state.PluginPollOn) ServePlugin(client);
     // Also after a step has left the table.
     main.TimerBong.SetEnabled(true);

@@ -125,8 +125,8 @@ void CloseSession(Client& client) {
     std::filesystem::remove(client.platform.program_folder + "/info.bw", ignored);
     state.TableResetDone = False;
     state.HandNumber = 0;
-    main.SetWindowState(1);
-    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
+    main.SetWindowState(WindowState::Minimized);
+    if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::TableLeft);
     UnloadSpeechBubbles(client);
     state.SpeechBubblesOn = False;
     main.lbwealth.SetCaption("0");
@@ -155,7 +155,7 @@ void Form_Unload(Client& client) {
         if (form != main && form->Caption() != "speakbox") client.forms.UnloadForm(form);
     UnloadSpeechBubbles(client);
     // The plug-in is told before the main window goes, while its controls still exist.
-    if (state.PropPluginState > 0) StopPropPlugin(client, 1);
+    if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::ProgramExit);
     state.PropPluginObject.reset();
     if (main) client.forms.UnloadForm(main);
     EndProgram("the main window was closed");

@@ -41,7 +41,7 @@ void ConnectAndLogIn(Client& client) {
         ConnectThroughProxy(client);
     }
     state.BarButtonDisabled[BarStart] = False;
-    LoadResourcePicture(client, PictureId(state.ButtonPictures[4]), "GIF", main.AnNiu[BarStart]);
+    LoadResourcePicture(client, BarPictureId(state, BarPicture::Start), "GIF", main.AnNiu[BarStart]);
     main.Time_Img.SetVisible(false);
     main.Number.SetVisible(false);
 }
@@ -85,10 +85,10 @@ int32_t MainWindowProc(Client& client, WindowHandle, uint32_t message, uint32_t 
     if (message != WmSysCommand) return 0;
     MainWindow& main = client.Main();
     if (wparam == ScRestore) {
-        main.SetWindowState(0);
+        main.SetWindowState(WindowState::Normal);
         main.Show();
     } else if (wparam == ScMinimize) {
-        main.SetWindowState(1);
+        main.SetWindowState(WindowState::Minimized);
     }
     return 0;
 }

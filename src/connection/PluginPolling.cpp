@@ -115,7 +115,7 @@ bool ServePendingResult(Client& client) {
         state.BoxInfoAnnounced = False;
         state.ResultDisplayPending = False;
         state.BoxChosen = False;
-        if (state.PropPluginState == 2) {
+        if (state.PropPluginState == PluginState::RunningWithBoxes) {
             StartBoxPhase(client);
             return true;
         }

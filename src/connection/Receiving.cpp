@@ -58,7 +58,7 @@ namespace MainForm {
 void Winsock1_DataArrival(Client& client) {
     GameState& state = client.state;
     const std::vector<uint8_t> bytes = client.Main().Winsock1.GetData();
-    if (state.ProxyHandshakeDone == False) {
+    if (!state.ProxyHandshakeDone) {
         TakeProxyReplyBytes(client, bytes);
         return;
     }

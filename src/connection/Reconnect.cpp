@@ -100,8 +100,8 @@ void Form_Load(Client& client) {
     form.TimerCount.OnTimer = [&client] { TimerCount_Timer(client); };
     form.pbReconnect.OnClick = [&client](Control&) { pbReconnect_Click(client); };
     form.pbCancel.OnClick = [&client](Control&) { pbCancel_Click(client); };
-    LoadResourcePicture(client, PictureId(state.DialogButtonPictures[0]), "GIF", form.pbReconnect);
-    LoadResourcePicture(client, PictureId(state.DialogButtonPictures[2]), "GIF", form.pbCancel);
+    LoadResourcePicture(client, DialogPictureId(state, DialogPicture::Ok), "GIF", form.pbReconnect);
+    LoadResourcePicture(client, DialogPictureId(state, DialogPicture::Cancel), "GIF", form.pbCancel);
     state.ReconnectAttempts = 0;
     state.ReconnectSeconds = 1;
     ShowSeconds(client, form);
@@ -136,7 +136,7 @@ void pbReconnect_Click(Client& client) { StartAttempts(client, Window(client)); 
 
 void pbCancel_Click(Client& client) {
     if (!Connected(client)) {
-        client.Main().SetWindowState(1);
+        client.Main().SetWindowState(WindowState::Minimized);
         RestoreLobbyWindow(client);
         client.state.TableResetDone = False;
         CloseSession(client);

@@ -19,9 +19,9 @@ const std::string FailedSignIn = "代理服务器用户验证失败！";
 const std::string FailedConnect = "通过代理连接主站失败！";
 constexpr size_t MaxCredentialBytes = 255;
 
-const std::string& FailureText(uint8_t state) {
-    if (state == ProxySignInSent) return FailedSignIn;
-    if (state == ProxyConnectSent) return FailedConnect;
+const std::string& FailureText(ProxyStep state) {
+    if (state == ProxyStep::SignInSent) return FailedSignIn;
+    if (state == ProxyStep::ConnectSent) return FailedConnect;
     return FailedGreeting;
 }
 
@@ -49,7 +49,7 @@ int ConnectReplyLength(const GameState& state) {
     }
 }
 
-void Advance(Client& client, uint8_t next_state) {
+void Advance(Client& client, ProxyStep next_state) {
     client.state.ProxyState = next_state;
     SendProxyRequest(client);
 }
@@ -127,7 +127,7 @@ void ConnectThroughProxy(Client& client) {
     state.ProxyHandshakeDone = False;
     // Nothing is awaited until the greeting is out: a failure to reach the proxy is reported
     // once, below, and not as the failure of an earlier handshake's step.
-    state.ProxyState = ProxyIdle;
+    state.ProxyState = ProxyStep::Idle;
     socket.RemoteHost = state.ProxyHost;
     socket.RemotePort = state.ProxyPort;
     socket.Connect();
@@ -138,9 +138,9 @@ void ConnectThroughProxy(Client& client) {
         return;
     }
     state.AwaitingLoginReply = True;
-    state.ProxyState = ProxyIdle;
+    state.ProxyState = ProxyStep::Idle;
     ResetProxyBuffer(client);
-    if (state.ProxyActive) Advance(client, ProxyGreetingDue);
+    if (state.ProxyActive) Advance(client, ProxyStep::GreetingDue);
     state.ConnectionWatchOn = true;
     state.WatchTicks = 0;
 }
@@ -149,17 +149,17 @@ void SendProxyRequest(Client& client) {
     GameState& state = client.state;
     std::vector<uint8_t> request;
     switch (state.ProxyState) {
-        case ProxyGreetingDue:
+        case ProxyStep::GreetingDue:
             request = ProxyGreeting();
-            state.ProxyState = ProxyGreetingSent;
+            state.ProxyState = ProxyStep::GreetingSent;
             break;
-        case ProxySignInDue:
+        case ProxyStep::SignInDue:
             request = ProxySignInRequest(state.ProxyUser, state.ProxyPassword);
-            state.ProxyState = ProxySignInSent;
+            state.ProxyState = ProxyStep::SignInSent;
             break;
-        case ProxyConnectDue:
+        case ProxyStep::ConnectDue:
             request = ProxyConnectRequest(state.ServerHost, state.ServerPort);
-            state.ProxyState = ProxyConnectSent;
+            state.ProxyState = ProxyStep::ConnectSent;
             break;
         default:
             break;
@@ -175,21 +175,21 @@ void HandleProxyReply(Client& client) {
     const uint8_t r0 = ReplyByte(state, 0);
     const uint8_t r1 = ReplyByte(state, 1);
     switch (state.ProxyState) {
-        case ProxyGreetingSent:
+        case ProxyStep::GreetingSent:
             if (r0 == 5 && r1 == 2)
-                Advance(client, ProxySignInDue);
+                Advance(client, ProxyStep::SignInDue);
             else if (r0 == 5 && r1 == 0)
-                Advance(client, ProxyConnectDue);
+                Advance(client, ProxyStep::ConnectDue);
             else
                 FailProxy(client, FailedGreeting);
             break;
-        case ProxySignInSent:
+        case ProxyStep::SignInSent:
             if (r0 == 1 && r1 == 0)
-                Advance(client, ProxyConnectDue);
+                Advance(client, ProxyStep::ConnectDue);
             else
                 FailProxy(client, FailedSignIn);
             break;
-        case ProxyConnectSent: {
+        case ProxyStep::ConnectSent: {
             if (r0 != 5 || r1 != 0) {
                 FailProxy(client, FailedConnect);
                 break;
@@ -220,9 +220,9 @@ void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes) {
 }
 
 void ProxyConnectionLost(Client& client) {
-    const uint8_t awaited = client.state.ProxyState;
-    if (client.state.ProxyHandshakeDone != False) return;
-    if (awaited != ProxyGreetingSent && awaited != ProxySignInSent && awaited != ProxyConnectSent) return;
+    const ProxyStep awaited = client.state.ProxyState;
+    if (client.state.ProxyHandshakeDone) return;
+    if (awaited != ProxyStep::GreetingSent && awaited != ProxyStep::SignInSent && awaited != ProxyStep::ConnectSent) return;
     FailProxy(client, FailureText(awaited));
 }
 

@@ -10,24 +10,13 @@
 
 namespace hovk {
 
-// The handshake states: a request to be sent (odd) or sent and awaiting its reply (even).
-enum ProxyStates : uint8_t {
-    ProxyIdle = 0,
-    ProxyGreetingDue = 1,
-    ProxyGreetingSent = 2,
-    ProxySignInDue = 3,
-    ProxySignInSent = 4,
-    ProxyConnectDue = 5,
-    ProxyConnectSent = 6,
-};
-
 // How long the proxy may take to accept the connection before it counts as failed.
 inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
 
 // Connects to the proxy, waiting (responsively) for it to accept, and sends the greeting.
 // Callers call it with the socket closed.
 void ConnectThroughProxy(Client& client);
-// Builds and sends the request of ProxyState 1, 3 or 5 and advances to the awaiting state.
+// Builds and sends the request that ProxyState says is due and advances to awaiting its reply.
 void SendProxyRequest(Client& client);
 // Judges the reply in ProxyBuffer once it is complete; nothing in the other states.
 void HandleProxyReply(Client& client);

@@ -120,7 +120,7 @@ void SizeWindow(Client& client) {
 void StartSound(Client& client) {
     GameState& state = client.state;
     InitSoundFiles(client);
-    if (state.SoundOn != True) return;
+    if (!state.SoundOn) return;
     InitSound(client, client.Main());
     StopSound(client);
     StartBackgroundMusic(client);

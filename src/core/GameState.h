@@ -20,9 +20,54 @@
 namespace hovk {
 
 // Boolean flags shared with the game code are 16-bit integers holding -1 for true, 0 for false.
+// Set them with True and False; test them as truth values (`if (state.LoggedIn)`,
+// `if (!state.LoggedIn)`), never against True, since a stored value other than -1 still counts
+// as set.
 using Flag = int16_t;
 constexpr Flag True = -1;
 constexpr Flag False = 0;
+
+// Where the SOCKS5 handshake stands: a request due to be sent, or sent and awaiting its reply.
+enum class ProxyStep : uint8_t {
+    Idle = 0,
+    GreetingDue = 1,
+    GreetingSent = 2,
+    SignInDue = 3,
+    SignInSent = 4,
+    ConnectDue = 5,
+    ConnectSent = 6,
+};
+
+// The player's turn input, in the order it moves on: the heartbeat's time-out acts only before
+// an own action is being handled.
+enum class TurnInput : int16_t {
+    PromptOpen = 0,     // the prompt is open
+    ClaimAnswered = 1,  // the claim buttons were answered
+    OwnAction = 2,      // an own action is being handled
+    TimedOut = 3,       // the turn timed out
+};
+
+// The ting chooser that is open.
+enum class TingChooser : int16_t {
+    None = 0,
+    TingDiscards = 1,  // the discards that declare ting
+    ChiTingPairs = 2,  // the chi pairs of a chi-ting
+};
+
+// A hand result on its way to the screen.
+enum class ResultPhase : int16_t {
+    None = 0,        // no result pending
+    InBoxPhase = 1,  // handed to the plug-in's treasure-box phase, waiting for display
+    Shown = 2,
+};
+
+// The lobby plug-in; its methods are called only above Off.
+enum class PluginState : int16_t {
+    Unavailable = -1,  // unavailable or being loaded
+    Off = 0,           // failed or stopped
+    Running = 1,       // running without treasure-box information
+    RunningWithBoxes = 2,
+};
 
 // Exactly 128 messages, so a message that starts at a multiple of MessageSize never runs
 // past the end of the array.
@@ -39,7 +84,77 @@ inline constexpr int16_t ProxyKindSocks5 = 5;
 inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, BarHide = 4, BarResult = 5,
                      BarHistory = 6, BarRules = 7, BarExit = 8;
 
-struct GameState {
+// What the seat-records reset (ResetSeatRecords) sets, reset together by assigning a fresh
+// value. Besides these it resets the four SeatHand records field by field (a seat's account
+// name, seat bit, tile codes and positions stay) and row 16 of each seat's SettlementDetail.
+struct SeatRecordTables {
+    // Account names by the server's seat index; appended to by the seat-name messages.
+    FixedTable<std::string, 4> SeatNames;
+    // This hand's score per seat.
+    FixedTable<double, 4> HandScore;
+    TileCode SpecialTile = -1;
+    TileCode BaoTile = -1;
+    // -1: the next single draw comes from the front of the wall.
+    Flag DrawFromFront = True;
+    // -1 while the own seat may discard.
+    Flag OwnDiscardTurn = False;
+    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
+    int16_t SeatMessageCount = 0;
+    // Element (RelativeSeat - 1) + 3 * row: another seat's tiles as the reveal sent them.
+    FixedTable<int16_t, 63> RevealedTiles;
+    // Images of the right seat's discards, in the order they were laid.
+    FixedTable<int16_t, 24> RightDiscardImages;
+    int16_t RightDiscardCount = 0;
+    // Element RelativeSeat + 4 * k: the images of the tiles a seat has laid aside face up.
+    FixedTable<int16_t, 32> AsideTileImages;
+    // The first seat that won this hand (RelativeSeat), -1 none.
+    int16_t WinnerSeat = -1;
+    // The hand-result messages of the current hand.
+    int16_t ResultMessageCount = 0;
+    Flag HandInProgress = False;
+
+    bool operator==(const SeatRecordTables&) const = default;
+};
+
+// What is cleared once the walls have been built for a new hand, reset together by assigning a
+// fresh value. The count of TingCandidates is cleared with them; the codes behind it are not.
+struct WallBuildTables {
+    // Concealed kongs of other seats whose faces are hidden: image, tile code and view of each.
+    FixedTable<int16_t, 16> HiddenKongImages;
+    FixedTable<int16_t, 16> HiddenKongCodes;
+    FixedTable<int16_t, 16> HiddenKongViews;
+    int16_t HiddenKongCount = 0;
+    // The first two dice of the hand, as the dispatcher takes them.
+    FixedTable<int16_t, 2> HandDice;
+    // -1 once the own hand has been opened by a claim.
+    Flag OwnHandOpen = False;
+    FixedTable<int16_t, 4> HandSlotShift;
+    // The byte the next CmdClaim carries at offset 17.
+    uint8_t ClaimExtra = 0;
+    // Tiles the own seat may not discard right after a chi, while BarredDiscardsOn is set.
+    Flag BarredDiscardsOn = False;
+    FixedTable<int16_t, 2> BarredDiscards;
+    // The score-detail messages of the current hand.
+    int16_t ScoreDetailCount = 0;
+    // The wall tiles whose faces the reveal at the end of a hand sent.
+    FixedTable<int16_t, 5> EndWallCodes;
+    FixedTable<int16_t, 5> EndWallImages;
+    uint8_t EndWallCount = 0;
+    // The ting offer: its mode and what was chosen of it.
+    int16_t TingMode = 0;
+    Flag TingAfterChi = False;
+    Flag TingChosen = False;
+    // RelativeSeat of the first seat that declared ting in this hand, -1 none.
+    int16_t FirstTingSeat = -1;
+    TingChooser TingChooserKind = TingChooser::None;
+    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
+
+    bool operator==(const WallBuildTables&) const = default;
+};
+
+// The groups above are bases, so their fields read as every other field of the state
+// (`state.WinnerSeat`) and a reset is one assignment to the group.
+struct GameState : SeatRecordTables, WallBuildTables {
     // ---- Layout -------------------------------------------------------------------------
     // Layout factors: 1.0 on a screen of at least 1024 x 768, 0.78125 otherwise.
     float ScaleX = 1.0f;
@@ -81,9 +196,9 @@ struct GameState {
     // ReceivedHeader; its Params(4) and (5) never travel and stay the handlers' working space.
     WireMessage CurrentMessage{};
     CommandRecord ReceivedHeader;
-    // The chat line the next CmdChat carries, and the byte the next CmdClaim carries at 17.
+    // The chat line the next CmdChat carries (the byte the next CmdClaim carries at 17 is
+    // ClaimExtra, cleared with the walls).
     std::string OutgoingChat;
-    uint8_t ClaimExtra = 0;
 
     // ---- Heartbeat steps (a step runs when its counter reaches its threshold and its flag is on)
     bool SendPending = false;
@@ -135,7 +250,7 @@ struct GameState {
     // 0 while the handshake owns the socket: arriving bytes go to ProxyBuffer, not ReceiveRing.
     Flag ProxyHandshakeDone = True;
     Flag ProxyActive = False;
-    uint8_t ProxyState = 0;
+    ProxyStep ProxyState = ProxyStep::Idle;
     std::array<uint8_t, ProxyBufferSize> ProxyBuffer{};
     int32_t ProxyWriteIndex = 0, ProxyReadIndex = 0;
 
@@ -143,13 +258,9 @@ struct GameState {
     int16_t ReconnectSeconds = 1;
     int16_t ReconnectAttempts = 0;
 
-    // ---- Receiving: seat names and the ting offer ----------------------------------------------
-    // Account names by the server's seat index; appended to, cleared by the table resets.
-    FixedTable<std::string, 4> SeatNames;
-    int16_t TingMode = 0;
-    Flag TingChosen = False;
-    Flag TingAfterChi = False;
-    // Entry 0 the number of candidates, then the candidate tile codes.
+    // ---- Receiving: the ting offer (the mode and flags are cleared with the walls) ----------------
+    // Entry 0 the number of candidates, then the candidate tile codes. Only the count is
+    // cleared with the walls; the codes behind it stay until the next offer overwrites them.
     FixedTable<int16_t, 15> TingCandidates;
 
     // ---- Plug-in items fetched by the heartbeat ----------------------------------------------------
@@ -165,7 +276,6 @@ struct GameState {
     // MJ_Image indexes of the next tile drawn from the front and from the back of the wall.
     int16_t WallFront = 0;
     int16_t WallBack = 0;
-    Flag DrawFromFront = True;
     // The latest discard in the middle of the table (-1 none) and its copies.
     int16_t DiscardImage = -1;
     int16_t MiddleTileImage = -1;
@@ -175,55 +285,16 @@ struct GameState {
     // Working tile cell sizes by RelativeSeat, set by each layout routine before use.
     FixedTable<int16_t, 4> SeatTileWidth;
     FixedTable<int16_t, 4> SeatTileHeight;
-    // Element RelativeSeat + 4 * k: the images of the tiles a seat has laid aside face up.
-    FixedTable<int16_t, 32> AsideTileImages;
     FixedTable<int16_t, 4> KongAdjust;
-    TileCode SpecialTile = -1;
-    // Element (RelativeSeat - 1) + 3 * row: another seat's tiles as the reveal sent them.
-    FixedTable<int16_t, 63> RevealedTiles;
     // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
     FixedTable<int16_t, 36> SeenTileGrid;
 
-    // ---- The hand on the table: reset with the seat records ------------------------------------
-    // Images of the right seat's discards, in the order they were laid.
-    FixedTable<int16_t, 24> RightDiscardImages;
-    int16_t RightDiscardCount = 0;
-    // The first seat that won this hand (RelativeSeat), -1 none.
-    int16_t WinnerSeat = -1;
-    // -1 while the own seat may discard.
-    Flag OwnDiscardTurn = False;
-    // The per-seat detail rows of the score details, [seat][row]; row 16 is cleared per hand.
+    // The per-seat detail rows of the score details, [seat][row]; only row 16 is cleared with
+    // the seat records.
     FixedTable<FixedTable<int16_t, 101>, 4> SettlementDetail;
-    // This hand's score per seat.
-    FixedTable<double, 4> HandScore;
-    // The hand-result and score-detail messages of the current hand.
-    int16_t ResultMessageCount = 0;
-    int16_t ScoreDetailCount = 0;
-
-    // ---- The hand on the table: cleared when the walls are built -------------------------------
-    // Concealed kongs of other seats whose faces are hidden: image, tile code and view of each.
-    FixedTable<int16_t, 16> HiddenKongImages;
-    FixedTable<int16_t, 16> HiddenKongCodes;
-    FixedTable<int16_t, 16> HiddenKongViews;
-    int16_t HiddenKongCount = 0;
-    // The first two dice of the hand, as the dispatcher takes them.
-    FixedTable<int16_t, 2> HandDice;
-    // -1 once the own hand has been opened by a claim.
-    Flag OwnHandOpen = False;
-    FixedTable<int16_t, 4> HandSlotShift;
-    // Tiles the own seat may not discard right after a chi, while BarredDiscardsOn is set.
-    Flag BarredDiscardsOn = False;
-    FixedTable<int16_t, 2> BarredDiscards;
-    // The wall tiles whose faces the reveal at the end of a hand sent.
-    FixedTable<int16_t, 5> EndWallCodes;
-    FixedTable<int16_t, 5> EndWallImages;
-    uint8_t EndWallCount = 0;
-    // RelativeSeat of the first seat that declared ting in this hand, -1 none.
-    int16_t FirstTingSeat = -1;
 
     // ---- Players and the hand (set by the dispatcher) -----------------------------------------------
     ::hovk::PlayerProfiles PlayerProfiles;
-    Flag HandInProgress = False;
     // From a hand's result until it has been shown: a player-left message stays undispatched.
     Flag HandOver = False;
     // Hold-back of plug-in relay messages after a hand result; a buffer holds a message while
@@ -236,8 +307,6 @@ struct GameState {
     int16_t TurnTimeLimit = 10;      // seconds
     int16_t CountdownSeconds = 0;  // shown in the label Number
     Flag TurnTimeoutArmed = False;
-    // CmdSeatName, CmdPlayerInfo or CmdWatchHand messages of the current set of four.
-    int16_t SeatMessageCount = 0;
     Flag SeatShuffleAnnounced = False;
     Flag WaitingScreenOn = False;     // the next ready countdown shows the seat-change screen
     Flag SeatChangeScreenOn = False;  // the seat-change screen is showing
@@ -249,7 +318,6 @@ struct GameState {
     Flag HandResultAwaited = False;
     int16_t PlayerCount = 0;
     Flag AdPageFailed = False;
-    TileCode BaoTile = -1;
     Flag BaoRevealedToOwn = False;
     int32_t WealthRate = 0;
     std::array<int32_t, 4> SeatWealthRates{};  // by RelativeSeat; 0 a seat without one
@@ -275,15 +343,10 @@ struct GameState {
     Flag SeatNamesComplete = False;
     // The plug-in is to be stopped once the running result display ends.
     Flag PluginExitPending = False;
-    // 0 no result pending, 1 a hand result handed to the plug-in's box phase and waiting for
-    // display, 2 result shown.
-    int16_t ResultStage = 0;
+    ResultPhase ResultStage = ResultPhase::None;
 
     // ---- Player turn ---------------------------------------------------------------------------
-    // 0 prompt open, 1 claim buttons answered, 2 an own action being handled, 3 timed out.
-    int16_t TurnInputState = 0;
-    Flag TingAfterChiShown = False;  // the ting-discard chooser after a chi-ting has been opened
-    int16_t TingChooserKind = 0;  // 0 none, 1 ting discards shown, 2 chi-ting pairs shown
+    TurnInput TurnInputState = TurnInput::PromptOpen;
     Flag HiddenByHideKey = False;
     int16_t TimeoutCount = 0;
 
@@ -323,8 +386,7 @@ struct GameState {
     std::string VoiceFolder;
 
     // ---- Plug-in, results and treasure boxes --------------------------------------------------------
-    // -1 unavailable, 0 idle or stopped, 1 running, 2 running with treasure boxes.
-    int16_t PropPluginState = 0;
+    PluginState PropPluginState = PluginState::Off;
     std::unique_ptr<PropPlugin> PropPluginObject;
     Flag PluginPollOn = False;
     Flag ScoreFormPending = False;  // the result window waits for the win animation to end
@@ -346,7 +408,7 @@ inline bool SmallLayout(const GameState& state) { return state.ScaleX != 1.0f; }
 
 // The plug-in to call, or null: it is called only while its state is above 0.
 inline PropPlugin* RunningPlugin(GameState& state) {
-    return state.PropPluginState > 0 ? state.PropPluginObject.get() : nullptr;
+    return state.PropPluginState > PluginState::Off ? state.PropPluginObject.get() : nullptr;
 }
 
 }  // namespace hovk

@@ -71,7 +71,7 @@ void OnReloginResult(Client& client, ReceivedMessage& message) {
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
         return;
     }
-    if (state.PropPluginState > 0) StopPropPlugin(client, 0);
+    if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::TableLeft);
     client.platform.MessageBox("重连服务器失败，退出后请重新入座！", "hovk");
     RestoreLobbyWindow(client);
     EndProgram("the reconnection was refused");

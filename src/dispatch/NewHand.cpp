@@ -21,7 +21,7 @@ constexpr int WallImages = 112;
 // A held relay goes out with the own seat bit once its hold has been used up; the buffer is
 // then empty again (byte 3 = 0). One whose flag is still set stays held.
 void SendHeldMessage(Client& client, WireMessage& held, Flag hold_flag) {
-    if (held[WireOffset::Command] == 0 || hold_flag != False) return;
+    if (held[WireOffset::Command] == 0 || hold_flag) return;
     held[WireOffset::SeatBit] = client.state.SeatHands[0].SeatBit;
     QueueRawMessage(client, held);
     held[WireOffset::Command] = 0;
@@ -110,7 +110,7 @@ void SetStartMarks(Client& client) {
         Image& button = main.Operation[i];
         button.SetVisible(false);
         button.SetEnabled(false);
-        LoadResourcePicture(client, PictureId(state.ActionPictures[3 * i]), "GIF", button);
+        LoadResourcePicture(client, ClaimPictureId(state, static_cast<ClaimPicture>(i)), "GIF", button);
     }
 }
 

@@ -24,8 +24,8 @@ void OnGameStart(Client& client, ReceivedMessage& message) {
             break;
         }
     }
-    if (main.WindowState() != 0 && !state.HiddenByHideKey) {
-        main.SetWindowState(0);
+    if (main.WindowState() != WindowState::Normal && !state.HiddenByHideKey) {
+        main.SetWindowState(WindowState::Normal);
         MinimizeLobbyWindow(client);
     }
     // The ticket is never negative: one whose top byte would make it so is not taken.
@@ -48,7 +48,7 @@ void OnSeatName(Client& client, ReceivedMessage&) {
     for (int seat = 0; seat < 4; ++seat) main.OK[seat].SetVisible(false);
     if (++state.SeatMessageCount == 4) {
         state.SeatMessageCount = 0;
-        LoadResourcePicture(client, PictureId(state.ButtonPictures[6]), "GIF", main.AnNiu[BarStart]);
+        LoadResourcePicture(client, BarPictureId(state, BarPicture::Continue), "GIF", main.AnNiu[BarStart]);
         state.BarButtonDisabled[BarStart] = True;
         // The lowest server seat with the own name decides: it is matched last.
         const std::string own = state.SeatHands[0].AccountName;

@@ -100,6 +100,23 @@ int16_t TilePictureIndex(int16_t view, TileCode code) {
     return static_cast<int16_t>(view * 36 + suit * 9 + rank - 1);
 }
 
+int16_t BarPictureId(const GameState& state, BarPicture pair, bool lit) {
+    return PictureId(state.ButtonPictures[2 * static_cast<int>(pair) + (lit ? 1 : 0)]);
+}
+
+BarPicture BarButtonPicture(int button) {
+    // The start button's second pair sits between it and the settings button.
+    return static_cast<BarPicture>(button <= BarStart ? button : button + 1);
+}
+
+int16_t ClaimPictureId(const GameState& state, ClaimPicture button, bool lit) {
+    return PictureId(state.ActionPictures[3 * static_cast<int>(button) + (lit ? 1 : 0)]);
+}
+
+int16_t DialogPictureId(const GameState& state, DialogPicture entry) {
+    return PictureId(state.DialogButtonPictures[static_cast<int>(entry)]);
+}
+
 void BuildPictureTables(Client& client) {
     GameState& state = client.state;
     const bool small = SmallLayout(state);

@@ -35,6 +35,25 @@ void BuildPictureTables(Client& client);
 // The resource id a picture table holds as decimal text; 0 when it holds none.
 int16_t PictureId(const std::string& table_entry);
 
+// ButtonPictures holds the bar buttons' pictures as pairs, normal then lit; the start button has
+// a second pair, shown while it means "continue".
+enum class BarPicture : int16_t {
+    Send = 0, Chat = 1, Start = 2, Continue = 3, Settings = 4, Hide = 5, Results = 6, History = 7, Rules = 8, Exit = 9,
+};
+int16_t BarPictureId(const GameState& state, BarPicture pair, bool lit = false);
+// The first picture pair of bar button `button` (BarSend .. BarExit).
+BarPicture BarButtonPicture(int button);
+
+// ActionPictures holds the claim buttons' pictures as triples: normal, lit and a third.
+enum class ClaimPicture : int16_t { Chi = 0, Peng = 1, Kong = 2, Ting = 3, Pass = 4 };
+int16_t ClaimPictureId(const GameState& state, ClaimPicture button, bool lit = false);
+
+// DialogButtonPictures, by entry.
+enum class DialogPicture : int16_t {
+    Ok = 0, OkLit = 1, Cancel = 2, CancelLit = 3, TurnOff = 4, TurnOn = 5, Mandarin = 6, Dialect = 7,
+};
+int16_t DialogPictureId(const GameState& state, DialogPicture entry);
+
 // The raw bytes of resource `id` (a GIF, or a JPEG for the photos 870..875), empty when the
 // program has no such resource; for readers of their own, like the animated bao change (585).
 std::span<const uint8_t> ResourceBytes(int16_t id);

@@ -10,17 +10,17 @@ namespace {
 
 Flag Toggled(Flag flag) { return static_cast<Flag>(~flag); }
 
-void ShowPicture(Client& client, Image& target, VosSetPicture picture) {
-    const int16_t id = PictureId(client.state.DialogButtonPictures[static_cast<int16_t>(picture)]);
+void ShowPicture(Client& client, Image& target, DialogPicture picture) {
+    const int16_t id = DialogPictureId(client.state, picture);
     LoadResourcePicture(client, id, "GIF", target);
 }
 
-void ShowToggle(Client& client, VosSetForm& form, int option, VosSetPicture picture) {
+void ShowToggle(Client& client, VosSetForm& form, int option, DialogPicture picture) {
     ShowPicture(client, form.Command2[option], picture);
 }
 
 // A toggle shows what a click would do: turn the option off while it is on.
-VosSetPicture SwitchPicture(Flag on) { return on == True ? VosSetPicture::TurnOff : VosSetPicture::TurnOn; }
+DialogPicture SwitchPicture(Flag on) { return on ? DialogPicture::TurnOff : DialogPicture::TurnOn; }
 
 bool OwnVoiceIsMandarin(const GameState& state) { return state.PlayerProfiles[0].VoiceGroup == "00"; }
 
@@ -74,8 +74,8 @@ void Form_Load(Client& client) {
     VosSetForm& form = VosSetWindow(client);
     form.SetOpacity(200);
 
-    ShowPicture(client, form.Command1[0], VosSetPicture::Ok);
-    ShowPicture(client, form.Command1[1], VosSetPicture::Cancel);
+    ShowPicture(client, form.Command1[0], DialogPicture::Ok);
+    ShowPicture(client, form.Command1[1], DialogPicture::Cancel);
     // The OK button's picture sets its width, and Cancel is placed from that width.
     form.Command1[0].Move(28, 264);
     form.Command1[1].Move(form.Command1[0].Left() + form.Command1[0].Width() * 1.4f, form.Command1[0].Top());
@@ -88,9 +88,9 @@ void Form_Load(Client& client) {
         form.Command2[i].Move(label.Left() + label.Width() + 20, label.Top() + 3);
         // Whatever the switches hold, the switches start out drawn as on.
         if (i == OptionDialect)
-            ShowToggle(client, form, i, OwnVoiceIsMandarin(client.state) ? VosSetPicture::Mandarin : VosSetPicture::Dialect);
+            ShowToggle(client, form, i, OwnVoiceIsMandarin(client.state) ? DialogPicture::Mandarin : DialogPicture::Dialect);
         else
-            ShowToggle(client, form, i, VosSetPicture::TurnOff);
+            ShowToggle(client, form, i, DialogPicture::TurnOff);
     }
 }
 
@@ -101,7 +101,7 @@ void Command2_Click(Client& client, int16_t index) {
     form.ToggleChanged[index] = Toggled(form.ToggleChanged[index]);
     switch (index) {
         case OptionMusic:
-            if (state.MusicOn == True) {
+            if (state.MusicOn) {
                 state.MusicOn = False;
                 StopSound(client);
             } else {
@@ -111,20 +111,20 @@ void Command2_Click(Client& client, int16_t index) {
             ShowToggle(client, form, index, SwitchPicture(state.MusicOn));
             break;
         case OptionSystemSound:
-            state.SystemSoundOn = state.SystemSoundOn == True ? False : True;
+            state.SystemSoundOn = state.SystemSoundOn ? False : True;
             ShowToggle(client, form, index, SwitchPicture(state.SystemSoundOn));
             break;
         case OptionActionSounds:
-            state.SoundOn = state.SoundOn == True ? False : True;
+            state.SoundOn = state.SoundOn ? False : True;
             ShowToggle(client, form, index, SwitchPicture(state.SoundOn));
-            if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(1, state.SoundOn == True);
+            if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(1, state.SoundOn);
             break;
         case OptionDialect:
             // There is no way back to the Mandarin voices from here: the click only switches
             // to the dialect.
             if (OwnVoiceIsMandarin(state)) {
                 SwitchToDialect(client);
-                ShowToggle(client, form, index, VosSetPicture::Dialect);
+                ShowToggle(client, form, index, DialogPicture::Dialect);
             }
             break;
     }
@@ -136,26 +136,26 @@ void Command1_Click(Client& client, int16_t index) {
     VosSetForm& form = VosSetWindow(client);
     form.Hide();
     if (index == 1) {
-        if (form.ToggleChanged[OptionMusic] != False) {
+        if (form.ToggleChanged[OptionMusic]) {
             state.MusicOn = Toggled(state.MusicOn);
-            if (state.MusicOn == True)
+            if (state.MusicOn)
                 StartBackgroundMusic(client);
             else
                 StopSound(client);
             ShowToggle(client, form, OptionMusic, SwitchPicture(state.MusicOn));
         }
-        if (form.ToggleChanged[OptionSystemSound] != False) {
+        if (form.ToggleChanged[OptionSystemSound]) {
             state.SystemSoundOn = Toggled(state.SystemSoundOn);
             ShowToggle(client, form, OptionSystemSound, SwitchPicture(state.SystemSoundOn));
         }
         // The plug-in is not told that the action sounds went back.
-        if (form.ToggleChanged[OptionActionSounds] != False) {
+        if (form.ToggleChanged[OptionActionSounds]) {
             state.SoundOn = Toggled(state.SoundOn);
             ShowToggle(client, form, OptionActionSounds, SwitchPicture(state.SoundOn));
         }
-        if (form.ToggleChanged[OptionDialect] != False && OwnVoiceIsMandarin(state)) {
+        if (form.ToggleChanged[OptionDialect] && OwnVoiceIsMandarin(state)) {
             SwitchToDialect(client);
-            ShowToggle(client, form, OptionDialect, VosSetPicture::Dialect);
+            ShowToggle(client, form, OptionDialect, DialogPicture::Dialect);
             for (int seat = 0; seat < 4; ++seat)
                 if (state.PlayerProfiles[seat].Gender == 1) state.PlayerProfiles[seat].VoiceVariant = state.SavedVoiceVariants[seat];
         }

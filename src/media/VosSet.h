@@ -13,9 +13,6 @@ namespace hovk {
 // The options by toggle index.
 inline constexpr int OptionMusic = 0, OptionSystemSound = 1, OptionActionSounds = 2, OptionDialect = 3;
 
-// The DialogButtonPictures entries the window shows.
-enum class VosSetPicture : int16_t { Ok = 0, Cancel = 2, TurnOff = 4, TurnOn = 5, Mandarin = 6, Dialect = 7 };
-
 class VosSetForm : public Form {
 public:
     VosSetForm();

@@ -3,11 +3,11 @@
 
 namespace hovk {
 
-void StopPropPlugin(Client& client, int16_t mode) {
+void StopPropPlugin(Client& client, PluginExit mode) {
     GameState& state = client.state;
-    if (state.PropPluginState < 1) return;
-    if (state.PropPluginObject) state.PropPluginObject->InitExit(mode);
-    state.PropPluginState = 0;
+    if (state.PropPluginState <= PluginState::Off) return;
+    if (state.PropPluginObject) state.PropPluginObject->InitExit(static_cast<int16_t>(mode));
+    state.PropPluginState = PluginState::Off;
     state.PluginPollOn = False;
     state.BoxCountdownOn = False;
     // At shut-down the main window may be gone already.

@@ -9,8 +9,11 @@
 
 namespace hovk {
 
-// Ends the plug-in's use (mode 1 at program end, 0 otherwise); nothing while it is not running.
-void StopPropPlugin(Client& client, int16_t mode);
+// Why the plug-in's use ends; the plug-in receives the number.
+enum class PluginExit : int16_t { TableLeft = 0, ProgramExit = 1 };
+
+// Ends the plug-in's use; nothing while it is not running.
+void StopPropPlugin(Client& client, PluginExit mode);
 // A prop message in LbProp: layout = width, height, left, top; params = the display timer's
 // interval, tick count, font size, colour and alignment.
 void ShowPropMessage(Client& client, const std::string& text, const std::vector<int32_t>& layout,

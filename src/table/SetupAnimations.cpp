@@ -22,7 +22,7 @@ constexpr int TumblingFrameFirst = 6;
 constexpr int TumblingFrameCount = 10;
 
 void PlayActionSound(Client& client, int entry) {
-    if (client.state.SoundOn == True) PlaySoundFile(client, client.state.SoundFiles[entry], 0);
+    if (client.state.SoundOn) PlaySoundFile(client, client.state.SoundFiles[entry], 0);
 }
 
 void ShowDice(MainWindow& main, bool visible) {
@@ -70,29 +70,8 @@ void BuildWalls(Client& client) {
 
     PostLobbyMessage(client, LobbyMsgHandStart);
 
-    state.HiddenKongImages.fill(0);
-    state.HiddenKongCodes.fill(0);
-    state.HiddenKongViews.fill(0);
-    state.HiddenKongCount = 0;
-    state.HandDice[0] = 0;
-    state.HandDice[1] = 0;
-    state.OwnHandOpen = False;
-    state.HandSlotShift.fill(0);
-    state.ClaimExtra = 0;
-    state.BarredDiscardsOn = False;
-    state.BarredDiscards[0] = 0;
-    state.BarredDiscards[1] = 0;
-    state.ScoreDetailCount = 0;
-    state.EndWallCodes.fill(0);
-    state.EndWallImages.fill(0);
-    state.EndWallCount = 0;
-    state.TingMode = 0;
+    static_cast<WallBuildTables&>(state) = WallBuildTables{};
     state.TingCandidates[0] = 0;
-    state.TingAfterChi = False;
-    state.FirstTingSeat = -1;
-    state.TingChooserKind = 0;
-    state.TingAfterChiShown = False;
-    state.TingChosen = False;
 }
 
 }  // namespace

@@ -19,9 +19,6 @@ struct Scaled {
 
 Scaled ScaleOf(const GameState& state) { return {state.ScaleX, state.ScaleY}; }
 
-// The bar buttons' picture pairs: BarStart's second pair (entries 6 and 7) is not a first picture.
-int BarPictureEntry(int button) { return button <= BarStart ? 2 * button : 2 * button + 2; }
-
 void PlaceSpecialTileFrame(Client& client, const Scaled& s) {
     MainWindow& main = client.Main();
     main.Brellwick.SetLeft(s.X(932));
@@ -79,7 +76,7 @@ void PlaceBarButtons(Client& client, const Scaled& s) {
         // Only a button whose picture fails to load keeps this size.
         button.SetWidth(s.X(k == BarSend ? 50 : 60));
         button.SetHeight(s.Y(30));
-        LoadResourcePicture(client, PictureId(state.ButtonPictures[BarPictureEntry(k)]), "GIF", button);
+        LoadResourcePicture(client, BarPictureId(state, BarButtonPicture(k)), "GIF", button);
     }
     state.BarButtonDisabled[BarStart] = True;
 
@@ -183,7 +180,7 @@ void PlaceClaimButtons(Client& client, const Scaled& s) {
         // Only a button whose picture fails to load keeps this size.
         button.SetWidth(s.X(50));
         button.SetHeight(s.Y(71));
-        LoadResourcePicture(client, PictureId(client.state.ActionPictures[3 * k]), "GIF", button);
+        LoadResourcePicture(client, ClaimPictureId(client.state, static_cast<ClaimPicture>(k)), "GIF", button);
         if (k > 0) {
             // Touching buttons, spaced by the width the chi button came to.
             button.SetTop(chi.Top());
@@ -331,7 +328,7 @@ void LayoutTablePanels(Client& client) {
     PlaceKoupai(client, s);
     for (int k = 1; k <= 9; ++k) main.Chi.Load(k);
     state.PluginExitPending = False;
-    state.ResultStage = 0;
+    state.ResultStage = ResultPhase::None;
     PlaceBank(client, s);
 }
 

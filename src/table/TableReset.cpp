@@ -95,7 +95,7 @@ void ClearTableAndLayWalls(Client& client) {
 
     state.ScoreFormPending = False;
     state.PluginExitPending = False;
-    state.ResultStage = 0;
+    state.ResultStage = ResultPhase::None;
     state.DrawnHand = False;
     state.BoxPhaseEnded = False;
 
@@ -134,21 +134,8 @@ void ResetSeatRecords(Client& client) {
         seat.RedAsideCount = 0;
         seat.SpecialAsideCount = 0;
         state.SettlementDetail[s][16] = 0;
-        state.HandScore[s] = 0;
-        state.SeatNames[s] = "";
     }
-    state.SpecialTile = -1;
-    state.BaoTile = -1;
-    state.DrawFromFront = True;
-    state.OwnDiscardTurn = False;
-    state.SeatMessageCount = 0;
-    state.RevealedTiles.fill(0);
-    state.RightDiscardImages.fill(0);
-    state.RightDiscardCount = 0;
-    state.AsideTileImages.fill(0);
-    state.WinnerSeat = -1;
-    state.ResultMessageCount = 0;
-    state.HandInProgress = False;
+    static_cast<SeatRecordTables&>(state) = SeatRecordTables{};
 }
 
 // The ready sequence's copy: the same reset, kept under its own name for its callers.

@@ -145,12 +145,12 @@ TEST_F(IncomingChatTest, PluginMessageInAChatGoesToTheRunningPluginAndIsNotShown
         m[238] = 0x01;
         m[239] = mark;
 
-        state().PropPluginState = 0;
+        state().PropPluginState = PluginState::Off;
         Receive(m);
         auto plugin = std::make_unique<test::RecordingPlugin>();
         test::RecordingPlugin& recorded = *plugin;
         state().PropPluginObject = std::move(plugin);
-        state().PropPluginState = 1;
+        state().PropPluginState = PluginState::Running;
         Receive(m);
 
         ASSERT_EQ(recorded.received.size(), 1u) << "dropped silently while no plug-in runs";
@@ -200,7 +200,7 @@ TEST_F(IncomingChatTest, NoBubbleWhileTheWindowIsMinimisedOrBubblesAreOff) {
     state().SpeechBubblesOn = False;
     Receive(m);
     state().SpeechBubblesOn = True;
-    main().SetWindowState(1);
+    main().SetWindowState(WindowState::Minimized);
     Receive(m);
     EXPECT_EQ(client_.forms.FindByCaption("speakbox"), nullptr);
     EXPECT_EQ(History().size(), 2u);

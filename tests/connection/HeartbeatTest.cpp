@@ -238,8 +238,8 @@ TEST_F(HeartbeatStepsTest, ClaimBubbleIsHiddenTwoSecondsAfterItAppeared) {
 }
 
 TEST_F(HeartbeatStepsTest, PendingResultWindowIsShownCentredOnceTheWinAnimationHasStopped) {
-    for (int window_state : {1, 0}) {
-        SCOPED_TRACE(window_state == 1 ? "minimised" : "normal");
+    for (WindowState window_state : {WindowState::Minimized, WindowState::Normal}) {
+        SCOPED_TRACE(window_state == WindowState::Minimized ? "minimised" : "normal");
         main().SetWindowState(window_state);
         main().Img_bg.SetVisible(true);
         state().ScoreFormPending = True;
@@ -248,7 +248,7 @@ TEST_F(HeartbeatStepsTest, PendingResultWindowIsShownCentredOnceTheWinAnimationH
         Advance(50);
         EXPECT_FALSE(main().Img_bg.Visible());
         EXPECT_EQ(state().ScoreFormPending, False) << "cleared in either case";
-        EXPECT_EQ(score.Visible(), window_state == 0);
+        EXPECT_EQ(score.Visible(), window_state == WindowState::Normal);
     }
     ScoreForm& score = Score(client_);
     EXPECT_EQ(score.Left(), main().Left() + (main().Width() - score.Width()) / 2);
@@ -268,7 +268,7 @@ TEST_F(HeartbeatStepsTest, ASilentServerDuringAHandGivesTheTableUpAfter5000Recei
     EXPECT_EQ(state().ReceiveWatchdogTicks, 0);
     EXPECT_EQ(state().HandInProgress, False) << "the session is closed";
     EXPECT_EQ(state().TableResetDone, False);
-    EXPECT_EQ(main().WindowState(), 1);
+    EXPECT_EQ(main().WindowState(), WindowState::Minimized);
     EXPECT_TRUE(Deliver([&] { return !lobby_.system_commands.empty(); }));
     EXPECT_EQ(lobby_.system_commands.back(), ScRestore);
     EXPECT_FALSE(ended_);
@@ -304,7 +304,7 @@ protected:
         state().CountdownSeconds = seconds;
         state().TurnCountdownOn = true;
         state().TurnTimeoutArmed = True;
-        state().TurnInputState = 0;
+        state().TurnInputState = TurnInput::PromptOpen;
         state().LastTurnSecond = platform_.clock().NowMs();
         main().Number.SetVisible(true);
     }
@@ -324,9 +324,9 @@ TEST_F(CountdownTest, TurnCountsDownBySecondsAndTimesOutASecondAfterZero) {
         EXPECT_EQ(main().Number.Caption(), step.caption);
         EXPECT_EQ(main().Number.ForeColor(), step.colour);
     }
-    EXPECT_EQ(state().TurnInputState, 0);
+    EXPECT_EQ(state().TurnInputState, TurnInput::PromptOpen);
     Advance(1000);
-    EXPECT_EQ(state().TurnInputState, 3);
+    EXPECT_EQ(state().TurnInputState, TurnInput::TimedOut);
     EXPECT_EQ(state().TimeoutCount, 1);
     EXPECT_EQ(state().CountdownSeconds, 10);
     EXPECT_FALSE(state().TurnCountdownOn);
@@ -337,7 +337,7 @@ TEST_F(CountdownTest, RepeatedTimeOutsPressTheHideKeyFromTheLimitOn) {
     auto plugin = std::make_unique<test::RecordingPlugin>();
     test::RecordingPlugin& recorded = *plugin;
     state().PropPluginObject = std::move(plugin);
-    state().PropPluginState = 1;
+    state().PropPluginState = PluginState::Running;
     for (int16_t limit : {int16_t{3}, int16_t{0}}) {
         SCOPED_TRACE(limit);
         state().TimeoutLimit = limit;
@@ -359,7 +359,7 @@ TEST_F(CountdownTest, AfterTheBaoIsRevealedTimeOutsAreNotCounted) {
     state().BaoRevealedToOwn = True;
     StartTurn(0);
     Advance(1000);
-    EXPECT_EQ(state().TurnInputState, 3);
+    EXPECT_EQ(state().TurnInputState, TurnInput::TimedOut);
     EXPECT_EQ(state().TimeoutCount, 0);
     EXPECT_EQ(state().CountdownSeconds, 0);
 }

@@ -73,7 +73,7 @@ TEST_F(LeavingTest, CloseSessionResetsTheTableAndIsHarmlessTwice) {
     auto plugin = std::make_unique<test::RecordingPlugin>();
     test::RecordingPlugin& recorded = *plugin;
     state().PropPluginObject = std::move(plugin);
-    state().PropPluginState = 2;
+    state().PropPluginState = PluginState::RunningWithBoxes;
     state().HandInProgress = True;
     state().SeatHands[1].SeatBit = 2;
     state().SeatHands[1].AccountName = "bob";
@@ -98,7 +98,7 @@ TEST_F(LeavingTest, CloseSessionResetsTheTableAndIsHarmlessTwice) {
         EXPECT_EQ(state().HandInProgress, False);
         EXPECT_EQ(state().BarButtonDisabled[BarStart], True);
         EXPECT_EQ(state().StartNotPressed, True);
-        EXPECT_EQ(main().WindowState(), 1);
+        EXPECT_EQ(main().WindowState(), WindowState::Minimized);
         EXPECT_EQ(state().SeatHands[1].SeatBit, 0);
         EXPECT_EQ(state().SeatHands[1].AccountName, "");
         EXPECT_EQ(state().PlayerProfiles[1].DisplayName, "");
@@ -114,7 +114,7 @@ TEST_F(LeavingTest, CloseSessionResetsTheTableAndIsHarmlessTwice) {
         EXPECT_FALSE(std::filesystem::exists(history));
         EXPECT_EQ(state().SeatWealthRates, (std::array<int32_t, 4>{}));
         EXPECT_EQ(main().lbwealth.Caption(), "0");
-        EXPECT_EQ(state().PropPluginState, 0);
+        EXPECT_EQ(state().PropPluginState, PluginState::Off);
     }
     EXPECT_EQ(std::count(recorded.calls.begin(), recorded.calls.end(), "InitExit(0)"), 1) << "stopped once";
 }
@@ -126,7 +126,7 @@ TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {
     auto plugin = std::make_unique<test::RecordingPlugin>();
     plugin->outlives = &calls;
     state().PropPluginObject = std::move(plugin);
-    state().PropPluginState = 1;
+    state().PropPluginState = PluginState::Running;
     Talk(client_).Show();
     CreateSpeakBox(client_, 1);
     bool cancel = false;
@@ -134,7 +134,7 @@ TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "InitExit(1)");
     EXPECT_EQ(state().PropPluginObject, nullptr);
-    EXPECT_EQ(state().PropPluginState, 0);
+    EXPECT_EQ(state().PropPluginState, PluginState::Off);
     EXPECT_TRUE(client_.forms.All().empty()) << "every window unloaded";
     // The lobby's messages no longer reach the table code.
     lobby_.Post("hovk", 1125);

@@ -80,7 +80,7 @@ TEST_F(LobbyMessagesTest, ConnectedBetweenHandsLeavesTheTableAndAnswersLeft) {
     EXPECT_EQ(server.ReceiveMessage(), LeaveMessage(4));
     EXPECT_TRUE(server.ClosedByClient());
     EXPECT_EQ(main().Winsock1.State(), SocketState::Closed);
-    EXPECT_EQ(main().WindowState(), 1) << "minimised until the lobby calls it back";
+    EXPECT_EQ(main().WindowState(), WindowState::Minimized) << "minimised until the lobby calls it back";
 }
 
 TEST_F(LobbyMessagesTest, LeftDuringAHandLeavesAtOnceWithoutAnswer) {
@@ -114,15 +114,15 @@ TEST_F(LobbyMessagesTest, EnterReconnectsAndLogsInWithTheLoginCommandAgain) {
 TEST_F(LobbyMessagesTest, OtherMessagesReachTheWindowsOwnProcedure) {
     LoopbackPeer server;
     LogInQuietly(server);
-    main().SetWindowState(0);
+    main().SetWindowState(WindowState::Normal);
     LobbySays(15, 0);            // a paint, say: nothing happens
     LobbySays(WmSysCommand, 0);  // with wParam 0: not a restore or minimise
-    EXPECT_EQ(main().WindowState(), 0);
+    EXPECT_EQ(main().WindowState(), WindowState::Normal);
     client_.lobby_link.PostMessageA(client_.lobby_link.OwnWindow(), WmSysCommand, ScMinimize, 0);
-    Deliver([&] { return main().WindowState() == 1; });
+    Deliver([&] { return main().WindowState() == WindowState::Minimized; });
     client_.lobby_link.PostMessageA(client_.lobby_link.OwnWindow(), WmSysCommand, ScRestore, 0);
-    Deliver([&] { return main().WindowState() == 0; });
-    EXPECT_EQ(main().WindowState(), 0);
+    Deliver([&] { return main().WindowState() == WindowState::Normal; });
+    EXPECT_EQ(main().WindowState(), WindowState::Normal);
     EXPECT_TRUE(lobby_.messages.empty());
 }
 

@@ -23,7 +23,7 @@ protected:
         auto plugin = std::make_unique<test::RecordingPlugin>();
         plugin_ = plugin.get();
         state().PropPluginObject = std::move(plugin);
-        state().PropPluginState = 1;
+        state().PropPluginState = PluginState::Running;
         state().PluginPollOn = True;
         Advance(200);
         plugin_->calls.clear();
@@ -92,7 +92,7 @@ TEST_F(PluginPollingTest, PendingResultWaitsForTheBoxPrizes) {
 }
 
 TEST_F(PluginPollingTest, WithTheBoxesTheBoxPhaseTakesTheResultsPlace) {
-    state().PropPluginState = 2;
+    state().PropPluginState = PluginState::RunningWithBoxes;
     state().ResultDisplayPending = True;
     state().BoxInfoAnnounced = True;
     plugin_->score_answer = 1;
@@ -136,7 +136,7 @@ public:
     void GetSendBuff(Picture& picture, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
                      std::vector<int32_t>& layout, std::vector<int32_t>& params) override {
         RecordingPlugin::GetSendBuff(picture, text, message, kind, layout, params);
-        state_.PropPluginState = 0;
+        state_.PropPluginState = PluginState::Off;
     }
 
 private:
@@ -159,7 +159,7 @@ TEST_F(PluginPollingTest, APluginStoppedDuringItsItemsIsAskedNothingMoreThatTick
 
 TEST_F(PluginPollingTest, NothingIsAskedOfAStoppedPlugin) {
     plugin_->items = {{0, "x", {}, {}}};
-    state().PropPluginState = 0;
+    state().PropPluginState = PluginState::Off;
     state().ResultDisplayPending = True;
     state().BoxInfoAnnounced = True;
     Tick();

@@ -128,7 +128,7 @@ TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
     frmReconnect::pbCancel_Click(client_);
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
     EXPECT_EQ(state().TableResetDone, False);
-    EXPECT_EQ(main().WindowState(), 1);
+    EXPECT_EQ(main().WindowState(), WindowState::Minimized);
     EXPECT_EQ(state().BarButtonDisabled[BarStart], True);
     Deliver([&] { return !lobby_.system_commands.empty(); });
     EXPECT_EQ(lobby_.system_commands, (std::vector<uint32_t>{ScRestore}));
@@ -181,7 +181,7 @@ TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconne
     auto tunnel = [&] {
         EXPECT_EQ(proxy.Receive(4), (std::vector<uint8_t>{5, 2, 0, 2}));
         proxy.Send(std::vector<uint8_t>{5, 0});
-        EXPECT_TRUE(Deliver([&] { return state().ProxyState == 6; }));
+        EXPECT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::ConnectSent; }));
         EXPECT_EQ(proxy.Receive(10), (std::vector<uint8_t>{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
         proxy.Send(std::vector<uint8_t>{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
         EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
@@ -198,7 +198,7 @@ TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconne
 
     Advance(4000);  // the first attempt: a new connection to the proxy and a new handshake
     ASSERT_TRUE(proxy.Accept());
-    ASSERT_TRUE(Deliver([&] { return state().ProxyState == 2; }));
+    ASSERT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::GreetingSent; }));
     const std::optional<WireMessage> relogin = tunnel();
     ASSERT_TRUE(relogin);
     EXPECT_EQ(*relogin, ExpectedRelogin(*login, 0x12, 0x34, {0x04, 0x03, 0x02, 0x01}));

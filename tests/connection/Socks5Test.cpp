@@ -44,7 +44,7 @@ protected:
     // The proxy answers; the client takes the bytes in.
     void Reply(LoopbackPeer& proxy, const Bytes& bytes) {
         const int32_t expected = state().ProxyWriteIndex + static_cast<int32_t>(bytes.size());
-        const uint8_t proxy_state = state().ProxyState;
+        const ProxyStep proxy_state = state().ProxyState;
         proxy.Send(bytes);
         fresh.Deliver([&] {
             return state().ProxyWriteIndex >= expected || state().ProxyState != proxy_state ||
@@ -62,7 +62,7 @@ TEST_F(Socks5Test, NoAuthenticationTunnelWithTheReplySplitAcrossReads) {
     StartThrough(proxy);
     EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled()) << "not before the tunnel is up";
     Reply(proxy, {5});
-    EXPECT_EQ(state().ProxyState, ProxyGreetingSent) << "half a reply is not judged";
+    EXPECT_EQ(state().ProxyState, ProxyStep::GreetingSent) << "half a reply is not judged";
     Reply(proxy, {0});
     EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
 
@@ -184,11 +184,11 @@ TEST(Socks5FailureTest, AProxyThatRefusesTheConnectionFailsWithTheGreetingText) 
 TEST_F(Socks5Test, AReplyWithNoHandshakeRunningIsIgnored) {
     LoopbackPeer proxy;
     StartThrough(proxy);
-    state().ProxyState = ProxyIdle;
+    state().ProxyState = ProxyStep::Idle;
     Reply(proxy, {5, 0});
     EXPECT_TRUE(proxy.Quiet(50));
     EXPECT_TRUE(Boxes().empty());
-    EXPECT_EQ(state().ProxyState, ProxyIdle);
+    EXPECT_EQ(state().ProxyState, ProxyStep::Idle);
 }
 
 }  // namespace

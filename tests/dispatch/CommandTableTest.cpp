@@ -53,7 +53,7 @@ TEST_F(CommandTableTest, EveryCommandNumberIsHandledEmptyWaitingForItsHandlerOrF
     auto plugin = std::make_unique<test::RecordingPlugin>();
     test::RecordingPlugin& recorded = *plugin;
     state().PropPluginObject = std::move(plugin);
-    state().PropPluginState = 1;
+    state().PropPluginState = PluginState::Running;
     for (int command = 0; command < 256; ++command) {
         const auto row = CommandTable().find(command);
         const bool listed = row != CommandTable().end();

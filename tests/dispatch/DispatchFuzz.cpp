@@ -43,7 +43,7 @@ void SetUpTable(Client& client) {
     LayoutTablePanels(client);
     LayoutTableIndicators(client);
     state.PropPluginObject = std::make_unique<test::RecordingPlugin>();
-    state.PropPluginState = 1;
+    state.PropPluginState = PluginState::Running;
 }
 
 // One tick's worth of the heartbeat's receive step for every whole message waiting. A player-

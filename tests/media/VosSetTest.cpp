@@ -36,14 +36,14 @@ protected:
         return form;
     }
     // The picture a DialogButtonPictures entry resolves to.
-    Picture ButtonPicture(VosSetPicture entry) {
+    Picture ButtonPicture(DialogPicture entry) {
         return ResourcePicture(PictureId(state().DialogButtonPictures[static_cast<int16_t>(entry)]));
     }
     // The toggle shows the entry's picture, which none of the other toggle entries share.
-    void ExpectToggle(VosSetForm& form, int option, VosSetPicture entry) {
+    void ExpectToggle(VosSetForm& form, int option, DialogPicture entry) {
         const Picture expected = ButtonPicture(entry);
         ASSERT_TRUE(expected);
-        for (VosSetPicture other : {VosSetPicture::TurnOff, VosSetPicture::TurnOn, VosSetPicture::Mandarin, VosSetPicture::Dialect})
+        for (DialogPicture other : {DialogPicture::TurnOff, DialogPicture::TurnOn, DialogPicture::Mandarin, DialogPicture::Dialect})
             if (other != entry) {
                 ASSERT_NE(ButtonPicture(other), expected);
             }
@@ -79,10 +79,10 @@ TEST_F(VosSetTest, LoadsAsTheLayoutSays) {
     EXPECT_FLOAT_EQ(form.Command1[1].Left(), 28 + form.Command1[0].Width() * 1.4f);
     EXPECT_FLOAT_EQ(form.Command1[1].Top(), 264);
     EXPECT_EQ(form.Command1[1].MousePointer(), CustomMousePointer);
-    EXPECT_EQ(form.Command1[0].GetPicture(), ButtonPicture(VosSetPicture::Ok));
-    EXPECT_EQ(form.Command1[1].GetPicture(), ButtonPicture(VosSetPicture::Cancel));
-    for (int i = 0; i < 3; ++i) ExpectToggle(form, i, VosSetPicture::TurnOff);
-    ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
+    EXPECT_EQ(form.Command1[0].GetPicture(), ButtonPicture(DialogPicture::Ok));
+    EXPECT_EQ(form.Command1[1].GetPicture(), ButtonPicture(DialogPicture::Cancel));
+    for (int i = 0; i < 3; ++i) ExpectToggle(form, i, DialogPicture::TurnOff);
+    ExpectToggle(form, OptionDialect, DialogPicture::Dialect);
 }
 
 TEST_F(VosSetTest, MusicOffThenCancelStartsTheMusicAgain) {
@@ -90,7 +90,7 @@ TEST_F(VosSetTest, MusicOffThenCancelStartsTheMusicAgain) {
     VosSet::Command2_Click(client_, OptionMusic);
     EXPECT_EQ(state().MusicOn, False);
     EXPECT_FALSE(Shared().playing);
-    ExpectToggle(form, OptionMusic, VosSetPicture::TurnOn);
+    ExpectToggle(form, OptionMusic, DialogPicture::TurnOn);
 
     VosSet::Command1_Click(client_, 1);
     EXPECT_FALSE(form.Visible());
@@ -98,7 +98,7 @@ TEST_F(VosSetTest, MusicOffThenCancelStartsTheMusicAgain) {
     EXPECT_EQ(Shared().path, state().SoundFiles[1]);
     EXPECT_TRUE(Shared().playing && Shared().looped);
     EXPECT_EQ(Shared().volume, 0);
-    ExpectToggle(form, OptionMusic, VosSetPicture::TurnOff);
+    ExpectToggle(form, OptionMusic, DialogPicture::TurnOff);
     EXPECT_EQ(form.ToggleChanged[OptionMusic], False);
 }
 
@@ -120,21 +120,21 @@ TEST_F(VosSetTest, TheRunningPluginHearsOfTheActionSoundsButNotOfCancel) {
     auto plugin = std::make_unique<RecordingPlugin>();
     RecordingPlugin& recording = *plugin;
     state().PropPluginObject = std::move(plugin);
-    state().PropPluginState = 1;
+    state().PropPluginState = PluginState::Running;
     VosSetForm& form = Open();
 
     VosSet::Command2_Click(client_, OptionActionSounds);
     EXPECT_EQ(state().SoundOn, False);
-    ExpectToggle(form, OptionActionSounds, VosSetPicture::TurnOn);
+    ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOn);
     EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false)"}));
 
     VosSet::Command1_Click(client_, 1);
     EXPECT_EQ(state().SoundOn, True);
-    ExpectToggle(form, OptionActionSounds, VosSetPicture::TurnOff);
+    ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOff);
     EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false)"}));
 
     // An idle plug-in is not called at all.
-    state().PropPluginState = 0;
+    state().PropPluginState = PluginState::Off;
     VosSet::Command2_Click(client_, OptionActionSounds);
     EXPECT_EQ(recording.calls.size(), 1u);
 }
@@ -143,12 +143,12 @@ TEST_F(VosSetTest, TheDialectToggleOnlyEverSwitchesToTheDialect) {
     struct Case {
         const char* name;
         std::string own_group;
-        VosSetPicture shown_at_load;
+        DialogPicture shown_at_load;
         std::string group_after;
         bool folder_set_again;
     } cases[] = {
-        {"own voices already the dialect", "27", VosSetPicture::Dialect, "27", false},
-        {"own voices Mandarin", "00", VosSetPicture::Mandarin, "27", true},
+        {"own voices already the dialect", "27", DialogPicture::Dialect, "27", false},
+        {"own voices Mandarin", "00", DialogPicture::Mandarin, "27", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +160,7 @@ TEST_F(VosSetTest, TheDialectToggleOnlyEverSwitchesToTheDialect) {
 
         VosSet::Command2_Click(client_, OptionDialect);
         EXPECT_EQ(form.ToggleChanged[OptionDialect], True);
-        ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
+        ExpectToggle(form, OptionDialect, DialogPicture::Dialect);
         EXPECT_EQ(state().PlayerProfiles[0].VoiceGroup, c.group_after);
         EXPECT_EQ(state().PlayerProfiles[1].VoiceGroup, c.folder_set_again ? "27" : "00");
         EXPECT_EQ(state().VoiceFolder, c.folder_set_again ? platform_.program_folder + "/../common/corvel/" : "elsewhere/");
@@ -184,7 +184,7 @@ TEST_F(VosSetTest, CancelAfterTheOwnVoicesTurnedMandarinSwitchesToTheDialectWith
     for (PlayerProfile& profile : state().PlayerProfiles) profile.VoiceGroup = "00";
 
     VosSet::Command1_Click(client_, 1);
-    ExpectToggle(form, OptionDialect, VosSetPicture::Dialect);
+    ExpectToggle(form, OptionDialect, DialogPicture::Dialect);
     for (int seat = 0; seat < 4; ++seat) {
         SCOPED_TRACE(seat);
         const PlayerProfile& profile = state().PlayerProfiles[seat];
@@ -198,10 +198,10 @@ TEST_F(VosSetTest, AfterASoundFailureTheToggleStillOffersToTurnOffAndAClickTurns
     SetSoundVolume(client_, 3000);
     ASSERT_EQ(state().SoundOn, False);
     VosSetForm& form = Open();
-    ExpectToggle(form, OptionActionSounds, VosSetPicture::TurnOff);
+    ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOff);
     VosSet::Command2_Click(client_, OptionActionSounds);
     EXPECT_EQ(state().SoundOn, True);
-    ExpectToggle(form, OptionActionSounds, VosSetPicture::TurnOff);
+    ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOff);
 }
 
 TEST_F(VosSetTest, OkKeepsTheChangesAndClearsTheMarks) {
@@ -209,7 +209,7 @@ TEST_F(VosSetTest, OkKeepsTheChangesAndClearsTheMarks) {
     // Through the view's input: the toggles made at load answer clicks as element 0 does.
     ClickOn(form, form.Command2[OptionSystemSound]);
     EXPECT_EQ(state().SystemSoundOn, False);
-    ExpectToggle(form, OptionSystemSound, VosSetPicture::TurnOn);
+    ExpectToggle(form, OptionSystemSound, DialogPicture::TurnOn);
     ClickOn(form, form.Command1[0]);
     EXPECT_FALSE(form.Visible());
     EXPECT_EQ(state().SystemSoundOn, False);
@@ -219,7 +219,7 @@ TEST_F(VosSetTest, OkKeepsTheChangesAndClearsTheMarks) {
     form.Show();
     ClickOn(form, form.Command1[1]);
     EXPECT_EQ(state().SystemSoundOn, False);
-    ExpectToggle(form, OptionSystemSound, VosSetPicture::TurnOn);
+    ExpectToggle(form, OptionSystemSound, DialogPicture::TurnOn);
 }
 
 TEST_F(VosSetTest, ClosingTheMainWindowUnloadsIt) {

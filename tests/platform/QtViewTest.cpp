@@ -266,7 +266,7 @@ TEST_F(QtViewTest, WindowFollowsItsForm) {
     EXPECT_EQ(window->mask().boundingRect(), QRect(0, 0, 150, 100));
     EXPECT_EQ(OnScreen(window).pixel(50, 50), Opaque(0, 0, 200)) << "repainted after the change";
 
-    form.SetWindowState(1);
+    form.SetWindowState(WindowState::Minimized);
     view.ProcessReady();
     EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
 

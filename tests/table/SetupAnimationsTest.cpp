@@ -250,7 +250,7 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
         s.TingCandidates[1] = 0x24;
         s.TingAfterChi = True;
         s.FirstTingSeat = 2;
-        s.TingChooserKind = 1;
+        s.TingChooserKind = TingChooser::TingDiscards;
         s.TingAfterChiShown = True;
         s.TingChosen = True;
 
@@ -270,20 +270,9 @@ TEST_F(SetupAnimationsTest, WallBuildingTellsTheLobbyAndClearsTheHandsClaimState
         EXPECT_EQ(lobby.messages, expected);
         EXPECT_FALSE(ended_.has_value()) << "the hand goes on without a lobby window";
 
-        for (int i = 0; i < 16; ++i) EXPECT_EQ(s.HiddenKongImages[i] | s.HiddenKongCodes[i] | s.HiddenKongViews[i], 0);
-        EXPECT_EQ(s.HiddenKongCount, 0);
-        EXPECT_EQ(s.HandDice[0] | s.HandDice[1], 0);
-        EXPECT_EQ(s.OwnHandOpen, False);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(s.HandSlotShift[i], 0);
-        EXPECT_EQ(s.ClaimExtra, 0);
-        EXPECT_EQ(s.BarredDiscardsOn | s.BarredDiscards[0] | s.BarredDiscards[1], 0);
-        EXPECT_EQ(s.ScoreDetailCount, 0);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(s.EndWallCodes[i] | s.EndWallImages[i], 0);
-        EXPECT_EQ(s.EndWallCount, 0);
-        EXPECT_EQ(s.TingMode, 0);
+        EXPECT_TRUE(static_cast<const WallBuildTables&>(s) == WallBuildTables{}) << "the first ting seat -1, the rest 0";
         EXPECT_EQ(s.TingCandidates[0], 0) << "the candidate count";
-        EXPECT_EQ(s.TingAfterChi | s.TingChooserKind | s.TingAfterChiShown | s.TingChosen, 0);
-        EXPECT_EQ(s.FirstTingSeat, -1);
+        EXPECT_EQ(s.TingCandidates[1], 0x24) << "the codes behind the count stay";
     }
 }
 

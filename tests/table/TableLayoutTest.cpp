@@ -388,7 +388,7 @@ TEST(TableLayoutTest, FlagsTakeTheirStartValuesWhateverTheyHeld) {
     state.SeatNamesComplete = True;
     state.HandResultAwaited = True;
     state.PluginExitPending = True;
-    state.ResultStage = 2;
+    state.ResultStage = ResultPhase::Shown;
     state.SeatWealthRates = {5, 6, 7, 8};
     table.LayOut();
 
@@ -402,7 +402,7 @@ TEST(TableLayoutTest, FlagsTakeTheirStartValuesWhateverTheyHeld) {
     EXPECT_EQ(state.SeatNamesComplete, False);
     EXPECT_EQ(state.HandResultAwaited, False);
     EXPECT_EQ(state.PluginExitPending, False);
-    EXPECT_EQ(state.ResultStage, 0);
+    EXPECT_EQ(state.ResultStage, ResultPhase::None);
     EXPECT_EQ(state.SeatWealthRates, (std::array<int32_t, 4>{0, 0, 0, 0}));
 }
 

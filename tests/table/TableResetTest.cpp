@@ -107,6 +107,8 @@ TEST_F(TableResetTest, EachResetClearsWhatItOwnsAndKeepsTheRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PlayHalfAHand();
+        const SeatRecordTables played = state();
+        ASSERT_FALSE(played == SeatRecordTables{}) << "the hand sets every field of the group";
         c.run(client_);
         const GameState& s = state();
 
@@ -133,24 +135,14 @@ TEST_F(TableResetTest, EachResetClearsWhatItOwnsAndKeepsTheRest) {
             }
             EXPECT_EQ(s.SettlementDetail[seat][16], c.seat_records_reset ? 0 : 6);
             EXPECT_EQ(s.SettlementDetail[seat][15], 5) << "only row 16 belongs to the reset";
-            EXPECT_EQ(s.HandScore[seat], c.seat_records_reset ? 0 : 48);
-            EXPECT_EQ(s.SeatNames[seat], c.seat_records_reset || c.tiles_cleared ? "" : "name");
             EXPECT_EQ(s.PlayerProfiles[seat].VoiceGroup, c.tiles_cleared ? "27" : "00");
         }
 
-        // -1 means none for these, not 0.
-        EXPECT_EQ(s.SpecialTile, c.seat_records_reset ? -1 : 0x31);
-        EXPECT_EQ(s.BaoTile, c.seat_records_reset ? -1 : 0x15);
-        EXPECT_EQ(s.WinnerSeat, c.seat_records_reset ? -1 : 1);
-        EXPECT_EQ(s.DrawFromFront, c.seat_records_reset ? True : False);
-        EXPECT_EQ(s.OwnDiscardTurn, c.seat_records_reset ? False : True);
-        EXPECT_EQ(s.SeatMessageCount, c.seat_records_reset ? 0 : 3);
-        EXPECT_EQ(s.RevealedTiles[62], c.seat_records_reset ? 0 : 0x12);
-        EXPECT_EQ(s.RightDiscardImages[23], c.seat_records_reset ? 0 : 40);
-        EXPECT_EQ(s.RightDiscardCount, c.seat_records_reset ? 0 : 9);
-        EXPECT_EQ(s.AsideTileImages[31], c.seat_records_reset ? 0 : 41);
-        EXPECT_EQ(s.ResultMessageCount, c.seat_records_reset ? 0 : 2);
-        EXPECT_EQ(s.HandInProgress, c.seat_records_reset ? False : True);
+        // The group comes back as a fresh one (-1, not 0, for the "none" of the special and bao
+        // tiles and the winner), or as the hand left it; the new-hand reset clears the names too.
+        SeatRecordTables expected = c.seat_records_reset ? SeatRecordTables{} : played;
+        if (c.tiles_cleared) expected.SeatNames = SeatRecordTables{}.SeatNames;
+        EXPECT_TRUE(static_cast<const SeatRecordTables&>(s) == expected);
 
         EXPECT_EQ(s.DiscardImage, c.tiles_cleared ? -1 : 17);
         EXPECT_EQ(s.BlinkImage, c.tiles_cleared ? -1 : 17);
