@@ -89,6 +89,22 @@ protected:
         ::close(fd);
     }
 
+    // The same command `times` times in a row, as fast as the lobby takes them.
+    void LobbyRepeatedly(const std::string& command, int times) {
+        int fd = -1;
+        WaitFor([&] { return (fd = ::open(folder_.File("control").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10s);
+        ASSERT_GE(fd, 0);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the FIFO is shorter than the flood
+        std::string lines;
+        for (int i = 0; i < times; ++i) lines += command + "\n";
+        for (size_t sent = 0; sent < lines.size();) {
+            const ssize_t n = ::write(fd, lines.data() + sent, lines.size() - sent);
+            ASSERT_GT(n, 0);
+            sent += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    }
+
     bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
     }
@@ -235,6 +251,81 @@ TEST_F(ClientEndToEndTest, ScriptedProxySendingItsRepliesInPieces) {
     ExpectScriptPassed();
     EXPECT_TRUE(LobbyLogHas("received 771"));
     EXPECT_EQ(ReadBytes(folder_.File("client.err")).find("代理"), std::string::npos) << "no proxy failure";
+}
+
+// A lobby that sends the same order faster than the client can leave: the client leaves once,
+// answers the lobby's question afterwards and is still running.
+TEST_F(ClientEndToEndTest, TenThousandLeaveOrdersWhileSeated) {
+    const int port = StartServer(OwnScript("seated-until-leave.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(LobbyLogHasTimes("received 771", 2)) << "the login accepted";
+    LobbyRepeatedly("post left", 10'000);
+    // Every post done (taken or refused by a full socket queue), then one question.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        return Count(log, "posted 1024") + Count(log, "post 1024 to") >= 10'000;
+    }, 120s));
+    ExpectScriptPassed(60s);
+    Lobby("post busy");
+    EXPECT_TRUE(LobbyLogHas("received 1024", 60s)) << "answered: no hand running";
+    EXPECT_EQ(ReadBytes(folder_.File("lobby.log")).find("client ended"), std::string::npos) << "still running";
+}
+
+// The proxy accepts no connection (its backlog is full), so every lobby order to connect waits
+// for it. Ten thousand of them: the client waits out one at a time and is still there after.
+TEST_F(ClientEndToEndTest, TenThousandConnectOrdersWhileTheProxyConnectIsPending) {
+    // Nobody listens at first, so the start-up's own attempt fails at once.
+    const int proxy_port = RandomPort();
+    StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(proxy_port)});
+    ASSERT_TRUE(ClientSaid("请求代理失败！", 30s));
+    // The client's window takes messages once start-up is over.
+    ASSERT_TRUE(WaitFor([&] {
+        Lobby("post busy");
+        return LobbyLogHas("received 1024", 1s);
+    }, 30s));
+    const int answers_before = Count(ReadBytes(folder_.File("lobby.log")), "received 1024");
+
+    // Now a listener that takes one connection into its queue and drops every later attempt.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(proxy_port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "port taken";
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    LobbyRepeatedly("post enter", 10'000);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        return Count(log, "posted 22") + Count(log, "post 22 to") >= 10'000;
+    }, 120s));
+    Lobby("post busy");
+    EXPECT_TRUE(LobbyLogHasTimes("received 1024", answers_before + 1, 90s)) << "answered: no hand running";
+    EXPECT_EQ(ReadBytes(folder_.File("lobby.log")).find("client ended"), std::string::npos) << "still running";
+    ::close(filler);
+    ::close(listener);
+}
+
+// Something that is not the client's socket, under the client's socket name, is not its to
+// remove: the client says so and leaves it there.
+TEST_F(ClientEndToEndTest, AStrayFileUnderTheClientsSocketNameSurvives) {
+    const std::string link_dir = folder_.File("hovk");
+    ASSERT_EQ(::mkdir(link_dir.c_str(), 0700), 0);
+    const std::string stray = link_dir + "/40820dcc7eb7c5a3";  // the socket name of the caption "hovk"
+    testing::WriteBytes(stray, "somebody's notes");
+    StartLobby({"--server-port", "5000"});
+    EXPECT_TRUE(ClientSaid("is no socket"));
+    ASSERT_TRUE(LobbyLogHas("client started"));
+    EndLobby();
+    struct stat info;
+    ASSERT_EQ(::lstat(stray.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(ReadBytes(stray), "somebody's notes");
 }
 
 #ifdef HOVK_MICROSOCKS

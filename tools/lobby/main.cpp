@@ -199,7 +199,14 @@ private:
             return;
         }
         const char* name = MessageName(message, 0);
-        if (link_.PostMessageA(client, message, 0, 0))
+        // A client busy for a moment leaves its short socket queue full; a flood of posts
+        // should reach it rather than be refused at the first try.
+        bool posted = link_.PostMessageA(client, message, 0, 0);
+        for (int tries = 0; !posted && tries < 200; ++tries) {
+            ::usleep(1000);
+            posted = link_.PostMessageA(client, message, 0, 0);
+        }
+        if (posted)
             Log("posted %u%s%s to \"%s\"", message, *name ? " " : "", name, ClientCaption().c_str());
         else
             Log("post %u to \"%s\" failed", message, ClientCaption().c_str());
