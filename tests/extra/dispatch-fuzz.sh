@@ -2,11 +2,11 @@
 # Fuzzes the path of a server message (receive ring, decoder, dispatcher and handlers) with
 # libFuzzer under ASan and UBSan, for a bounded number of runs, seeded with every message the
 # table server's scripts send; in the fuzz build folder the GIF fuzzer uses (clang-14).
-#   tests/extra/dispatch-fuzz.sh [build folder]     DISPATCH_FUZZ_RUNS (default 12000, about a minute) bounds it
+#   tests/extra/dispatch-fuzz.sh [build folder]     DISPATCH_FUZZ_RUNS (default 30000, about a minute) bounds it
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build}
-RUNS=${DISPATCH_FUZZ_RUNS:-12000}
+RUNS=${DISPATCH_FUZZ_RUNS:-30000}
 DIR=$BUILD/fuzz
 
 source "$ROOT/tests/extra/fuzz-build.bash"
