@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "connection/Reconnect.h"
@@ -15,6 +14,8 @@
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "results/ResultWindows.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
 #include "platform/Text.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {
