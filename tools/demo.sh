@@ -30,7 +30,7 @@ if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
   for _ in $(seq 20); do
     rm -f "$PORTFILE"
     "$TOOLS/table-server" --port $((20000 + RANDOM % 12000)) --port-file "$PORTFILE" --log "$OUT/table-server.log" \
-      --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-login.script" >/dev/null 2>&1 &
+      --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-hand.script" >/dev/null 2>&1 &
     server=$!
     for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
     [ -s "$PORTFILE" ] && break

@@ -918,6 +918,9 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("MainForm.imgsezi(1)", Dice24(1));
     c.Layout("MainForm.imgLocation", Label(394, 39, U(""), QColor(60, 36, 18), Qt::white));
     c.Layout("MainForm.Host", Label(30, 30, U("庄"), QColor(200, 40, 30), QColor(255, 240, 150)));
+    // The ting marks beside each seat; the own one sits just above the own hand.
+    for (int i = 0; i < 4; ++i)
+        c.Layout("MainForm.imgTing(" + std::to_string(i) + ")", Label(16, 16, U("听"), QColor(30, 110, 60), Qt::white));
     for (int i = 0; i < 3; ++i) c.Layout("MainForm.Speak(" + std::to_string(i) + ")", Bubble(114, 114, U(""), QColor(60, 60, 60), OtherSeatTails[i]));
     c.Layout("MainForm.ImgShuffle", Label(185, 35, U(""), QColor(250, 236, 190), Qt::black));
     c.Layout("MainForm.Img_bg", PortraitFrame(150, 150));

@@ -51,12 +51,8 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
     });
     if (state.SoundOn) {
         step([&] {
-            const PlayerProfile& speaker = state.PlayerProfiles[seat];
-            const std::string file = state.VoiceFolder + "v" + speaker.VoiceGroup + speaker.VoiceVariant +
-                                     std::to_string(speaker.Gender) + std::to_string(speaker.VoiceStyle) +
-                                     (header.Params[0] == 1 ? "0010" : "0020") + std::to_string(header.Params[3]) +
-                                     ".wav";
-            PlayVoice(client, file, seat);
+            const std::string phrase_clip = (header.Params[0] == 1 ? "0010" : "0020") + std::to_string(header.Params[3]);
+            PlayVoice(client, VoiceFileName(state, state.PlayerProfiles[seat], phrase_clip), seat);
         });
     }
 }

@@ -1,12 +1,29 @@
 // The dispatch frame: the session stamp, then one handler per command. This is the second half
 // of a message's one path: the heartbeat has had it decoded by DecodeReceivedMessage
 // (connection/Receiving.cpp), which already took the seat names, the ting offer and chat
-// lines, before it comes here.
+// lines, before it comes here. Every number without a handler of its own is the plug-in's.
+//
+// Plug-in traffic: 44 CmdPropEvent, 45 CmdPropRelay and every unassigned number, whole;
+// 46 CmdBoxInfo announces the hand's treasure-box prizes to it.
 #include "dispatch/Dispatch.h"
 
 #include "dispatch/Handlers.h"
 
 namespace hovk {
+
+void ForwardToPropPlugin(Client& client, ReceivedMessage& message) {
+    if (PropPlugin* plugin = RunningPlugin(client.state)) {
+        WireMessage whole = message.Bytes();
+        plugin->Rec_MSG(whole);
+    }
+}
+
+// The heartbeat asks the plug-in for the box prizes only once they have been announced.
+void OnBoxInfo(Client& client, ReceivedMessage& message) {
+    if (!RunningPlugin(client.state)) return;
+    client.state.BoxInfoAnnounced = True;
+    ForwardToPropPlugin(client, message);
+}
 
 Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
@@ -14,12 +31,35 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
     // answer to that login does not replace it.
     if (message.Byte(WireOffset::Command) != CmdReloginResult) state.SessionStamp = ReadSessionStamp(message.Bytes());
     switch (message.Header().Command) {
+        case CmdDeal: OnDeal(client, message); break;
+        case CmdDiscard: OnDiscard(client, message); break;
         case CmdSeatName: OnSeatName(client, message); break;
         case CmdNewHand: OnNewHand(client, message); break;
+        case CmdDrawTile: OnDrawTile(client, message); break;
+        case CmdClaim: OnClaim(client, message); break;
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
-        default: return UnhandledDisposition(message.Header().Command);
+        case CmdBoxInfo: OnBoxInfo(client, message); break;
+
+        case CmdNoop:
+        case CmdChat: return Disposition::Empty;
+
+        case CmdTurn: OnTurn(client, message); return Disposition::HandlerToCome;
+        case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
+        case CmdBaoTile: OnBaoTile(client, message); return Disposition::HandlerToCome;
+        case CmdRevealTiles: OnRevealTiles(client, message); return Disposition::HandlerToCome;
+        case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
+        case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
+        case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;
+        case CmdExitNotice: OnExitNotice(client, message); return Disposition::HandlerToCome;
+        case CmdPlayerReady: OnPlayerReady(client, message); return Disposition::HandlerToCome;
+        case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
+        case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
+        case CmdOwnCoins: OnOwnCoins(client, message); return Disposition::HandlerToCome;
+        case CmdPlayerCoins: OnPlayerCoins(client, message); return Disposition::HandlerToCome;
+
+        default: ForwardToPropPlugin(client, message); return Disposition::ForPlugin;
     }
     return Disposition::Handled;
 }

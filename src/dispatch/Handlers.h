@@ -12,4 +12,29 @@ void OnTableState(Client& client, ReceivedMessage& message);
 void OnLogin(Client& client, ReceivedMessage& message);
 void OnReloginResult(Client& client, ReceivedMessage& message);
 
+// The hand as the server plays it.
+void OnDeal(Client& client, ReceivedMessage& message);
+void OnDrawTile(Client& client, ReceivedMessage& message);
+void OnDiscard(Client& client, ReceivedMessage& message);
+void OnClaim(Client& client, ReceivedMessage& message);
+
+// The lobby plug-in's own traffic: handed over whole while it runs, dropped otherwise.
+void ForwardToPropPlugin(Client& client, ReceivedMessage& message);
+void OnBoxInfo(Client& client, ReceivedMessage& message);
+
+// Commands whose handlers are still to be written: their messages are consumed without effect.
+void OnTurn(Client& client, ReceivedMessage& message);
+void OnHandResult(Client& client, ReceivedMessage& message);
+void OnBaoTile(Client& client, ReceivedMessage& message);
+void OnRevealTiles(Client& client, ReceivedMessage& message);
+void OnScoreDetail(Client& client, ReceivedMessage& message);
+void OnPlayerInfo(Client& client, ReceivedMessage& message);
+void OnPlayerLeft(Client& client, ReceivedMessage& message);
+void OnExitNotice(Client& client, ReceivedMessage& message);
+void OnPlayerReady(Client& client, ReceivedMessage& message);
+void OnWatchHand(Client& client, ReceivedMessage& message);
+void OnWatchTable(Client& client, ReceivedMessage& message);
+void OnOwnCoins(Client& client, ReceivedMessage& message);
+void OnPlayerCoins(Client& client, ReceivedMessage& message);
+
 }  // namespace hovk

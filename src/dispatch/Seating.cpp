@@ -46,6 +46,7 @@ void OnSeatName(Client& client, ReceivedMessage&) {
     // No keep-alive goes out from the start of the seating until something enables it again.
     if (!state.SpectatorMode) main.TimerKeepAlive.SetEnabled(false);
     for (int seat = 0; seat < 4; ++seat) main.OK[seat].SetVisible(false);
+    state.SeatNamesComplete = True;
     if (++state.SeatMessageCount == 4) {
         state.SeatMessageCount = 0;
         LoadResourcePicture(client, BarPictureId(state, BarPicture::Continue), "GIF", main.AnNiu[BarStart]);
@@ -60,6 +61,9 @@ void OnSeatName(Client& client, ReceivedMessage&) {
                 state.SeatHands[relative].AccountName = state.SeatNames[BitIndex(bit)];
             }
         }
+        // The plug-in forgets the other seats' players of the last seating.
+        if (PropPlugin* plugin = RunningPlugin(state))
+            for (int16_t position = 1; position <= 3; ++position) plugin->ClearUser(position);
     }
     state.SpeechBubblesOn = True;
 }

@@ -20,5 +20,6 @@ void StopPropPlugin(Client& client, PluginExit mode) {
 void ShowPropMessage(Client&, const std::string&, const std::vector<int32_t>&, const std::vector<int32_t>&) {}
 void StartBoxPhase(Client&) {}
 void OpenBox(Client&, int16_t) {}
+void EndBoxPhase(Client&) {}
 
 }  // namespace hovk

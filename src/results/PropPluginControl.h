@@ -22,5 +22,7 @@ void ShowPropMessage(Client& client, const std::string& text, const std::vector<
 void StartBoxPhase(Client& client);
 // Opens box 0..4 for the own seat, or with -1 the boxes the other seats chose.
 void OpenBox(Client& client, int16_t box);
+// Ends the last hand's treasure-box phase, once.
+void EndBoxPhase(Client& client);
 
 }  // namespace hovk

@@ -1,0 +1,21 @@
+// Handlers of commands whose work is still to be written. Each consumes its message without
+// effect, so the message neither reaches the plug-in nor stops the ones behind it.
+#include "dispatch/Handlers.h"
+
+namespace hovk {
+
+void OnTurn(Client&, ReceivedMessage&) {}
+void OnHandResult(Client&, ReceivedMessage&) {}
+void OnBaoTile(Client&, ReceivedMessage&) {}
+void OnRevealTiles(Client&, ReceivedMessage&) {}
+void OnScoreDetail(Client&, ReceivedMessage&) {}
+void OnPlayerInfo(Client&, ReceivedMessage&) {}
+void OnPlayerLeft(Client&, ReceivedMessage&) {}
+void OnExitNotice(Client&, ReceivedMessage&) {}
+void OnPlayerReady(Client&, ReceivedMessage&) {}
+void OnWatchHand(Client&, ReceivedMessage&) {}
+void OnWatchTable(Client&, ReceivedMessage&) {}
+void OnOwnCoins(Client&, ReceivedMessage&) {}
+void OnPlayerCoins(Client&, ReceivedMessage&) {}
+
+}  // namespace hovk
