@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,9 +340,12 @@ TEST_F(ClientEndToEndTest, AMessageEveryFiftyMillisecondsForThirtySeconds) {
     // Every keep-alive carried a newer stamp than the one before.
     const std::string record = ReadBytes(folder_.File("record"));
     std::vector<int> stamps;
-    for (size_t at = record.find("cmd=24 "); at != std::string::npos; at = record.find("cmd=24 ", at + 1)) {
-        const size_t stamp = record.find("stamp=0x", at);
-        if (stamp != std::string::npos) stamps.push_back(std::stoi(record.substr(stamp + 8, 4), nullptr, 16));
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        // The client's messages: "C <time> conn 1 msg N cmd=24 (CmdKeepAlive) ... stamp=0x...."
+        if (!line.starts_with("C ") || line.find(" cmd=24 ") == std::string::npos) continue;
+        const size_t stamp = line.find("stamp=0x");
+        if (stamp != std::string::npos) stamps.push_back(std::stoi(line.substr(stamp + 8, 4), nullptr, 16));
     }
     ASSERT_GE(stamps.size(), 5u) << record.substr(0, 2000);
     for (size_t i = 1; i < stamps.size(); ++i) EXPECT_GT(stamps[i], stamps[i - 1]) << "keep-alive " << i;
