@@ -79,6 +79,8 @@ inline constexpr int ProxyBufferSize = 1024;
 // How the command line asks the client to reach the game server.
 inline constexpr int16_t ProxyKindDirect = 0;
 inline constexpr int16_t ProxyKindSocks5 = 5;
+// A proxy-kind field that is not a number: like every kind but 0 and 5, no connection.
+inline constexpr int16_t ProxyKindUnreadable = -1;
 
 // The bar buttons (AnNiu) by index.
 inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, BarHide = 4, BarResult = 5,
