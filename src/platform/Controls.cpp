@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -23,6 +24,18 @@ void AbsolutePixelOrigin(const Control& c, float& x, float& y) {
         x += p->PixelLeft();
         y += p->PixelTop();
     }
+}
+
+// Whole pixels that cover the control's place on its form, rounding outwards.
+RectPx CoveringRect(const Control& c) {
+    float x = 0, y = 0;
+    AbsolutePixelOrigin(c, x, y);
+    const float right = x + c.PixelWidth(), bottom = y + c.PixelHeight();
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(right) || !std::isfinite(bottom)) return {};
+    auto clamp = [](float v) { return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)); };
+    const int x0 = clamp(std::floor(x)), y0 = clamp(std::floor(y));
+    const int x1 = clamp(std::ceil(right)), y1 = clamp(std::ceil(bottom));
+    return RectPx{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
 bool Contains(const Control& c, float x_px, float y_px) {
@@ -75,15 +88,41 @@ Form* Control::RootForm() {
 }
 
 void Control::Touch() {
-    if (Form* f = RootForm()) f->MarkChanged();
+    Form* form = RootForm();
+    if (!form) return;
+    if (this == form) {
+        form->MarkWholeDamaged();
+        return;
+    }
+    form->MarkChanged();
+    // What cannot be seen changes no pixel; showing it again marks it then.
+    if (form->Visible() && ShownOnForm()) form->MarkDamaged(CoveringRect(*this));
 }
 
-void Control::SetLeft(float v) { left_ = v; Touch(); }
-void Control::SetTop(float v) { top_ = v; Touch(); }
-void Control::SetWidth(float v) { width_ = v; Touch(); }
-void Control::SetHeight(float v) { height_ = v; Touch(); }
+void Control::TouchUnseen() {
+    if (Form* form = RootForm()) form->MarkChanged();
+}
+
+void Control::SetLeft(float v) { Move(v, top_); }
+void Control::SetTop(float v) { Move(left_, v); }
+
+void Control::SetWidth(float v) {
+    if (v == width_) return;
+    Touch();
+    width_ = v;
+    Touch();
+}
+
+void Control::SetHeight(float v) {
+    if (v == height_) return;
+    Touch();
+    height_ = v;
+    Touch();
+}
 
 void Control::Move(float left, float top) {
+    if (left == left_ && top == top_) return;
+    Touch();
     left_ = left;
     top_ = top;
     Touch();
@@ -96,17 +135,28 @@ void Control::Move(float left, float top, float width, float height) {
     SetHeight(height);
 }
 
-void Control::SetVisible(bool v) { visible_ = v; Touch(); }
-void Control::SetEnabled(bool v) { enabled_ = v; Touch(); }
-void Control::SetToolTipText(std::string v) { tooltip_ = std::move(v); Touch(); }
+void Control::SetVisible(bool v) {
+    if (v == visible_) return;
+    Touch();
+    visible_ = v;
+    Touch();
+}
+
+void Control::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    TouchUnseen();
+}
+
+void Control::SetToolTipText(std::string v) {
+    if (v == tooltip_) return;
+    tooltip_ = std::move(v);
+    TouchUnseen();
+}
 
 void Control::ZOrder(int position) {
     if (!parent_) return;
-    if (position == 0)
-        parent_->MoveToFront(this);
-    else
-        parent_->MoveToBack(this);
-    Touch();
+    if (position == 0 ? parent_->MoveToFront(this) : parent_->MoveToBack(this)) Touch();
 }
 
 float Control::ParentUnitsPerPixel() const {
@@ -141,9 +191,12 @@ Container::~Container() {
     for (Control* c : children_) c->parent_ = nullptr;
 }
 
+// A control is attached while it is made and detached while it is destroyed, when it cannot
+// say where it is (its kind is not known then). A new control has no size or is hidden; a
+// control going away marks its whole container.
 void Container::Attach(Control* child) {
     children_.push_back(child);  // a new control starts at the front of its layer
-    Touch();
+    TouchUnseen();
 }
 
 void Container::Detach(Control* child) {
@@ -151,18 +204,20 @@ void Container::Detach(Control* child) {
     Touch();
 }
 
-void Container::MoveToFront(Control* child) {
+bool Container::MoveToFront(Control* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (it == children_.end() || it + 1 == children_.end()) return false;
     children_.erase(it);
     children_.push_back(child);
+    return true;
 }
 
-void Container::MoveToBack(Control* child) {
+bool Container::MoveToBack(Control* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (it == children_.end() || it == children_.begin()) return false;
     children_.erase(it);
     children_.insert(children_.begin(), child);
+    return true;
 }
 
 float Container::ScaleWidth() const { return PixelWidth() * UnitsPerPixel(); }
@@ -207,16 +262,19 @@ Image::Image(Container* parent, std::string name) : Control(parent, std::move(na
 Image::Image(const Image& element0, int index)
     : Control(element0, index), picture_(element0.picture_), stretch_(element0.stretch_) {}
 
+// Fitting runs even for the picture the image already has: its size may have been set since.
 void Image::SetPicture(Picture p) {
+    const bool changed = p != picture_;
     picture_ = std::move(p);
     if (!stretch_) FitToPicture();
-    Touch();
+    if (changed) Touch();
 }
 
 void Image::SetStretch(bool v) {
+    const bool changed = v != stretch_;
     stretch_ = v;
     if (!stretch_) FitToPicture();
-    Touch();
+    if (changed) Touch();
 }
 
 void Image::FitToPicture() {
@@ -242,12 +300,14 @@ Label::Label(const Label& element0, int index)
       word_wrap_(element0.word_wrap_) {}
 
 void Label::SetCaption(std::string text) {
+    if (text == caption_) return;
     caption_ = std::move(text);
     if (auto_size_) FitToText();
     Touch();
 }
 
 void Label::SetFont(FontSpec f) {
+    if (f == font_) return;
     font_ = std::move(f);
     if (auto_size_) FitToText();
     Touch();
@@ -259,16 +319,19 @@ void Label::SetFontSize(float points) {
     SetFont(std::move(font));
 }
 
+// Fitting runs even when the switch stays as it was: the label's width may have changed since.
 void Label::SetAutoSize(bool v) {
+    const bool changed = v != auto_size_;
     auto_size_ = v;
     if (auto_size_) FitToText();
-    Touch();
+    if (changed) Touch();
 }
 
 void Label::SetWordWrap(bool v) {
+    const bool changed = v != word_wrap_;
     word_wrap_ = v;
     if (auto_size_) FitToText();
-    Touch();
+    if (changed) Touch();
 }
 
 void Label::FitToText() {
@@ -327,13 +390,16 @@ void TextBox::SetText(std::string text) {
 }
 
 void TextBox::SetSelStart(int v) {
-    sel_start_ = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
-    Touch();
+    v = std::clamp(v, 0, static_cast<int>(Utf8CharCount(text_)));
+    if (v == sel_start_) return;
+    sel_start_ = v;
+    TouchUnseen();
 }
 
+// Always passed on: the window system's focus may have moved since the model's last change.
 void TextBox::SetFocus() {
     if (Form* f = RootForm()) f->SetFocusedControl(this);
-    Touch();
+    TouchUnseen();
 }
 
 ListBox::ListBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
@@ -364,6 +430,7 @@ void ListBox::RemoveItem(int index) {
 }
 
 void ListBox::Clear() {
+    if (items_.empty() && list_index_ == -1 && top_index_ == 0) return;
     items_.clear();
     list_index_ = -1;
     top_index_ = 0;
@@ -377,12 +444,15 @@ const std::string& ListBox::List(int index) const {
 
 void ListBox::SetListIndex(int index) {
     if (index < -1 || index >= ListCount()) throw RuntimeError("Invalid list index", 380);
+    if (index == list_index_) return;
     list_index_ = index;
     Touch();
 }
 
 void ListBox::SetTopIndex(int index) {
-    top_index_ = std::clamp(index, 0, std::max(0, ListCount() - 1));
+    index = std::clamp(index, 0, std::max(0, ListCount() - 1));
+    if (index == top_index_) return;
+    top_index_ = index;
     Touch();
 }
 
@@ -406,8 +476,29 @@ Form::~Form() { *alive_ = false; }
 void Form::SetCaption(std::string text) {
     if (text == caption_) return;
     caption_ = std::move(text);
-    MarkChanged();
+    MarkChanged();  // the title bar's, not the client area's
     if (OnCaptionChange) OnCaptionChange();
+}
+
+// Beyond this many rectangles a repaint of the whole window costs less than the bookkeeping.
+constexpr size_t MaxDamageRects = 64;
+
+void Form::MarkDamaged(const RectPx& rect) {
+    MarkChanged();
+    if (damage_.whole || rect.width <= 0 || rect.height <= 0) return;
+    for (const RectPx& r : damage_.rects)
+        if (r == rect) return;
+    if (damage_.rects.size() >= MaxDamageRects) {
+        MarkWholeDamaged();
+        return;
+    }
+    damage_.rects.push_back(rect);
+}
+
+void Form::MarkWholeDamaged() {
+    MarkChanged();
+    damage_.whole = true;
+    damage_.rects.clear();
 }
 
 void Form::Show() { SetVisible(true); }

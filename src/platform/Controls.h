@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -115,8 +116,11 @@ public:
     // True when this control and every container above it is visible.
     bool ShownOnForm() const;
 
-    // Marks the form as needing a repaint.
+    // Marks what the form shows of this control as changed: its rectangle as it is now (the
+    // whole window for the form itself). A change of place marks before and after.
     void Touch();
+    // Marks a change the view must take up that shows nowhere on its own (enabled, tooltip).
+    void TouchUnseen();
 
 protected:
     Control(Container* parent, std::string name, Layer layer);
@@ -148,7 +152,7 @@ public:
     ~Container() override;
 
     ScaleMode GetScaleMode() const { return scale_mode_; }
-    void SetScaleMode(ScaleMode m) { scale_mode_ = m; Touch(); }
+    void SetScaleMode(ScaleMode m) { if (m != scale_mode_) { scale_mode_ = m; Touch(); } }
     float UnitsPerPixel() const { return scale_mode_ == ScaleMode::Twips ? TwipsPerPixel : 1.0f; }
     // The client area's size in this container's own unit.
     float ScaleWidth() const;
@@ -163,9 +167,9 @@ public:
     Control* HitTest(float x_px, float y_px);
 
     Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { back_color_ = c; Touch(); }
+    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
     const Picture& GetPicture() const { return picture_; }
-    virtual void SetPicture(Picture p) { picture_ = std::move(p); Touch(); }
+    virtual void SetPicture(Picture p) { if (p != picture_) { picture_ = std::move(p); Touch(); } }
 
 protected:
     Container(Container* parent, std::string name, Layer layer, ScaleMode mode);
@@ -176,8 +180,9 @@ private:
     friend class Control;
     void Attach(Control* child);
     void Detach(Control* child);
-    void MoveToFront(Control* child);
-    void MoveToBack(Control* child);
+    // False when the child already was there.
+    bool MoveToFront(Control* child);
+    bool MoveToBack(Control* child);
 
     std::vector<Control*> children_;  // back to front
     ScaleMode scale_mode_;
@@ -217,18 +222,18 @@ public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string text);
     Color ForeColor() const { return fore_color_; }
-    void SetForeColor(Color c) { fore_color_ = c; Touch(); }
+    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
     Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { back_color_ = c; Touch(); }
+    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
     // 0 transparent, 1 opaque.
     int BackStyle() const { return back_style_; }
-    void SetBackStyle(int v) { back_style_ = v; Touch(); }
+    void SetBackStyle(int v) { if (v != back_style_) { back_style_ = v; Touch(); } }
     const FontSpec& Font() const { return font_; }
     void SetFont(FontSpec f);
     // The same font at another size, in points.
     void SetFontSize(float points);
     Alignment GetAlignment() const { return alignment_; }
-    void SetAlignment(Alignment a) { alignment_ = a; Touch(); }
+    void SetAlignment(Alignment a) { if (a != alignment_) { alignment_ = a; Touch(); } }
     bool AutoSize() const { return auto_size_; }
     void SetAutoSize(bool v);
     bool WordWrap() const { return word_wrap_; }
@@ -259,7 +264,7 @@ public:
     void SetAutoSize(bool v);
     void SetPicture(Picture p) override;
     int BorderStyle() const { return border_style_; }
-    void SetBorderStyle(int v) { border_style_ = v; Touch(); }
+    void SetBorderStyle(int v) { if (v != border_style_) { border_style_ = v; Touch(); } }
 
 protected:
     // An array element copies the box itself, not its children.
@@ -282,18 +287,18 @@ public:
     int MaxLength() const { return max_length_; }
     void SetMaxLength(int v) { max_length_ = v; }
     bool Locked() const { return locked_; }
-    void SetLocked(bool v) { locked_ = v; Touch(); }
+    void SetLocked(bool v) { if (v != locked_) { locked_ = v; Touch(); } }
     bool MultiLine() const { return multi_line_; }
-    void SetMultiLine(bool v) { multi_line_ = v; Touch(); }
+    void SetMultiLine(bool v) { if (v != multi_line_) { multi_line_ = v; Touch(); } }
     // The caret, in characters; kept within the text.
     int SelStart() const { return sel_start_; }
     void SetSelStart(int v);
     Color ForeColor() const { return fore_color_; }
-    void SetForeColor(Color c) { fore_color_ = c; Touch(); }
+    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
     Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { back_color_ = c; Touch(); }
+    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
     const FontSpec& Font() const { return font_; }
-    void SetFont(FontSpec f) { font_ = std::move(f); Touch(); }
+    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); Touch(); } }
     void SetFocus();
 
     std::function<void(TextBox&)> OnChange;
@@ -336,11 +341,11 @@ public:
     int TopIndex() const { return top_index_; }
     void SetTopIndex(int index);
     Color ForeColor() const { return fore_color_; }
-    void SetForeColor(Color c) { fore_color_ = c; Touch(); }
+    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
     Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { back_color_ = c; Touch(); }
+    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
     const FontSpec& Font() const { return font_; }
-    void SetFont(FontSpec f) { font_ = std::move(f); Touch(); }
+    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); Touch(); } }
 
 protected:
     // An array element copies the box's looks; it starts with an empty list.
@@ -363,7 +368,7 @@ public:
     ControlKind Kind() const override { return ControlKind::Canvas; }
     const Picture& Content() const { return content_; }
     // The content is drawn at the control's pixel size, stretched if its size differs.
-    void SetContent(Picture p) { content_ = std::move(p); Touch(); }
+    void SetContent(Picture p) { if (p != content_) { content_ = std::move(p); Touch(); } }
 
 protected:
     Canvas(const Canvas& element0, int index);
@@ -397,26 +402,42 @@ public:
     void Hide();
     void SetVisible(bool v) override;
     ::hovk::WindowState WindowState() const { return window_state_; }
-    void SetWindowState(::hovk::WindowState v) { window_state_ = v; Touch(); }
+    void SetWindowState(::hovk::WindowState v) { if (v != window_state_) { window_state_ = v; MarkChanged(); } }
     // 0..255; 255 is opaque.
     int Opacity() const { return opacity_; }
-    void SetOpacity(int v) { opacity_ = v < 0 ? 0 : v > 255 ? 255 : v; Touch(); }
+    void SetOpacity(int v) {
+        v = v < 0 ? 0 : v > 255 ? 255 : v;
+        if (v != opacity_) { opacity_ = v; MarkChanged(); }
+    }
     bool AlwaysOnTop() const { return always_on_top_; }
-    void SetAlwaysOnTop(bool v) { always_on_top_ = v; Touch(); }
+    void SetAlwaysOnTop(bool v) { if (v != always_on_top_) { always_on_top_ = v; MarkChanged(); } }
     // The window's visible region in client pixels; empty means the whole rectangle.
     const std::vector<RectPx>& ShapeMask() const { return shape_mask_; }
-    void SetShapeMask(std::vector<RectPx> rects) { shape_mask_ = std::move(rects); Touch(); }
+    void SetShapeMask(std::vector<RectPx> rects) {
+        if (rects != shape_mask_) { shape_mask_ = std::move(rects); MarkChanged(); }
+    }
     bool KeyPreview() const { return key_preview_; }
     void SetKeyPreview(bool v) { key_preview_ = v; }
     // The window's own font, for text drawn on the window itself.
     const FontSpec& Font() const { return font_; }
-    void SetFont(FontSpec f) { font_ = std::move(f); MarkChanged(); }
+    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); MarkWholeDamaged(); } }
     // A window identity, unique in the process, for the lobby link and the view.
     int Hwnd() const { return hwnd_; }
 
-    // Bumped by every change to the form or a control on it; the view repaints on a change.
+    // Bumped by every change to the form or a control on it; the view takes up a change.
     uint64_t Generation() const { return generation_; }
     void MarkChanged() { ++generation_; }
+
+    // What changed in the client area since the view last took it: rectangles in client pixels,
+    // or the whole window.
+    struct Damage {
+        bool whole = false;
+        std::vector<RectPx> rects;
+    };
+    void MarkDamaged(const RectPx& rect);
+    void MarkWholeDamaged();
+    const Damage& PendingDamage() const { return damage_; }
+    Damage TakeDamage() { return std::exchange(damage_, Damage{}); }
 
     Control* FocusedControl() const { return focused_; }
     void SetFocusedControl(Control* c) { focused_ = c; }
@@ -462,6 +483,7 @@ private:
     FontSpec font_;
     int hwnd_;
     uint64_t generation_ = 1;
+    Damage damage_;
     Control* focused_ = nullptr;
     Control* captured_ = nullptr;
     bool release_after_double_click_ = false;

@@ -2,6 +2,7 @@
 #include "platform/FormWindow.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -12,8 +13,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QPixmap>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "platform/Keys.h"
 #include "platform/QtSupport.h"
@@ -46,8 +50,69 @@ QImage PictureImage(const PictureData& picture) {
                   picture.width * 4, QImage::Format_ARGB32);
 }
 
+// Pictures in the form Qt paints fastest (premultiplied pixmaps), made once for each size they
+// are drawn at and kept, so that a paint is a copy. Pictures never change once made; one that
+// is gone and whose address is taken by a new one is told apart by its weak pointer.
+class PreparedPictures {
+public:
+    const QPixmap* Get(const Picture& picture, QSize size) {
+        const Key key{picture.get(), size.width(), size.height()};
+        auto it = entries_.find(key);
+        if (it != entries_.end() && it->second.source.lock() == picture) {
+            it->second.used = ++clock_;
+            return &it->second.pixmap;
+        }
+        QImage image = PictureImage(*picture);
+        if (image.isNull()) return nullptr;
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (entries_.size() >= MaxEntries) Evict();
+        Entry& entry = entries_[key];
+        entry = Entry{picture, QPixmap::fromImage(std::move(image)), ++clock_};
+        return &entry.pixmap;
+    }
+
+private:
+    // Enough for every picture of the table at both of its sizes; beyond it the least
+    // recently drawn half goes.
+    static constexpr size_t MaxEntries = 1024;
+    using Key = std::tuple<const PictureData*, int, int>;
+    struct Entry {
+        std::weak_ptr<const PictureData> source;
+        QPixmap pixmap;
+        uint64_t used = 0;
+    };
+    void Evict() {
+        std::vector<uint64_t> ages;
+        ages.reserve(entries_.size());
+        for (const auto& [key, entry] : entries_) ages.push_back(entry.used);
+        std::nth_element(ages.begin(), ages.begin() + static_cast<ptrdiff_t>(ages.size() / 2), ages.end());
+        const uint64_t median = ages[ages.size() / 2];
+        std::erase_if(entries_, [median](const auto& item) { return item.second.used <= median; });
+    }
+    std::map<Key, Entry> entries_;
+    uint64_t clock_ = 0;
+};
+
+std::unique_ptr<PreparedPictures>& PreparedStore() {
+    static std::unique_ptr<PreparedPictures> prepared;  // the user-interface thread's alone
+    return prepared;
+}
+
+PreparedPictures& Prepared() {
+    auto& prepared = PreparedStore();
+    if (!prepared) prepared = std::make_unique<PreparedPictures>();
+    return *prepared;
+}
+
 // Draws a picture into `target`, scaled to it. Alpha-0 pixels leave what is behind them.
 void DrawStretched(QPainter& painter, const Picture& picture, const QRect& target) {
+    if (!picture || target.isEmpty()) return;
+    if (const QPixmap* pixmap = Prepared().Get(picture, target.size())) painter.drawPixmap(target.topLeft(), *pixmap);
+}
+
+// A picture whose content changes with every frame (a canvas) is drawn as it is, not kept.
+void DrawStretchedOnce(QPainter& painter, const Picture& picture, const QRect& target) {
     if (!picture || target.isEmpty()) return;
     QImage image = PictureImage(*picture);
     if (image.isNull()) return;
@@ -60,12 +125,10 @@ void DrawStretched(QPainter& painter, const Picture& picture, const QRect& targe
 // Draws a picture at `origin` at its own size, cut at `clip`.
 void DrawUnscaled(QPainter& painter, const Picture& picture, QPoint origin, const QRect& clip) {
     if (!picture || clip.isEmpty()) return;
-    QImage image = PictureImage(*picture);
-    if (image.isNull()) return;
-    painter.save();
-    painter.setClipRect(clip, Qt::IntersectClip);
-    painter.drawImage(origin, image);
-    painter.restore();
+    const QPixmap* pixmap = Prepared().Get(picture, QSize(picture->width, picture->height));
+    if (!pixmap) return;
+    const QRect source = clip.translated(-origin) & pixmap->rect();
+    if (!source.isEmpty()) painter.drawPixmap(source.topLeft() + origin, *pixmap, source);
 }
 
 void PaintLabel(QPainter& painter, const Label& label, const QRect& rect) {
@@ -99,18 +162,21 @@ void PaintWindowless(QPainter& painter, const Control& control) {
             PaintLabel(painter, static_cast<const Label&>(control), rect);
             break;
         case ControlKind::Canvas:
-            DrawStretched(painter, static_cast<const Canvas&>(control).Content(), rect);
+            DrawStretchedOnce(painter, static_cast<const Canvas&>(control).Content(), rect);
             break;
         default:
             break;
     }
 }
 
-void PaintContainer(QPainter& painter, const Container& container, QSize size) {
-    painter.fillRect(QRect(QPoint(0, 0), size), ToQColor(container.BackColor()));
-    DrawUnscaled(painter, container.GetPicture(), QPoint(0, 0), QRect(QPoint(0, 0), size));
+// Paints what lies in `area` of the container; children wholly outside it are not visited.
+void PaintContainer(QPainter& painter, const Container& container, QSize size, const QRect& area) {
+    const QRect bounds = area & QRect(QPoint(0, 0), size);
+    painter.fillRect(bounds, ToQColor(container.BackColor()));
+    DrawUnscaled(painter, container.GetPicture(), QPoint(0, 0), bounds);
     for (const Control* child : container.PaintOrder())
-        if (child->GetLayer() == Layer::Windowless && child->Visible()) PaintWindowless(painter, *child);
+        if (child->GetLayer() == Layer::Windowless && child->Visible() && PixelRect(*child).intersects(bounds))
+            PaintWindowless(painter, *child);
 }
 
 // Tooltips are rich text to Qt when they look like markup; ours are plain.
@@ -155,6 +221,8 @@ void SetTypingLimit(QLineEdit& e, int max_length, int text_length) {
 void SetTypingLimit(QPlainTextEdit&, int, int) {}
 
 }  // namespace
+
+void DropPreparedPictures() { PreparedStore().reset(); }
 
 int VirtualKeyCode(const QKeyEvent& e) {
     int k = e.key();
@@ -265,9 +333,11 @@ ContainerSurface::ContainerSurface(FormWindow* form_window, const Container* con
     setAttribute(Qt::WA_OpaquePaintEvent);  // the back colour covers every pixel
 }
 
-void ContainerSurface::paintEvent(QPaintEvent*) {
+void ContainerSurface::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
-    if (const Control* c = ModelControl()) PaintContainer(painter, static_cast<const Container&>(*c), size());
+    if (const Control* c = ModelControl())
+        PaintContainer(painter, static_cast<const Container&>(*c), size(), e->rect());
+    form_window_->CountPaint();
 }
 
 ContainerSurface::Child ContainerSurface::MakeChild(const Control& c) {
@@ -344,8 +414,21 @@ void ContainerSurface::SyncFrom(const Control& control) {
         for (const Control* c : order) children_[c].widget->raise();
         stacking_ = std::move(order);
     }
+}
+
+void ContainerSurface::MarkForRepaint(const QRect& area, const QWidget* window) {
+    const QRect own = area.translated(-mapTo(window, QPoint(0, 0))) & rect();
+    if (own.isEmpty() || isHidden()) return;
+    update(own);
     // Qt leaves opaque children out of their parent's repaint: each surface marks itself.
-    update();
+    for (const auto& [c, child] : children_) {
+        if (child.kind == ControlKind::PictureBox)
+            static_cast<ContainerSurface*>(child.widget)->MarkForRepaint(area, window);
+        else if (child.kind == ControlKind::Canvas) {
+            const QRect part = area.translated(-child.widget->mapTo(window, QPoint(0, 0))) & child.widget->rect();
+            if (!part.isEmpty()) child.widget->update(part);
+        }
+    }
 }
 
 QWidget* ContainerSurface::WidgetFor(const Control* control) const {
@@ -364,7 +447,8 @@ CanvasSurface::CanvasSurface(FormWindow* form_window, const Canvas* canvas, QWid
 
 void CanvasSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (const Control* c = ModelControl()) DrawStretched(painter, static_cast<const Canvas&>(*c).Content(), rect());
+    if (const Control* c = ModelControl()) DrawStretchedOnce(painter, static_cast<const Canvas&>(*c).Content(), rect());
+    form_window_->CountPaint();
 }
 
 // ---- FormWindow ------------------------------------------------------------------------
@@ -392,16 +476,24 @@ Control* FormWindow::LiveControl(const Control* key, ControlKind kind) const {
     return found && found->Kind() == kind ? found : nullptr;
 }
 
-void FormWindow::SyncWindow(const Form& form) {
+void FormWindow::SyncWindow(Form& form) {
     if (form.Generation() == synced_generation_) return;
     synced_generation_ = form.Generation();
+    const Form::Damage damage = form.TakeDamage();
     SyncFrom(form);
     ApplyWindowProperties(form);
     if (form.FocusedControl() != applied_focus_) {
         applied_focus_ = form.FocusedControl();
         if (QWidget* w = WidgetFor(applied_focus_)) w->setFocus(Qt::OtherFocusReason);
     }
-    repaint();
+    if (damage.whole || !painted_whole_) {
+        painted_whole_ = true;
+        MarkForRepaint(rect(), this);
+    } else {
+        for (const RectPx& r : damage.rects) MarkForRepaint(QRect(r.x, r.y, r.width, r.height), this);
+    }
+    // On screen before the loop goes on, as a repaint would be.
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
 }
 
 void FormWindow::SyncForRender(const Form& form) {
@@ -454,6 +546,10 @@ void FormWindow::ApplyWindowProperties(const Form& form) {
                                              : Qt::WindowNoState);
     }
     if (!isVisible()) show();
+}
+
+void FormWindow::CountPaint() {
+    if (host_) host_->Painted();
 }
 
 void FormWindow::Retire(QWidget* child) {

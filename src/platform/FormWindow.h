@@ -35,6 +35,8 @@ public:
     virtual void Retire(std::unique_ptr<QWidget> widget) = 0;
     // The window system asked to close the form.
     virtual void CloseRequested(int hwnd) = 0;
+    // A surface painted (what the tests count).
+    virtual void Painted() = 0;
 };
 
 // A widget that mirrors one control.
@@ -76,6 +78,9 @@ public:
     void SyncFrom(const Control& control) override;
     // The widget that shows `control`, searched through nested picture boxes.
     QWidget* WidgetFor(const Control* control) const;
+    // Marks `area` (in `window`'s pixels) for repainting on this surface and every surface
+    // inside it that it reaches; each surface paints only its own marked part.
+    void MarkForRepaint(const QRect& area, const QWidget* window);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -98,7 +103,8 @@ private:
 class CanvasSurface : public Surface {
 public:
     CanvasSurface(FormWindow* form_window, const Canvas* canvas, QWidget* parent);
-    void SyncFrom(const Control&) override { update(); }
+    // Its content is repainted where the form marks it changed.
+    void SyncFrom(const Control&) override {}
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -128,14 +134,16 @@ public:
     const Control* ModelControl(const Control* key, ControlKind kind) const;
 
     // Brings the window in line with the form when the form changed since the last call:
-    // children, geometry, caption, opacity, shape, stacking flag, state; then repaints it
-    // and its surfaces at once.
-    void SyncWindow(const Form& form);
+    // children, geometry, caption, opacity, shape, stacking flag, state; then repaints at once
+    // what the form marked as changed (the whole window the first time).
+    void SyncWindow(Form& form);
     // Children and size only, for rendering off screen.
     void SyncForRender(const Form& form);
 
     // Takes a child widget out of use.
     void Retire(QWidget* child);
+    // Tells the host a surface of this window painted.
+    void CountPaint();
     // Runs model code for a Qt event; nothing for a render-only window.
     void Deliver(const std::function<void()>& work);
     void DeliverMouse(MouseAction action, int button, int shift, QPointF at);
@@ -159,6 +167,7 @@ private:
     const Form* render_form_;
     int hwnd_;
     uint64_t synced_generation_ = 0;
+    bool painted_whole_ = false;
     // What was last applied, so a pass without change touches nothing.
     QRect applied_geometry_;
     bool applied_on_top_ = false;
@@ -211,6 +220,9 @@ private:
     bool pushing_ = false;
     std::vector<std::string> pushed_items_;
 };
+
+// Lets go of the pictures prepared for painting; pixmaps must not outlive the application.
+void DropPreparedPictures();
 
 // The game's key code for a Qt key (0 for keys the game has no code for).
 int VirtualKeyCode(const QKeyEvent& e);

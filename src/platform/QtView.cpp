@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <set>
@@ -46,17 +50,77 @@ QImage RenderFormImage(const Form& form) {
 
 }  // namespace
 
+// What the bench asks of the view through the environment; neither changes what it shows.
+//   HOVK_EXIT_AFTER_FIRST_FLUSH=1  the program ends (status 0) once a window has been painted
+//                                   whole and flushed, so start-up can be measured to that point;
+//   HOVK_PAINT_LOG=FILE             each paint of a widget appends "<ms> <x> <y> <width> <height>"
+//                                   (the painted region's bounds in window pixels) to FILE.
+class PaintProbe final : public QObject {
+public:
+    PaintProbe() {
+        const char* exit_after = std::getenv("HOVK_EXIT_AFTER_FIRST_FLUSH");
+        exit_after_first_flush_ = exit_after && *exit_after && std::string(exit_after) != "0";
+        if (const char* path = std::getenv("HOVK_PAINT_LOG"); path && *path) log_.reset(std::fopen(path, "a"));
+        if (exit_after_first_flush_ || log_) QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* e) override {
+        if (e->type() == QEvent::Paint && target->isWidgetType())
+            Painted(*static_cast<QWidget*>(target), static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+
+private:
+    void Painted(const QWidget& widget, const QRegion& widget_region) {
+        const QWidget* window = widget.window();
+        const QRegion region = widget_region.translated(widget.mapTo(window, QPoint(0, 0)));
+        if (log_) {
+            const QRect r = region.boundingRect();
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::fprintf(log_.get(), "%lld %d %d %d %d\n", static_cast<long long>(ms.count()), r.x(), r.y(),
+                         r.width(), r.height());
+            std::fflush(log_.get());
+        }
+        if (!exit_after_first_flush_ || exit_queued_) return;
+        // Opaque children paint their own parts: the window is whole once the parts add up.
+        QRegion& painted = painted_[window];
+        painted += region;
+        if (!(QRegion(window->rect()) - painted).isEmpty()) return;
+        exit_queued_ = true;
+        // The window's flush follows its paint at once; a queued call runs after it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            },
+            Qt::QueuedConnection);
+    }
+
+    struct Close {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    bool exit_after_first_flush_ = false;
+    bool exit_queued_ = false;
+    std::map<const QWidget*, QRegion> painted_;
+    std::unique_ptr<std::FILE, Close> log_;
+};
+
 struct QtView::Impl final : view::ViewHost {
     explicit Impl(Forms& forms) : forms(forms) {
         if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
         if (!RunningApplication()) throw std::logic_error("the Qt view needs a QApplication, not a lesser one");
         // The loop decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);
+        probe = std::make_unique<PaintProbe>();
     }
 
     ~Impl() override {
         windows.clear();
         retired.clear();
+        view::DropPreparedPictures();
     }
 
     Form* FindForm(int hwnd) override {
@@ -94,6 +158,8 @@ struct QtView::Impl final : view::ViewHost {
             if (!cancel && FindForm(hwnd) == form) forms.UnloadForm(form);
         });
     }
+
+    void Painted() override { ++paints; }
 
     // Destroys retired widgets, and Qt's own deferred deletions, when no Qt event handler is
     // running below us; inside one, the widget it runs in may be among them.
@@ -138,6 +204,8 @@ struct QtView::Impl final : view::ViewHost {
     int dispatch_depth = 0;
     bool syncing = false;
     std::exception_ptr pending;
+    int64_t paints = 0;
+    std::unique_ptr<PaintProbe> probe;  // made once the application is
 };
 
 QtView::QtView(Forms& forms) : impl_(std::make_unique<Impl>(forms)) {}
@@ -191,6 +259,8 @@ void QtView::FlushPaint() {
     impl_->Sync();  // repaints every window whose form changed
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);  // the native widgets' own
 }
+
+int64_t QtView::PaintCount() const { return impl_->paints; }
 
 QWidget* QtView::WindowOf(const Form& form) const {
     auto it = impl_->windows.find(form.Hwnd());

@@ -4,6 +4,7 @@
 // Callers see no Qt type here, so the program's entry needs no Qt header.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
 
     // Creates, moves, repaints and removes windows to match the forms now.
     void Sync();
+    // How many times a window's own surfaces have painted, all windows together.
+    int64_t PaintCount() const;
     // The window showing `form`, or null while it is hidden or unknown (tests drive it).
     QWidget* WindowOf(const Form& form) const;
     // A modal QMessageBox with an OK button. With the offscreen platform nobody could see or

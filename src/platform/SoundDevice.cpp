@@ -24,40 +24,42 @@ namespace {
 // channels and close them under the first. One device at a time holds the mixer.
 std::atomic<bool> mixer_taken{false};
 
+// The format of the program's sound files: the device plays them as they are, so a clip is
+// never converted (the 16 kHz voices are, once, when first decoded).
+constexpr int FileRate = 22050;
+constexpr int FileChannels = 1;
+constexpr int MixSamples = 512;  // about 23 ms
+
 class SdlSoundDevice final : public SoundDevice {
 public:
     ~SdlSoundDevice() override {
-        if (!open_) return;
-        Mix_HaltChannel(-1);
-        for (Mix_Chunk*& chunk : chunks_) {
-            if (chunk) Mix_FreeChunk(chunk);
-            chunk = nullptr;
+        if (open_) {
+            Mix_HaltChannel(-1);
+            for (auto& chunk : chunks_) chunk.reset();
+            clips_.Clear();
+            Mix_CloseAudio();
+            mixer_taken = false;
         }
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        mixer_taken = false;
+        // Shutting SDL's audio down joins its device-detection thread: at the end, not while
+        // the player waits for the table.
+        if (subsystem_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // A device that failed once is not probed again.
     bool Open() override {
         if (open_) return true;
-        if (mixer_taken.exchange(true)) return false;
+        if (failed_ || mixer_taken.exchange(true)) return false;
         // SDL's audio brings up its event system, whose SIGINT and SIGTERM handlers would only
         // queue a quit event nobody reads: the program would no longer end on a signal.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            mixer_taken = false;
-            return false;
+        if (!subsystem_up_) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Failed();
+            subsystem_up_ = true;
         }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            mixer_taken = false;
-            return false;
-        }
+        if (Mix_OpenAudio(FileRate, MIX_DEFAULT_FORMAT, FileChannels, MixSamples) != 0) return Failed();
         if (Mix_AllocateChannels(SoundChannelCount) < SoundChannelCount) {
             Mix_CloseAudio();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            mixer_taken = false;
-            return false;
+            return Failed();
         }
         open_ = true;
         return true;
@@ -66,9 +68,12 @@ public:
     bool Load(SoundChannel channel, const std::string& path) override {
         Drop(channel);
         if (!open_) return false;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        std::shared_ptr<Mix_Chunk> chunk = clips_.Get(path, [](const std::string& file) {
+            Mix_Chunk* decoded = Mix_LoadWAV(file.c_str());
+            return decoded ? std::shared_ptr<Mix_Chunk>(decoded, Mix_FreeChunk) : nullptr;
+        });
         if (!chunk) return false;
-        Chunk(channel) = chunk;
+        Chunk(channel) = std::move(chunk);
         // A sound starts at full volume whatever its channel was last set to.
         Mix_Volume(Index(channel), MIX_MAX_VOLUME);
         return true;
@@ -83,7 +88,7 @@ public:
 
     bool Play(SoundChannel channel, bool looped) override {
         if (!Chunk(channel)) return false;
-        return Mix_PlayChannel(Index(channel), Chunk(channel), looped ? -1 : 0) == Index(channel);
+        return Mix_PlayChannel(Index(channel), Chunk(channel).get(), looped ? -1 : 0) == Index(channel);
     }
 
     bool Stop(SoundChannel channel) override {
@@ -104,19 +109,26 @@ public:
 
 private:
     static int Index(SoundChannel channel) { return static_cast<int>(channel); }
-    Mix_Chunk*& Chunk(SoundChannel channel) { return chunks_[static_cast<size_t>(channel)]; }
-    const Mix_Chunk* Chunk(SoundChannel channel) const { return chunks_[static_cast<size_t>(channel)]; }
+    std::shared_ptr<Mix_Chunk>& Chunk(SoundChannel channel) { return chunks_[static_cast<size_t>(channel)]; }
+    const std::shared_ptr<Mix_Chunk>& Chunk(SoundChannel channel) const { return chunks_[static_cast<size_t>(channel)]; }
+    // The channel stops and lets go of its clip; the clip stays decoded for the next play.
     void Drop(SoundChannel channel) {
-        Mix_Chunk*& chunk = Chunk(channel);
+        std::shared_ptr<Mix_Chunk>& chunk = Chunk(channel);
         if (!chunk) return;
-        // Freeing a chunk halts the channel that plays it first.
         Mix_HaltChannel(Index(channel));
-        Mix_FreeChunk(chunk);
-        chunk = nullptr;
+        chunk.reset();
+    }
+    bool Failed() {
+        failed_ = true;
+        mixer_taken = false;
+        return false;
     }
 
     bool open_ = false;
-    std::array<Mix_Chunk*, SoundChannelCount> chunks_{};
+    bool failed_ = false;
+    bool subsystem_up_ = false;
+    std::array<std::shared_ptr<Mix_Chunk>, SoundChannelCount> chunks_{};
+    ClipCache<Mix_Chunk> clips_{KeptClipCount};
 };
 
 }  // namespace
@@ -141,8 +153,14 @@ bool RecordingSoundDevice::Open() {
 bool RecordingSoundDevice::Load(SoundChannel channel, const std::string& path) {
     Log("load", channel, path);
     At(channel) = ChannelState{};
-    std::error_code ec;
-    if (fail.load || !open_ || !std::filesystem::is_regular_file(path, ec)) return false;
+    if (fail.load || !open_) return false;
+    std::shared_ptr<std::string> clip = clips_.Get(path, [this](const std::string& file) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) return std::shared_ptr<std::string>();
+        decoded.push_back(file);
+        return std::make_shared<std::string>(file);
+    });
+    if (!clip) return false;
     At(channel).path = path;
     return true;
 }

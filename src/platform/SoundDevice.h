@@ -3,7 +3,9 @@
 // SDL2_mixer; tests use the recording device, which logs every call and can be told to fail.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +21,43 @@ inline constexpr SoundChannel VoiceChannel(int seat) { return static_cast<SoundC
 // Volume in hundredths of a decibel (0 full, -10000 silent) as a linear gain.
 double GainOfVolume(int32_t hundredths_db);
 
+// Clips decoded once and kept for later plays, by path. Beyond `capacity` clips the one loaded
+// longest ago goes; a channel that holds it keeps it until the channel lets go.
+template <class Clip>
+class ClipCache {
+public:
+    explicit ClipCache(size_t capacity) : capacity_(capacity) {}
+
+    // The clip of `path`, decoded by `decode` (path -> shared_ptr<Clip>) on first use; null,
+    // and nothing kept, when decoding fails, so a file that appears later is still read.
+    template <class Decode>
+    std::shared_ptr<Clip> Get(const std::string& path, Decode&& decode) {
+        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == path; });
+        if (it != entries_.end()) {
+            std::rotate(it, it + 1, entries_.end());
+            return entries_.back().clip;
+        }
+        std::shared_ptr<Clip> clip = decode(path);
+        if (!clip) return nullptr;
+        if (entries_.size() >= capacity_ && !entries_.empty()) entries_.erase(entries_.begin());
+        entries_.push_back(Entry{path, clip});
+        return clip;
+    }
+    void Clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::string path;
+        std::shared_ptr<Clip> clip;
+    };
+    size_t capacity_;
+    std::vector<Entry> entries_;  // loaded longest ago first
+};
+
+// How many clips a device keeps decoded: the music, the action sounds and a table's worth of
+// voices.
+inline constexpr size_t KeptClipCount = 64;
+
 // Every call reports success; a failed call leaves the channel as it was, except that a
 // failed Load leaves the channel empty.
 class SoundDevice {
@@ -27,8 +66,9 @@ public:
 
     // Opens the default output; true when it is (or already was) open.
     virtual bool Open() = 0;
-    // Reads a wave file into the channel, in place of what it held, at full volume and
-    // position 0; nothing plays yet. Fails without an open device or a readable file.
+    // Puts a wave file into the channel, in place of what it held, at full volume and
+    // position 0; nothing plays yet. A file is read and decoded on its first load only.
+    // Fails without an open device or a readable file.
     virtual bool Load(SoundChannel channel, const std::string& path) = 0;
     virtual bool HasSound(SoundChannel channel) const = 0;
     // Stops the channel and drops its sound.
@@ -47,7 +87,8 @@ std::unique_ptr<SoundDevice> MakeSdlSoundDevice();
 
 // Logs each call as one line ("load shared /x/y.wav", "play voice2 once", "volume shared -800")
 // and keeps what each channel holds, without touching any sound card. Load reads nothing but
-// fails for a file that does not exist, as the real device would.
+// fails for a file that does not exist, as the real device would; it keeps its clips as the
+// real device does, and `decoded` lists each path it decoded (looked at) anew.
 class RecordingSoundDevice final : public SoundDevice {
 public:
     struct ChannelState {
@@ -77,6 +118,7 @@ public:
     bool IsOpen() const { return open_; }
 
     std::vector<std::string> calls;
+    std::vector<std::string> decoded;
     Failures fail;
 
 private:
@@ -84,6 +126,7 @@ private:
     ChannelState& At(SoundChannel channel) { return channels_[static_cast<size_t>(channel)]; }
     std::array<ChannelState, SoundChannelCount> channels_{};
     bool open_ = false;
+    ClipCache<std::string> clips_{KeptClipCount};
 };
 
 // The log name of a channel: "shared", "voice0" .. "voice3".

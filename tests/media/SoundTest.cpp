@@ -155,6 +155,30 @@ TEST_F(SoundTest, StopSoundStopsAndRewindsTheSharedChannel) {
 }
 
 // Start-up through the main window's load: without a sound device the client goes on silently.
+// A clip is read and decoded on its first load only: the same voice again, on any seat's
+// channel, and an action sound that keeps coming back reuse what was decoded.
+TEST_F(SoundTest, EachClipIsDecodedOnceAcrossRepeatedPlays) {
+    StartMusic();
+    const std::string voice = Voice("v27101385.wav");
+    for (int16_t seat = 0; seat < 4; ++seat) {
+        PlayVoice(client_, voice, seat);
+        PlaySoundFile(client_, state().SoundFiles[SoundDiscard], 0);
+    }
+    StartBackgroundMusic(client_);
+    EXPECT_EQ(device_->decoded, (Calls{state().SoundFiles[SoundMusic], voice, state().SoundFiles[SoundDiscard]}));
+    for (int16_t seat = 0; seat < 4; ++seat) EXPECT_EQ(device_->State(VoiceChannel(seat)).path, voice);
+    EXPECT_EQ(Shared().path, state().SoundFiles[SoundMusic]);
+    EXPECT_TRUE(Shared().looped);
+
+    // A file that is missing is looked for again on its next play, not remembered as missing.
+    const std::string late = state().VoiceFolder + "v27109999.wav";
+    PlayVoice(client_, late, 0);
+    EXPECT_FALSE(device_->State(SoundChannel::Voice0).playing);
+    testing::WriteBytes(late, "");
+    PlayVoice(client_, late, 0);
+    EXPECT_TRUE(device_->State(SoundChannel::Voice0).playing);
+}
+
 TEST(SoundStartUpTest, WithoutADeviceTheClientRunsSilently) {
     for (bool device_opens : {true, false}) {
         SCOPED_TRACE(device_opens ? "a device" : "no device");

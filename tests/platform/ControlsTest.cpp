@@ -303,6 +303,108 @@ TEST_F(TableFixture, ArraysOfEveryKindCopyTheLooksButNotTheContents) {
     EXPECT_EQ(boxes.Load(1).MaxLength(), 40);
 }
 
+// ---- What a change marks ---------------------------------------------------------------
+
+// Every setter given the value its control already has: nothing for the view to take up.
+TEST_F(TableFixture, SettingTheValueAControlAlreadyHasChangesNothing) {
+    Image tile(&table, "MJ_Image");
+    const Picture face = MakeSolidPicture(30, 36, 0xFF102030u);
+    tile.SetPicture(face);
+    tile.Move(100, 200);
+    Label label(&table, "Caption");
+    label.SetCaption("东风");
+    label.SetForeColor(RGB(1, 2, 3));
+    ListBox list(&table, "Sysmsg");
+    list.AddItem("one");
+    list.SetListIndex(0);
+    TextBox text(&table, "Input");
+    text.SetText("hello");
+    text.SetSelStart(2);
+    form.SetOpacity(200);
+    tile.ZOrder(0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> set_again;
+    };
+    const Case cases[] = {
+        {"image picture", [&] { tile.SetPicture(face); }},
+        {"image place", [&] { tile.Move(100, 200); }},
+        {"image left", [&] { tile.SetLeft(100); }},
+        {"image width", [&] { tile.SetWidth(30); }},
+        {"image visible", [&] { tile.SetVisible(true); }},
+        {"image enabled", [&] { tile.SetEnabled(true); }},
+        {"image stretch", [&] { tile.SetStretch(false); }},
+        {"image already in front", [&] { tile.ZOrder(0); }},
+        {"label caption", [&] { label.SetCaption("东风"); }},
+        {"label colour", [&] { label.SetForeColor(RGB(1, 2, 3)); }},
+        {"label font", [&] { label.SetFont(label.Font()); }},
+        {"label alignment", [&] { label.SetAlignment(Alignment::Left); }},
+        {"table picture", [&] { table.SetPicture(nullptr); }},
+        {"table back colour", [&] { table.SetBackColor(table.BackColor()); }},
+        {"list selection", [&] { list.SetListIndex(0); }},
+        {"list top", [&] { list.SetTopIndex(0); }},
+        {"text", [&] { text.SetText("hello"); }},
+        {"text caret", [&] { text.SetSelStart(2); }},
+        {"window opacity", [&] { form.SetOpacity(200); }},
+        {"window caption", [&] { form.SetCaption(form.Caption()); }},
+        {"window state", [&] { form.SetWindowState(WindowState::Normal); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.TakeDamage();
+        const uint64_t before = form.Generation();
+        c.set_again();
+        EXPECT_EQ(form.Generation(), before);
+        EXPECT_FALSE(form.PendingDamage().whole);
+        EXPECT_TRUE(form.PendingDamage().rects.empty());
+    }
+}
+
+// The table sits at (10, 20) pixels on the form: a tile's marks are its old and new places there.
+TEST_F(TableFixture, AChangeMarksOnlyTheRectanglesOfTheControlBeforeAndAfter) {
+    Image tile(&table, "MJ_Image");
+    Image other(&table, "MJ_Image");
+    tile.SetPicture(MakeSolidPicture(30, 36, 0xFF102030u));
+    other.SetPicture(MakeSolidPicture(30, 36, 0xFF405060u));
+    tile.Move(100, 200);
+    other.Move(400, 50);
+    const RectPx old_place{110, 220, 30, 36}, new_place{140, 240, 30, 36};
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<RectPx> marked;
+    };
+    const Case cases[] = {
+        {"moved", [&] { tile.Move(130, 220); }, {old_place, new_place}},
+        {"new picture", [&] { tile.SetPicture(MakeSolidPicture(30, 36, 0xFF000000u)); }, {old_place}},
+        {"hidden", [&] { tile.SetVisible(false); }, {old_place}},
+        {"brought to the front", [&] { other.ZOrder(0); }, {RectPx{410, 70, 30, 36}}},
+        {"inside a hidden table", [&] {
+             table.SetVisible(false);
+             form.TakeDamage();
+             tile.Move(130, 220);
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tile.Move(100, 200);
+        tile.SetVisible(true);
+        table.SetVisible(true);
+        tile.ZOrder(0);
+        form.TakeDamage();
+        c.change();
+        EXPECT_FALSE(form.PendingDamage().whole);
+        EXPECT_EQ(form.PendingDamage().rects, c.marked);
+    }
+
+    // The window's own looks mark all of it.
+    form.TakeDamage();
+    form.SetBackColor(RGB(9, 9, 9));
+    EXPECT_TRUE(form.PendingDamage().whole);
+}
+
 TEST(ListBoxTest, ItemsInsertRemoveAndTheSelectionFollowsItsItem) {
     Form form("Talk");
     ListBox list(&form, "List1");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
+#include "connection/Heartbeat.h"
 #include "platform/QtView.h"
 #include "support/ScopedEnv.h"
 #include "table/SetupAnimations.h"
@@ -285,6 +286,34 @@ TEST_F(WallsTest, ScreenshotOfTheTableWithItsWallsBuilt) {
         EXPECT_EQ(shot->At(c.width / 2, c.height / 2), bare->At(c.width / 2, c.height / 2));
         m.Hide();
     }
+}
+
+// At a table where nothing changes, the heartbeat's steps only set what is already shown (the
+// chat button's picture, the discard's visibility): the view paints nothing for a whole minute.
+TEST_F(WallsTest, AnIdleTablePaintsNothingForAMinute) {
+    QtView view(client_.forms);
+    platform_.loop().SetBackend(&view);
+    MainWindow& m = main();
+    ResetForNewHand(client_);
+    ClearTableAndLayWalls(client_);
+    AnimateWallBuilding(client_);
+    m.TimerBong.OnTimer = [this] { MainForm::TimerBong_Timer(client_); };
+    state().BlinkOn = true;
+    m.TimerBong.SetEnabled(true);
+    m.Show();
+    Advance(1000);  // shown, and painted whole once
+    ASSERT_NE(view.WindowOf(m), nullptr);
+
+    const int64_t before = view.PaintCount();
+    Advance(60000);
+    EXPECT_EQ(view.PaintCount(), before);
+
+    // The count does see a change.
+    m.MJ_Image[0].SetVisible(!m.MJ_Image[0].Visible());
+    Advance(100);
+    EXPECT_GT(view.PaintCount(), before);
+    m.TimerBong.SetEnabled(false);
+    platform_.loop().SetBackend(nullptr);
 }
 
 }  // namespace
