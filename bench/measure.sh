@@ -87,18 +87,46 @@ pids+=("$floor")
 sleep 8
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hwm_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
-paints() { [ -f "$WORK/paints.log" ] && wc -l <"$WORK/paints.log" || echo 0; }
+# Paints by Qt's native widgets (a focused text box's caret blinks whatever the model does),
+# and by the view's own surfaces for anything else: a native widget that is not opaque has the
+# surface below it paint the same place at the same moment first.
+paints() {
+  [ -f "$WORK/paints.log" ] || { echo 0; return; }
+  awk -v who="$1" '
+    { ms[NR] = $1; kind[NR] = $2; rect[NR] = $3 " " $4 " " $5 " " $6 }
+    END {
+      n = 0
+      for (i = 1; i <= NR; i++) {
+        if (kind[i] != who) continue
+        under_native = 0
+        if (who == "model")
+          for (j = i - 3; j <= i + 3; j++)
+            if (j >= 1 && j <= NR && kind[j] == "native" && rect[j] == rect[i] && ms[j] - ms[i] <= 5 && ms[i] - ms[j] <= 5) under_native = 1
+        if (!under_native) n++
+      }
+      print n
+    }' "$WORK/paints.log"
+}
 for p in "$client" "$floor"; do
   kill -0 "$p" 2>/dev/null || { echo "measure: a program ended before the idle window (see $WORK)" >&2; exit 1; }
 done
-c0=$(ticks "$client"); f0=$(ticks "$floor"); p0=$(paints)
+# The client's threads: the user interface's is the process's own id; the others are the sound
+# library's mixing and device threads and Qt's helpers.
+thread_ticks() { for t in /proc/$1/task/*; do [ "$(basename "$t")" = "$1" ] || awk '{ print $14 + $15 }' "$t/stat"; done | awk '{ s += $1 } END { print s + 0 }'; }
+c0=$(ticks "$client"); f0=$(ticks "$floor"); p0=$(paints model); n0=$(paints native); t0=$(thread_ticks "$client")
 sleep "$IDLE_SECONDS"
-c1=$(ticks "$client"); f1=$(ticks "$floor"); p1=$(paints)
+c1=$(ticks "$client"); f1=$(ticks "$floor"); p1=$(paints model); n1=$(paints native); t1=$(thread_ticks "$client")
 rss_client=$(hwm_kib "$client"); rss_floor=$(hwm_kib "$floor")
+# What the sound library and the codecs it loads keep resident in the client: the floor has no
+# sound at all.
+sound_kib=$(awk '/^[0-9a-f]+-[0-9a-f]+ / { lib = $6 } /^Rss:/ && lib ~ /(SDL|pulse|asound|mixer|FLAC|opus|vorbis|ogg|sndfile|mpg123|fluidsynth|modplug|xmp|instpatch|wavpack|jack|pipewire)/ { s += $2 } END { print s + 0 }' "/proc/$client/smaps" 2>/dev/null || echo 0)
 hz=$(getconf CLK_TCK)
 cpu_client=$(awk -v t=$((c1 - c0)) -v hz="$hz" -v s="$IDLE_SECONDS" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 cpu_floor=$(awk -v t=$((f1 - f0)) -v hz="$hz" -v s="$IDLE_SECONDS" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 repaints=$((p1 - p0))
+native_paints=$((n1 - n0))
+cpu_client_threads=$(awk -v t=$((t1 - t0)) -v hz="$hz" -v s="$IDLE_SECONDS" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+cpu_client_ui=$(awk -v a="$cpu_client" -v b="$cpu_client_threads" 'BEGIN { printf "%.2f", a - b }')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r != "n/a" && r <= g) ? "met" : "NOT met" }'; }
@@ -108,13 +136,20 @@ r_flush=$(ratio "$flush_client" "$flush_floor")
 r_repaint=$(ratio "$repaint_client" "$repaint_floor")
 r_cpu=$(ratio "$cpu_client" "$cpu_floor")
 r_rss=$(ratio "$rss_client" "$rss_floor")
+r_cpu_ui=$(ratio "$cpu_client_ui" "$cpu_floor")
+r_rss_silent=$(ratio "$((rss_client - sound_kib))" "$rss_floor")
 printf '\n| %-58s | %12s | %12s | %7s | %-6s | %-8s |\n' figure client floor ratio goal verdict
 printf '|%s|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..60})" "--------------" "--------------" "---------" "--------" "----------"
 printf '| %-58s | %12s | %12s | %7s | %-6s | %-8s |\n' \
   "instructions to the first whole-window flush" "$(mega "$flush_client")" "$(mega "$flush_floor")" "$r_flush" "<= 1.5" "$(verdict "$r_flush" 1.5)" \
   "instructions per full repaint of the table" "$(mega "$repaint_client")" "$(mega "$repaint_floor")" "$r_repaint" "<= 2" "$(verdict "$r_repaint" 2)" \
-  "paints at the idle table over ${IDLE_SECONDS} s (walls built)" "$repaints" "-" "-" "0" "$( [ "$repaints" -eq 0 ] && echo met || echo 'NOT met')" \
+  "paints of the idle table over ${IDLE_SECONDS} s (walls built)" "$repaints" "-" "-" "0" "$( [ "$repaints" -eq 0 ] && echo met || echo 'NOT met')" \
+  "  and of Qt's native widgets (the chat line's caret)" "$native_paints" "-" "-" "-" "-" \
   "idle CPU, % of a core (floor: a 50 ms timer)" "$cpu_client" "$cpu_floor" "$r_cpu" "<= 1.5" "$(verdict "$r_cpu" 1.5)" \
-  "peak RSS at the table, MiB" "$((rss_client / 1024))" "$((rss_floor / 1024))" "$r_rss" "<= 1.3" "$(verdict "$r_rss" 1.3)"
+  "  the user-interface thread alone" "$cpu_client_ui" "$cpu_floor" "$r_cpu_ui" "<= 1.5" "$(verdict "$r_cpu_ui" 1.5)" \
+  "peak RSS at the table, MiB" "$((rss_client / 1024))" "$((rss_floor / 1024))" "$r_rss" "<= 1.3" "$(verdict "$r_rss" 1.3)" \
+  "  less the sound library's resident code" "$(((rss_client - sound_kib) / 1024))" "$((rss_floor / 1024))" "$r_rss_silent" "<= 1.3" "$(verdict "$r_rss_silent" 1.3)"
 echo
+echo "(of the client's idle CPU, ${cpu_client_threads} % is spent outside the user-interface thread: the sound library mixing the looped music, and Qt's helper threads; the floor plays no sound)"
+echo "(the sound library and its codecs keep $((sound_kib / 1024)) MiB of the client's RSS resident; the floor loads none of them)"
 echo "(idle CPU from /proc over the same ${IDLE_SECONDS} s for both; CPU ticks are ${hz} per second, so a figure under $(awk -v hz="$hz" -v s="$IDLE_SECONDS" 'BEGIN { printf "%.2f", 100 / hz / s }') % is below resolution)"

@@ -14,7 +14,7 @@ void EventLoop::Post(std::function<void()> work) { posted_.push_back(std::move(w
 
 EventLoop::WatchId EventLoop::WatchFd(int fd, short events, FdHandler on_ready) {
     WatchId id = next_watch_id_++;
-    watches_[id] = Watch{fd, events, std::make_shared<FdHandler>(std::move(on_ready))};
+    watches_[id] = Watch{fd, events, std::make_shared<FdHandler>(std::move(on_ready)), false};
     return id;
 }
 
@@ -28,20 +28,22 @@ void EventLoop::Unwatch(WatchId id) { watches_.erase(id); }
 std::vector<pollfd> EventLoop::WatchedFds() const {
     std::vector<pollfd> fds;
     fds.reserve(watches_.size());
-    for (const auto& [id, w] : watches_) fds.push_back(pollfd{w.fd, w.events, 0});
+    for (const auto& [id, w] : watches_)
+        if (!w.running) fds.push_back(pollfd{w.fd, w.events, 0});
     return fds;
 }
 
 void EventLoop::PollFds(int timeout_ms) {
-    if (watches_.empty()) {
-        if (timeout_ms != 0) ::poll(nullptr, 0, timeout_ms);  // nothing to watch: just sleep
-        return;
-    }
     std::vector<WatchId> ids;
     std::vector<pollfd> fds;
     for (const auto& [id, w] : watches_) {
+        if (w.running) continue;
         ids.push_back(id);
         fds.push_back(pollfd{w.fd, w.events, 0});
+    }
+    if (fds.empty()) {
+        if (timeout_ms != 0) ::poll(nullptr, 0, timeout_ms);  // nothing to watch: just sleep
+        return;
     }
     int n = ::poll(fds.data(), fds.size(), timeout_ms);
     if (n <= 0) return;
@@ -49,8 +51,18 @@ void EventLoop::PollFds(int timeout_ms) {
         if (fds[i].revents == 0) continue;
         // A handler may unwatch itself or others; look the watch up again before each call.
         auto it = watches_.find(ids[i]);
-        if (it == watches_.end()) continue;
+        if (it == watches_.end() || it->second.running) continue;
         auto handler = it->second.handler;
+        it->second.running = true;
+        struct Reset {
+            EventLoop& loop;
+            WatchId id;
+            ~Reset() {
+                // The handler may have unwatched itself, and the id is never reused.
+                auto watch = loop.watches_.find(id);
+                if (watch != loop.watches_.end()) watch->second.running = false;
+            }
+        } reset{*this, ids[i]};
         (*handler)(fds[i].revents);
     }
 }
@@ -93,11 +105,20 @@ void EventLoop::RunDueTimers() {
     }
 }
 
-void EventLoop::DoEvents() {
+void EventLoop::ProcessReadyEvents() {
     if (backend_) backend_->ProcessReady();
     PollFds(0);
     RunPosted();
     RunDueTimers();
+}
+
+void EventLoop::DoEvents() {
+    if (wait_depth_ >= MaxWaitNesting) {
+        if (backend_) backend_->FlushPaint();
+        return;
+    }
+    WaitScope scope(*this);
+    ProcessReadyEvents();
 }
 
 int64_t EventLoop::NextTimerDue() const {
@@ -124,8 +145,13 @@ void EventLoop::WaitUntil(int64_t deadline_ms) {
 }
 
 void EventLoop::RunUntil(int64_t deadline_ms) {
+    if (wait_depth_ >= MaxWaitNesting) {
+        Pause(deadline_ms - clock_.NowMs());
+        return;
+    }
+    WaitScope scope(*this);
     for (;;) {
-        DoEvents();
+        ProcessReadyEvents();
         if (clock_.NowMs() >= deadline_ms || quit_) return;
         WaitUntil(deadline_ms);
     }
@@ -133,13 +159,13 @@ void EventLoop::RunUntil(int64_t deadline_ms) {
 
 void EventLoop::Pause(int64_t ms) {
     if (backend_) backend_->FlushPaint();
-    clock_.SleepMs(ms);
+    if (ms > 0) clock_.SleepMs(ms);
 }
 
 void EventLoop::Run() {
     quit_ = false;
     while (!quit_) {
-        DoEvents();
+        ProcessReadyEvents();
         if (quit_) break;
         WaitUntil(INT64_MAX);
         if (clock_.IsVirtual() && NextTimerDue() == INT64_MAX && posted_.empty() && watches_.empty())

@@ -50,6 +50,8 @@ public:
     void Post(std::function<void()> work);
 
     // Calls `on_ready` from the loop whenever `fd` has any of `events` (POLLIN, POLLOUT).
+    // A handler is never re-entered: while it runs (a responsive wait inside it included) its
+    // descriptor is not watched, so what arrives meanwhile waits until it returns.
     WatchId WatchFd(int fd, short events, FdHandler on_ready);
     void SetWatchEvents(WatchId id, short events);
     void Unwatch(WatchId id);
@@ -59,8 +61,13 @@ public:
     void DoEvents();
 
     // Responsive wait: handles events until the clock reaches `deadline_ms`. On a virtual
-    // clock the time jumps from one due timer to the next.
+    // clock the time jumps from one due timer to the next. A wait nested inside
+    // MaxWaitNesting others handles nothing and blocks instead, so that no sequence of events
+    // can grow the stack without bound; DoEvents counts as a wait too.
     void RunUntil(int64_t deadline_ms);
+    static constexpr int MaxWaitNesting = 16;
+    // How many responsive waits are running now, one inside the other.
+    int WaitDepth() const { return wait_depth_; }
     // Test helper: RunUntil(now + ms).
     void AdvanceBy(int64_t ms) { RunUntil(NowMs() + ms); }
     // Blocking pause: repaints first, then nothing runs for `ms`.
@@ -83,8 +90,17 @@ private:
         int fd;
         short events;
         std::shared_ptr<FdHandler> handler;
+        bool running = false;
     };
 
+    // Counts one responsive wait for as long as it lives.
+    struct WaitScope {
+        explicit WaitScope(EventLoop& loop) : loop(loop) { ++loop.wait_depth_; }
+        ~WaitScope() { --loop.wait_depth_; }
+        EventLoop& loop;
+    };
+
+    void ProcessReadyEvents();
     void PollFds(int timeout_ms);
     void RunPosted();
     void RunDueTimers();
@@ -98,6 +114,7 @@ private:
     WatchId next_watch_id_ = 1;
     std::vector<Timer*> timers_;
     bool quit_ = false;
+    int wait_depth_ = 0;
 };
 
 // A window timer: fires every Interval ms while Enabled. Enabling (or changing the interval

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,13 @@ bool LobbyLink::RegisterWindow(std::string_view caption) {
             ::close(fd);
             return false;
         }
+        // Only a socket left behind is ours to replace; whatever else holds the name is not.
+        struct stat found;
+        if (::lstat(path.c_str(), &found) == 0 && !S_ISSOCK(found.st_mode)) {
+            Complain(path + " is there and is no socket; " + quoted + " takes no messages");
+            ::close(fd);
+            return false;
+        }
         ::unlink(path.c_str());
         bound = bind_now();
     }
@@ -144,7 +152,7 @@ bool LobbyLink::RegisterWindow(std::string_view caption) {
     receive_fd_ = fd;
     bound_path_ = path;
     own_window_ = window;
-    watch_ = loop_.WatchFd(fd, POLLIN, [this](short) { ReceiveOne(); });
+    watch_ = loop_.WatchFd(fd, POLLIN, [this](short) { ReceiveWaiting(); });
     return true;
 }
 
@@ -168,20 +176,69 @@ WindowProc LobbyLink::SetWindowProc(WindowProc proc) {
     return previous;
 }
 
-void LobbyLink::ReceiveOne() {
-    uint8_t datagram[64];
-    const ssize_t n = ::recv(receive_fd_, datagram, sizeof datagram, MSG_TRUNC);
-    if (n < 0) return;  // nothing waiting after all
-    if (static_cast<size_t>(n) != LobbyDatagramSize) {
-        Complain("ignored a datagram of " + std::to_string(n) + " bytes");
+void LobbyLink::ReceiveWaiting() {
+    // Drains the socket whatever the window procedure is doing, so a lobby that posts faster
+    // than the procedure works finds its messages taken, not refused by a full socket queue.
+    // A bounded batch per pass leaves the rest of the loop its turn.
+    for (int batch = 0; batch < 256; ++batch) {
+        uint8_t datagram[64];
+        const ssize_t n = ::recv(receive_fd_, datagram, sizeof datagram, MSG_TRUNC);
+        if (n < 0) break;  // nothing more waiting
+        if (static_cast<size_t>(n) != LobbyDatagramSize) {
+            ComplainSometimes("ignored a datagram of " + std::to_string(n) + " bytes");
+            continue;
+        }
+        Enqueue({GetLittleEndian(datagram), GetLittleEndian(datagram + 4), GetLittleEndian(datagram + 8)});
+    }
+    if (waiting_.empty() || delivering_ || delivery_posted_) return;
+    // The procedure runs from posted work, not from this handler: while it waits, this
+    // handler keeps taking messages in.
+    delivery_posted_ = true;
+    loop_.Post([this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;
+        delivery_posted_ = false;
+        DeliverWaiting();
+    });
+}
+
+void LobbyLink::Enqueue(const Message& message) {
+    if (std::find(waiting_.begin(), waiting_.end(), message) != waiting_.end()) return;
+    if (waiting_.size() >= MaxWaitingMessages) {
+        ComplainSometimes("dropped message " + std::to_string(message.message) + ": " +
+                          std::to_string(MaxWaitingMessages) + " others are waiting");
         return;
     }
-    const uint32_t message = GetLittleEndian(datagram);
-    const uint32_t wparam = GetLittleEndian(datagram + 4);
-    const uint32_t lparam = GetLittleEndian(datagram + 8);
-    // The procedure may replace itself while it runs.
-    const WindowProc proc = proc_;
-    CallWindowProcA(proc, own_window_, message, wparam, lparam);
+    waiting_.push_back(message);
+}
+
+void LobbyLink::DeliverWaiting() {
+    if (delivering_) return;
+    delivering_ = true;
+    struct Done {
+        LobbyLink& link;
+        ~Done() { link.delivering_ = false; }
+    } done{*this};
+    while (!waiting_.empty()) {
+        const Message message = waiting_.front();
+        waiting_.pop_front();
+        // The procedure may replace itself while it runs.
+        const WindowProc proc = proc_;
+        CallWindowProcA(proc, own_window_, message.message, message.wparam, message.lparam);
+    }
+}
+
+void LobbyLink::ComplainSometimes(const std::string& text) {
+    const int64_t now = loop_.NowMs();
+    if (last_complaint_ms_ != INT64_MIN && now - last_complaint_ms_ < 1000) {
+        ++held_back_complaints_;
+        return;
+    }
+    std::string line = text;
+    if (held_back_complaints_ > 0)
+        line += " (and " + std::to_string(held_back_complaints_) + " more like it since the last line)";
+    Complain(line);
+    last_complaint_ms_ = now;
+    held_back_complaints_ = 0;
 }
 
 WindowHandle LobbyLink::FindWindowA(std::string_view caption) const {
@@ -217,8 +274,11 @@ bool RunningCopyLock::Acquire(const std::string& directory) {
     if (fd_ >= 0) return true;
     if (directory.empty()) return true;
     const std::string path = directory + "/hovk.lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        Complain(path + " cannot be opened (" + std::strerror(errno) + "); a second copy is not kept out");
+        return true;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         fd_ = fd;
         return true;

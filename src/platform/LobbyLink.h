@@ -11,12 +11,18 @@
 //   removes it when it goes. A window is found by its caption when connecting to that
 //   socket succeeds.
 // - A message is one 12-byte datagram: message number, wParam, lParam, each an unsigned
-//   32-bit little-endian value. Datagrams of any other size are ignored.
+//   32-bit little-endian value. Datagrams of any other size are ignored (at most one line a
+//   second says so).
+// - The socket's name is a socket's alone: anything else found under it (a file, a FIFO) is
+//   left alone, and that window takes no messages.
 // - Restore and minimise are message 274 (WM_SYSCOMMAND) with wParam 0xF120 or 0xF020.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,15 +69,19 @@ public:
 
     // Makes this program's window reachable under `caption`, giving up an earlier caption
     // (call it again whenever the caption changes). A socket left behind by a process that
-    // ended is replaced; a caption that a live window holds is refused. False when refused,
-    // with the reason on stderr.
+    // ended is replaced; a caption that a live window holds, or a name that something other
+    // than a socket holds, is refused. False when refused, with the reason on stderr.
     bool RegisterWindow(std::string_view caption);
     void UnregisterWindow();
     WindowHandle OwnWindow() const { return own_window_; }
 
     // Replaces the window procedure that every received message goes to, from the loop,
-    // one datagram per call; returns the one it replaces (empty at first).
+    // one datagram per call; returns the one it replaces (empty at first). The procedure is
+    // never re-entered: messages that arrive while it runs (its responsive waits included)
+    // wait until it returns and then come in order, a repeat of one still waiting counting
+    // once. At most MaxWaitingMessages different ones wait; more are dropped with a line.
     WindowProc SetWindowProc(WindowProc proc);
+    static constexpr size_t MaxWaitingMessages = 64;
 
     // The window whose caption is `caption` exactly, or 0.
     WindowHandle FindWindowA(std::string_view caption) const;
@@ -84,8 +94,17 @@ public:
     int32_t SendMessageA(WindowHandle window, uint32_t message, uint32_t wparam, uint32_t lparam);
 
 private:
+    struct Message {
+        uint32_t message, wparam, lparam;
+        bool operator==(const Message&) const = default;
+    };
+
     std::string SocketPath(WindowHandle window) const;
-    void ReceiveOne();
+    void ReceiveWaiting();
+    void Enqueue(const Message& message);
+    void DeliverWaiting();
+    // At most one line a second; the lines held back are counted into the next one.
+    void ComplainSometimes(const std::string& text);
 
     EventLoop& loop_;
     std::string directory_;
@@ -97,6 +116,13 @@ private:
     WindowHandle own_window_ = 0;
     int send_fd_ = -1;
     WindowProc proc_;
+    std::deque<Message> waiting_;
+    bool delivering_ = false;
+    bool delivery_posted_ = false;
+    int64_t last_complaint_ms_ = INT64_MIN;
+    int held_back_complaints_ = 0;
+    // Tells posted work whether this object still exists.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The lock that keeps a second copy of the program from running for the same user: a file
@@ -110,7 +136,8 @@ public:
 
     // True when this process holds the lock now; false when another process holds it.
     // Without a usable directory (empty, or the file cannot be opened) nothing can be
-    // checked, and the copy is let run: true.
+    // checked, and the copy is let run: true; a lock file that cannot be opened (a symbolic
+    // link, a directory) says so in one line.
     bool Acquire(const std::string& directory);
     bool Held() const { return fd_ >= 0; }
 

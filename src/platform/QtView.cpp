@@ -53,8 +53,10 @@ QImage RenderFormImage(const Form& form) {
 // What the bench asks of the view through the environment; neither changes what it shows.
 //   HOVK_EXIT_AFTER_FIRST_FLUSH=1  the program ends (status 0) once a window has been painted
 //                                   whole and flushed, so start-up can be measured to that point;
-//   HOVK_PAINT_LOG=FILE             each paint of a widget appends "<ms> <x> <y> <width> <height>"
-//                                   (the painted region's bounds in window pixels) to FILE.
+//   HOVK_PAINT_LOG=FILE             each paint of a widget appends "<ms> <who> <x> <y> <width>
+//                                   <height>" to FILE: the painted region's bounds in window
+//                                   pixels, painted by "model" (a surface painted from the forms)
+//                                   or by "native" (Qt's own widgets, the text caret among them).
 class PaintProbe final : public QObject {
 public:
     PaintProbe() {
@@ -79,7 +81,8 @@ private:
             const QRect r = region.boundingRect();
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                 std::chrono::steady_clock::now().time_since_epoch());
-            std::fprintf(log_.get(), "%lld %d %d %d %d\n", static_cast<long long>(ms.count()), r.x(), r.y(),
+            const char* who = dynamic_cast<const view::Surface*>(&widget) ? "model" : "native";
+            std::fprintf(log_.get(), "%lld %s %d %d %d %d\n", static_cast<long long>(ms.count()), who, r.x(), r.y(),
                          r.width(), r.height());
             std::fflush(log_.get());
         }
@@ -108,6 +111,38 @@ private:
     std::unique_ptr<std::FILE, Close> log_;
 };
 
+// The notifiers and the timer that end a wait, kept from one wait to the next: the watched
+// descriptors seldom change. Between waits they are off, so that nothing fires outside one.
+class WaitPlumbing {
+public:
+    void Arm(const std::set<std::pair<int, QSocketNotifier::Type>>& watched, int timeout_ms) {
+        std::erase_if(notifiers_, [&](const auto& item) { return !watched.contains(item.first); });
+        for (const auto& key : watched) {
+            auto& notifier = notifiers_[key];
+            if (!notifier)
+                notifier = std::make_unique<QSocketNotifier>(key.first, key.second);
+            else
+                notifier->setEnabled(true);
+        }
+        if (timeout_ms <= 0) return;
+        if (!timeout_) {
+            timeout_ = std::make_unique<QTimer>();
+            timeout_->setSingleShot(true);
+            timeout_->setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
+        }
+        timeout_->start(timeout_ms);
+    }
+
+    void Disarm() {
+        for (auto& [key, notifier] : notifiers_) notifier->setEnabled(false);
+        if (timeout_) timeout_->stop();
+    }
+
+private:
+    std::map<std::pair<int, QSocketNotifier::Type>, std::unique_ptr<QSocketNotifier>> notifiers_;
+    std::unique_ptr<QTimer> timeout_;
+};
+
 struct QtView::Impl final : view::ViewHost {
     explicit Impl(Forms& forms) : forms(forms) {
         if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
@@ -118,6 +153,7 @@ struct QtView::Impl final : view::ViewHost {
     }
 
     ~Impl() override {
+        wait = WaitPlumbing{};
         windows.clear();
         retired.clear();
         view::DropPreparedPictures();
@@ -204,6 +240,8 @@ struct QtView::Impl final : view::ViewHost {
     int dispatch_depth = 0;
     bool syncing = false;
     std::exception_ptr pending;
+    WaitPlumbing wait;
+    bool waiting = false;
     int64_t paints = 0;
     std::unique_ptr<PaintProbe> probe;  // made once the application is
 };
@@ -237,20 +275,25 @@ void QtView::WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) {
     }
     // Any of these firing is an event, and an event ends the dispatcher's wait; the loop then
     // polls the descriptors itself.
-    std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
     std::set<std::pair<int, QSocketNotifier::Type>> watched;
     for (const pollfd& p : fds) {
         if (p.fd < 0) continue;
         for (auto [mask, type] : {std::pair{POLLIN, QSocketNotifier::Read}, std::pair{POLLOUT, QSocketNotifier::Write}})
-            if ((p.events & mask) && watched.insert({p.fd, type}).second)
-                notifiers.push_back(std::make_unique<QSocketNotifier>(p.fd, type));
+            if (p.events & mask) watched.insert({p.fd, type});
     }
-    QTimer timeout;
-    if (timeout_ms > 0) {
-        timeout.setSingleShot(true);
-        timeout.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire early
-        timeout.start(timeout_ms);
-    }
+    WaitPlumbing fresh;  // a wait inside a wait (a handler's responsive wait) has its own
+    WaitPlumbing& plumbing = impl_->waiting ? fresh : impl_->wait;
+    plumbing.Arm(watched, timeout_ms);
+    struct Disarm {
+        WaitPlumbing& plumbing;
+        bool& waiting;
+        bool was_waiting;
+        ~Disarm() {
+            plumbing.Disarm();
+            waiting = was_waiting;
+        }
+    } disarm{plumbing, impl_->waiting, impl_->waiting};
+    impl_->waiting = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     impl_->RethrowPending();
 }

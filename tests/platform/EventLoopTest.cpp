@@ -1,7 +1,10 @@
 // The event loop on virtual time: timers, responsive waits and blocking pauses.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +145,51 @@ TEST_F(LoopFixture, AHandlerMayStopOrDestroyTimersDueInTheSamePass) {
     loop.AdvanceBy(500);
     EXPECT_EQ(first_ticks, 1);
     EXPECT_EQ(second_ticks, 0);
+}
+
+// A descriptor whose handler waits responsively: what becomes ready meanwhile is not handled
+// inside the wait but after it, in order, so a peer that keeps the descriptor busy cannot
+// stack one handler on another.
+TEST_F(LoopFixture, AWatchHandlerIsNotReenteredWhileItWaits) {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    ASSERT_EQ(::write(pipe_fds[1], "abc", 3), 3);
+    Timer other(loop, 20, true);
+    int depth = 0, deepest = 0, other_ticks = 0;
+    std::string read_in_order;
+    other.OnTimer = [&] { ++other_ticks; };
+    const EventLoop::WatchId watch = loop.WatchFd(pipe_fds[0], POLLIN, [&](short) {
+        deepest = std::max(deepest, ++depth);
+        char byte = 0;
+        if (::read(pipe_fds[0], &byte, 1) == 1) read_in_order += byte;
+        loop.AdvanceBy(100);  // the bytes still waiting are ready all along
+        --depth;
+    });
+    loop.AdvanceBy(1000);
+    loop.Unwatch(watch);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(read_in_order, "abc");
+    EXPECT_EQ(other_ticks, 50) << "everything else ran inside the waits";
+}
+
+// Work that posts more work and waits for it, as a chain of lobby orders each waiting would:
+// the waits stop nesting at the bound, block there, and the chain still finishes.
+TEST_F(LoopFixture, ResponsiveWaitsNestOnlyToTheBound) {
+    int depth = 0, deepest = 0, runs = 0;
+    std::function<void()> order = [&] {
+        deepest = std::max(deepest, ++depth);
+        if (++runs < 1000) loop.Post(order);
+        loop.AdvanceBy(10);
+        --depth;
+    };
+    loop.Post(order);
+    loop.AdvanceBy(60'000);
+    EXPECT_EQ(runs, 1000);
+    // The test's own wait is the first; the handler inside the last one runs, and its wait blocks.
+    EXPECT_EQ(deepest, EventLoop::MaxWaitNesting);
+    EXPECT_EQ(loop.WaitDepth(), 0);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,7 +126,7 @@ TEST_F(LobbyLinkTest, DatagramsAreTwelveLittleEndianBytesAndOtherSizesAreIgnored
     const std::string complaints = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(got, (std::vector<Received>{{lobby.OwnWindow(), 274, 0xF120, 0x01020304}}));
     EXPECT_NE(complaints.find("ignored a datagram of 4 bytes"), std::string::npos) << complaints;
-    EXPECT_NE(complaints.find("ignored a datagram of 16 bytes"), std::string::npos) << complaints;
+    EXPECT_EQ(complaints.find("ignored a datagram of 16 bytes"), std::string::npos) << "one line a second";
 }
 
 TEST_F(LobbyLinkTest, ChangingTheCaptionMovesTheWindowAndLeavingRemovesIt) {
@@ -168,6 +170,136 @@ TEST_F(LobbyLinkTest, AStaleSocketIsReplacedButALiveWindowKeepsItsCaption) {
     EXPECT_TRUE(second.PostMessageA(second.FindWindowA("hovk"), 1024, 0, 0));
     ASSERT_TRUE(PumpUntil(loop_, [&] { return !got.empty(); }));
     EXPECT_EQ(got.front().message, 1024u);
+}
+
+// Only a socket is ever replaced: a file or a FIFO under the window's name belongs to someone
+// else, and registering is refused with one line, leaving it as it was.
+TEST_F(LobbyLinkTest, SomethingOtherThanASocketUnderTheNameIsLeftAlone) {
+    {
+        LobbyLink opener(loop_);  // creates the directory
+    }
+    const std::string path = LinkDir() + "/" + CaptionSocketName("hovk");
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        bool is_fifo;
+    } const cases[] = {
+        {"a regular file", [](const std::string& p) { std::ofstream(p) << "not yours"; }, false},
+        {"a FIFO", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(path.c_str());
+        c.make(path);
+        LobbyLink link(loop_);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(link.RegisterWindow("hovk"));
+        const std::string complaints = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << complaints;
+        EXPECT_NE(complaints.find("is no socket"), std::string::npos) << complaints;
+        EXPECT_EQ(link.OwnWindow(), 0u);
+        struct stat info;
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0) << "still there";
+        EXPECT_EQ(S_ISFIFO(info.st_mode), c.is_fifo);
+        if (!c.is_fifo) {
+            std::ifstream in(path);
+            std::string content;
+            std::getline(in, content);
+            EXPECT_EQ(content, "not yours");
+        }
+    }
+    ::unlink(path.c_str());
+}
+
+TEST_F(LobbyLinkTest, ALockThatCannotBeOpenedSaysTheGuardIsOff) {
+    LobbyLink link(loop_);
+    ASSERT_TRUE(link.Available());
+    const std::string lock_path = link.Directory() + "/hovk.lock";
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& dir);
+    } const cases[] = {
+        {"a symbolic link", [](const std::string& p, const std::string& d) {
+             std::ofstream(d + "/target");
+             ::symlink((d + "/target").c_str(), p.c_str());
+         }},
+        {"a directory", [](const std::string& p, const std::string&) { ::mkdir(p.c_str(), 0700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove_all(lock_path, ignored);
+        c.make(lock_path, link.Directory());
+        RunningCopyLock lock;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(lock.Acquire(link.Directory()));
+        const std::string complaints = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 1) << complaints;
+        EXPECT_NE(complaints.find("a second copy is not kept out"), std::string::npos) << complaints;
+    }
+}
+
+// A lobby that posts faster than the window procedure works: the procedure, waiting inside
+// itself, is never entered again; the orders that came meanwhile follow it in order, and the
+// flood of one repeated order counts once. The link takes them in all along, so none of the
+// lobby's posts is refused.
+TEST(LobbyLinkFloodTest, AWaitingProcedureIsNotReenteredAndRepeatsCountOnce) {
+    testing::TempFolder temp;
+    testing::ScopedEnv runtime_env("XDG_RUNTIME_DIR", temp.Path());
+    VirtualClock clock;
+    EventLoop loop(clock);
+    LobbyLink client(loop), lobby(loop);
+    ASSERT_TRUE(client.RegisterWindow("hovk"));
+    const WindowHandle window = lobby.FindWindowA("hovk");
+    ASSERT_NE(window, 0u);
+
+    std::vector<uint32_t> handled;
+    int depth = 0, deepest = 0;
+    client.SetWindowProc([&](WindowHandle, uint32_t message, uint32_t, uint32_t) {
+        deepest = std::max(deepest, ++depth);
+        handled.push_back(message);
+        if (message == 1024) loop.AdvanceBy(400);  // the leave's responsive wait
+        --depth;
+        return 0;
+    });
+    // The lobby posts while the procedure waits: 1,000 leave orders, then one question.
+    int posted = 0, refused = 0;
+    Timer flood(loop, 1, true);  // all within the first wait, a few at a time: the socket's queue is short
+    flood.OnTimer = [&] {
+        for (int i = 0; i < 5 && posted < 1000; ++i, ++posted)
+            if (!lobby.PostMessageA(window, 1024, 0, 0)) ++refused;
+        if (posted == 1000) {
+            if (!lobby.PostMessageA(window, 1125, 0, 0)) ++refused;
+            flood.SetEnabled(false);
+        }
+    };
+    ASSERT_TRUE(lobby.PostMessageA(window, 1024, 0, 0));
+    loop.AdvanceBy(10'000);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(handled, (std::vector<uint32_t>{1024, 1024, 1125}));
+}
+
+TEST_F(LobbyLinkTest, WrongSizedDatagramsSayItAtMostOnceASecond) {
+    VirtualClock clock;
+    EventLoop loop(clock);
+    LobbyLink lobby(loop);
+    ASSERT_TRUE(lobby.RegisterWindow("Brellwick山庄"));
+    std::vector<Received> got;
+    Record(lobby, got);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 200; ++i) {
+        SendRaw("Brellwick山庄", {0x03, 0x03, 0, 0});
+        if (i % 8 == 7) loop.DoEvents();  // the socket's queue is short
+    }
+    loop.AdvanceBy(1500);
+    SendRaw("Brellwick山庄", {0x03});
+    SendRaw("Brellwick山庄", {0x12, 0x01, 0, 0, 0x20, 0xF1, 0, 0, 0, 0, 0, 0});
+    loop.AdvanceBy(10);
+    const std::string complaints = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(complaints.begin(), complaints.end(), '\n'), 2) << complaints;
+    EXPECT_NE(complaints.find("and 199 more"), std::string::npos) << complaints;
+    EXPECT_EQ(got.size(), 1u) << "the good one still comes through";
 }
 
 TEST_F(LobbyLinkTest, TheWindowProcedureCanBeReplacedAndChained) {
