@@ -11,5 +11,5 @@ int main(int argc, char** argv) {
     Client client(platform);
     QtView view(client.forms);
     view.AttachTo(platform);
-    return RunClient(client);
+    return ReportProgramEnd(RunClient(client));
 }

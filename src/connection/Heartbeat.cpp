@@ -50,6 +50,10 @@ bool StepDue(int32_t& ticks, int threshold, bool on) {
 
 bool Connected(Client& client) { return client.Main().Winsock1.State() == SocketState::Connected; }
 
+// The login step sends the login of a direct connection; the tunnel sends it when the
+// proxy's handshake is done.
+bool LoginIsOut(const GameState& state) { return !state.LoginPending && state.ProxyHandshakeDone != False; }
+
 void ShowPendingResultWindow(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -70,6 +74,9 @@ void SendStep(Client& client) {
     MainWindow& main = client.Main();
     if (!WholeMessageWaiting(state.SendReadIndex, state.SendWriteIndex)) {
         state.SendPending = false;
+    } else if (Connected(client) && !LoginIsOut(state)) {
+        // A new connection starts with the login or the reconnect login (or, through a
+        // proxy, with the handshake); what is queued waits for it.
     } else if (Connected(client)) {
         const WireMessage message = TakeMessage(state.SendRing, state.SendReadIndex);
         const int command = message[WireOffset::Command];
@@ -333,6 +340,14 @@ void TimerBong_Timer(Client& client) {
     if (state.PluginPollOn) ServePlugin(client);
     // Also after a step has left the table.
     main.TimerBong.SetEnabled(true);
+}
+
+void TimerLobbyWatch_Timer(Client& client) {
+    const SocketState socket = client.Main().Winsock1.State();
+    if (socket == SocketState::Connected || socket == SocketState::Connecting) return;
+    // A client started without a lobby has none to lose.
+    if (client.state.LobbyTitle.find_first_not_of(' ') == std::string::npos) return;
+    if (FindLobbyWindow(client) == 0) EndProgram("the lobby window is gone and there is no connection");
 }
 
 void TimerKeepAlive_Timer(Client& client) {

@@ -11,6 +11,9 @@ namespace MainForm {
 // watch, the bubbles and the plug-in. The timer is off while the tick runs.
 void TimerBong_Timer(Client& client);
 void TimerKeepAlive_Timer(Client& client);
+// While the client has no connection (none opened, or the last one failed or was left), it
+// looks for its lobby window as the connection watch does, and ends when it is gone.
+void TimerLobbyWatch_Timer(Client& client);
 }  // namespace MainForm
 
 }  // namespace hovk

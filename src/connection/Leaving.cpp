@@ -158,7 +158,7 @@ void Form_Unload(Client& client) {
     if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::ProgramExit);
     state.PropPluginObject.reset();
     if (main) client.forms.UnloadForm(main);
-    EndProgram("the main window was closed");
+    CloseProgram();
 }
 
 }  // namespace MainForm

@@ -76,13 +76,17 @@ void Winsock1_Error(Client& client, int, const std::string&) { ProxyConnectionLo
 
 void AppendToReceiveRing(Client& client, const std::vector<uint8_t>& bytes) {
     GameState& state = client.state;
+    // Only a ring without a whole message starts the receive step's count again: a message
+    // that is whole already keeps its turn, or a server sending one message per tick would
+    // hold every decode off until the ring overflowed.
+    const bool whole_waiting = WholeMessageWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex);
     for (uint8_t byte : bytes) {
         state.ReceiveRing[static_cast<size_t>(state.ReceiveWriteIndex)] = byte;
         state.ReceiveWriteIndex = (state.ReceiveWriteIndex + 1) % RingSize;
         if (state.ReceiveWriteIndex == state.ReceiveReadIndex) RingOverflow(client);
     }
     state.ReceivePending = true;
-    state.ReceiveTicks = 0;
+    if (!whole_waiting) state.ReceiveTicks = 0;
 }
 
 ReceivedMessage DecodeReceivedMessage(Client& client) {

@@ -27,8 +27,20 @@ const std::string& FailureText(ProxyStep state) {
 
 // The state is left where it was; nothing is retried.
 void FailProxy(Client& client, const std::string& text) {
+    client.Main().TimerProxy.SetEnabled(false);
     client.platform.MessageBox(text, "hovk");
     client.Main().Winsock1.Close();
+}
+
+bool AwaitingReply(ProxyStep step) {
+    return step == ProxyStep::GreetingSent || step == ProxyStep::SignInSent || step == ProxyStep::ConnectSent;
+}
+
+// A proxy that goes silent, or sends part of a reply and stops, fails the step it stopped at.
+void HandshakeTimedOut(Client& client) {
+    GameState& state = client.state;
+    client.Main().TimerProxy.SetEnabled(false);
+    if (state.ProxyHandshakeDone == False && AwaitingReply(state.ProxyState)) FailProxy(client, FailureText(state.ProxyState));
 }
 
 size_t ReplyBytes(const GameState& state) { return static_cast<size_t>(state.ProxyWriteIndex - state.ProxyReadIndex); }
@@ -58,6 +70,7 @@ void TunnelReady(Client& client, int reply_length) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     state.ProxyHandshakeDone = True;
+    main.TimerProxy.SetEnabled(false);
     PostLobbyMessage(client, LobbyMsgConnected);
     main.Sysmsg(0).Clear();
     main.Sysmsg(0).AddItem("连接代理服务器成功！");
@@ -140,6 +153,11 @@ void ConnectThroughProxy(Client& client) {
     state.AwaitingLoginReply = True;
     state.ProxyState = ProxyStep::Idle;
     ResetProxyBuffer(client);
+    // The handshake gets as long as the connect did.
+    MainWindow& main = client.Main();
+    main.TimerProxy.OnTimer = [&client] { HandshakeTimedOut(client); };
+    main.TimerProxy.SetInterval(static_cast<int>(ProxyConnectTimeoutMs));
+    main.TimerProxy.SetEnabled(true);
     if (state.ProxyActive) Advance(client, ProxyStep::GreetingDue);
     state.ConnectionWatchOn = true;
     state.WatchTicks = 0;
@@ -222,7 +240,9 @@ void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes) {
 void ProxyConnectionLost(Client& client) {
     const ProxyStep awaited = client.state.ProxyState;
     if (client.state.ProxyHandshakeDone) return;
-    if (awaited != ProxyStep::GreetingSent && awaited != ProxyStep::SignInSent && awaited != ProxyStep::ConnectSent) return;
+    // Idle while the handshake owns the socket: the proxy closed before the greeting went out,
+    // which fails the greeting's step like a close right after it.
+    if (awaited != ProxyStep::Idle && !AwaitingReply(awaited)) return;
     FailProxy(client, FailureText(awaited));
 }
 

@@ -10,7 +10,8 @@
 
 namespace hovk {
 
-// How long the proxy may take to accept the connection before it counts as failed.
+// How long the proxy may take to accept the connection before it counts as failed, and how
+// long the handshake may take after that.
 inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
 
 // Connects to the proxy, waiting (responsively) for it to accept, and sends the greeting.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "connection/Heartbeat.h"
 #include "connection/Leaving.h"
@@ -38,15 +39,31 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A whole number that fits 16 bits, blanks around it allowed; anything else is 0.
-int16_t FieldNumber(const std::string& field) {
+// A whole number that fits 16 bits, blanks around it allowed; nothing for anything else.
+std::optional<int16_t> ExactFieldNumber(const std::string& field) {
     const std::string text = Trim(field);
     int16_t value = 0;
     const char* begin = text.data();
     if (!text.empty() && text[0] == '+') ++begin;
     auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || begin == text.data() + text.size()) return 0;
+    if (error != std::errc() || end != text.data() + text.size() || begin == text.data() + text.size()) return {};
     return value;
+}
+
+// As ExactFieldNumber, with 0 for anything else.
+int16_t FieldNumber(const std::string& field) { return ExactFieldNumber(field).value_or(0); }
+
+// The proxy kind decides where the client connects, so it is never guessed: a field that is
+// not exactly a number reads as no kind at all, and the client connects nowhere rather than
+// past the proxy the user set up.
+int16_t ProxyKindField(const std::string& field) {
+    const std::optional<int16_t> kind = ExactFieldNumber(field);
+    if (!kind || (*kind != ProxyKindDirect && *kind != ProxyKindSocks5)) {
+        std::fprintf(stderr, "hovk: the proxy kind \"%s\" is neither 0 nor 5; no connection is opened\n",
+                     OneLine(field).c_str());
+        std::fflush(stderr);
+    }
+    return kind.value_or(ProxyKindUnreadable);
 }
 
 // The watched player's account number: the number the text begins with, as the lobby writes
@@ -150,6 +167,7 @@ void WireEvents(Client& client) {
     MainWindow& main = client.Main();
     main.TimerBong.OnTimer = [&client] { MainForm::TimerBong_Timer(client); };
     main.TimerKeepAlive.OnTimer = [&client] { MainForm::TimerKeepAlive_Timer(client); };
+    main.TimerLobbyWatch.OnTimer = [&client] { MainForm::TimerLobbyWatch_Timer(client); };
     main.Winsock1.OnDataArrival = [&client](size_t) { MainForm::Winsock1_DataArrival(client); };
     main.Winsock1.OnClose = [&client] { MainForm::Winsock1_Close(client); };
     main.Winsock1.OnError = [&client](int number, const std::string& description) {
@@ -202,7 +220,7 @@ void ReadCommandLine(Client& client, const std::string& line) {
         state.ProxyKind = ProxyKindDirect;
         return;
     }
-    state.ProxyKind = FieldNumber(next_field());
+    state.ProxyKind = ProxyKindField(next_field());
     state.ProxyHost = next_field();
     state.ProxyPort = FieldNumber(next_field());
     state.ProxyUser = next_field();
@@ -323,28 +341,40 @@ void Form_Load(Client& client) {
     state.LeaveOnStart = False;
     if (state.SpectatorMode) state.HandNumber = 0;
     HookLobbyMessages(client);
+    main.TimerLobbyWatch.SetEnabled(true);
 }
 
 }  // namespace MainForm
 
-int RunClient(Client& client) {
-    try {
+ProgramEnd RunClient(Client& client) {
+    // A run-time error ends the program like the fatal conditions do: the lobby window comes
+    // back first, where there is one.
+    auto fatal = [&client](std::string reason) {
         try {
-            MainForm::Form_Load(client);
-            client.loop().Run();
-        } catch (const RuntimeError& error) {
-            std::fprintf(stderr, "hovk: run-time error %d: %s\n", error.Number(), error.what());
             RestoreLobbyWindow(client);
-            return 1;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "hovk: %s\n", error.what());
-            RestoreLobbyWindow(client);
-            return 1;
+        } catch (const ProgramEnd&) {
+            // The lobby is gone as well; the error is the reason that counts.
         }
+        return ProgramEnd{std::move(reason), 1};
+    };
+    try {
+        MainForm::Form_Load(client);
+        client.loop().Run();
     } catch (const ProgramEnd& end) {
-        return end.exit_code;
+        return end;
+    } catch (const RuntimeError& error) {
+        return fatal("run-time error " + std::to_string(error.Number()) + ": " + error.what());
+    } catch (const std::exception& error) {
+        return fatal(error.what());
     }
-    return 0;
+    return ProgramEnd{"the event loop ran out of work", 1};
+}
+
+int ReportProgramEnd(const ProgramEnd& end) {
+    if (end.exit_code == 0) return 0;
+    std::fprintf(stderr, "hovk: %s\n", OneLine(end.reason).c_str());
+    std::fflush(stderr);
+    return end.exit_code;
 }
 
 }  // namespace hovk

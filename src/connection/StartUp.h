@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Client.h"
+#include "platform/Errors.h"
 
 namespace hovk {
 
@@ -24,7 +25,11 @@ void BuildLoginMessage(Client& client);
 // Connects straight to the game server; the heartbeat sends the login once the socket is up.
 void ConnectDirectly(Client& client);
 
-// Loads the main window and runs the loop until the program ends; returns the exit code.
-int RunClient(Client& client);
+// Loads the main window and runs the loop until the program ends; returns how it ended. A
+// run-time error that reaches the loop restores the lobby window and ends the program too.
+ProgramEnd RunClient(Client& client);
+// Says why an abnormal end happened, one line `hovk: <reason>` on standard error, and gives
+// the exit status; the normal close says nothing.
+int ReportProgramEnd(const ProgramEnd& end);
 
 }  // namespace hovk

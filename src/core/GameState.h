@@ -79,6 +79,8 @@ inline constexpr int ProxyBufferSize = 1024;
 // How the command line asks the client to reach the game server.
 inline constexpr int16_t ProxyKindDirect = 0;
 inline constexpr int16_t ProxyKindSocks5 = 5;
+// A proxy-kind field that is not a number: like every kind but 0 and 5, no connection.
+inline constexpr int16_t ProxyKindUnreadable = -1;
 
 // The bar buttons (AnNiu) by index.
 inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, BarHide = 4, BarResult = 5,
@@ -272,10 +274,15 @@ struct GameState : SeatRecordTables, WallBuildTables {
     std::vector<int32_t> PropMessageParams;
 
     // ---- Tile and seat model ----------------------------------------------------------------------
-    ::hovk::SeatHands SeatHands;
+    ::hovk::SeatHands SeatHands = InitialSeatHands();
     // MJ_Image indexes of the next tile drawn from the front and from the back of the wall.
     int16_t WallFront = 0;
     int16_t WallBack = 0;
+    // -1: the next deal or draw leaves the tile in the middle where it stands (a kong's
+    // replacement, or a draw the server flags so); every deal or draw clears it.
+    Flag SkipDiscardFiling = False;
+    // The MJ_Image of the bao tile's place in the wall.
+    int16_t BaoWallSlot = 0;
     // The latest discard in the middle of the table (-1 none) and its copies.
     int16_t DiscardImage = -1;
     int16_t MiddleTileImage = -1;
@@ -286,6 +293,11 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<int16_t, 4> SeatTileWidth;
     FixedTable<int16_t, 4> SeatTileHeight;
     FixedTable<int16_t, 4> KongAdjust;
+    // The confirmed claim being laid out: the claimant's RelativeSeat, its three tile codes
+    // (Params(1), Params(3), Params(2) of the broadcast) and the byte at its offset 17.
+    int16_t ClaimantSeat = 0;
+    FixedTable<int16_t, 3> ClaimTiles;
+    int16_t ReceivedClaimExtra = 0;
     // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
     FixedTable<int16_t, 36> SeenTileGrid;
 

@@ -56,6 +56,8 @@ MainWindow::MainWindow(EventLoop& loop)
       TimerBong(loop, 50),
       TimerKeepAlive(loop, 5000),
       TimerShuffle(loop, 300),
+      TimerProxy(loop, 10'000),
+      TimerLobbyWatch(loop, 1000),
       Winsock1(loop),
       sysmsg0_(&Pic1, "Sysmsg"),
       sysmsg1_(&Pic1, "Sysmsg") {

@@ -82,6 +82,8 @@ public:
     Timer TimerBong;        // the 50 ms heartbeat
     Timer TimerKeepAlive;   // 5000 ms
     Timer TimerShuffle;     // 300 ms, the seat-change captions
+    Timer TimerProxy;       // the bound of the SOCKS5 handshake
+    Timer TimerLobbyWatch;  // 1000 ms, the lobby looked for while there is no connection
     Winsock Winsock1;
 
 private:

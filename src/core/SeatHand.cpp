@@ -34,6 +34,15 @@ int16_t FindOwnHandImage(const SeatHands& hands, int16_t image) {
     return -1;
 }
 
+SeatHands InitialSeatHands() {
+    SeatHands hands;
+    for (int seat = 0; seat < 4; ++seat) {
+        hands[seat].MeldEnd = seat == 0 ? 3 : 4;
+        hands[seat].ConcealedStart = 4;
+    }
+    return hands;
+}
+
 bool IsOwnHandImage(const SeatHands& hands, int16_t image) { return FindOwnHandImage(hands, image) >= 0; }
 
 }  // namespace hovk

@@ -54,6 +54,11 @@ struct SeatHand {
 // Indexed by RelativeSeat; entry 0 is the own seat, whose SeatBit every sender puts in.
 using SeatHands = FixedTable<SeatHand, 4>;
 
+// The four hands as the seat-records reset leaves them (the own melds from slot 1, the others'
+// from slot 2, every concealed run from slot 4), so that a hand begun before any reset has
+// taken place stays within its slots.
+SeatHands InitialSeatHands();
+
 // How often the value can be halved while it is above 1: a one-hot bit's position
 // (1 -> 0, 8 -> 3); 0 and 1 give 0, several bits give the highest.
 uint8_t BitIndex(uint8_t value);

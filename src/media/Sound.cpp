@@ -15,6 +15,11 @@ constexpr int32_t VoiceVolume = -800;
 
 std::string VoicePackFolder(const Client& client) { return client.platform.program_folder + "/../common/corvel/"; }
 
+std::string VoiceFileName(const GameState& state, const PlayerProfile& speaker, const std::string& suffix) {
+    return state.VoiceFolder + "v" + speaker.VoiceGroup + speaker.VoiceVariant + std::to_string(speaker.Gender) +
+           std::to_string(speaker.VoiceStyle) + suffix + ".wav";
+}
+
 void InitSoundFiles(Client& client) {
     GameState& state = client.state;
     const std::string common = client.platform.program_folder + "/../common/";

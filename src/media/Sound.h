@@ -37,5 +37,8 @@ void SetSoundVolume(Client& client, int32_t level);
 void StartBackgroundMusic(Client& client);
 // Plays a voice clip once on channel 0..3 (the speaker's RelativeSeat).
 void PlayVoice(Client& client, const std::string& path, int16_t channel);
+// A voice clip of `speaker`: VoiceFolder, "v", the voice group and variant, the gender and style
+// in decimal, then `suffix` and ".wav".
+std::string VoiceFileName(const GameState& state, const PlayerProfile& speaker, const std::string& suffix);
 
 }  // namespace hovk

@@ -18,15 +18,20 @@ private:
     int number_;
 };
 
-// Thrown by EndProgram; unwinds to the loop, which ends the program. Not derived from
-// std::exception so that no catch-all for errors swallows it.
+// Thrown by EndProgram and CloseProgram; unwinds to the loop, which ends the program. Not
+// derived from std::exception so that no catch-all for errors swallows it. Every end but the
+// player's close of the main window is abnormal: the program says why on standard error and
+// exits with a status other than 0, so a person or the lobby can tell it from a normal close.
 struct ProgramEnd {
     std::string reason;
-    int exit_code = 0;
+    int exit_code = 1;
 };
 
-[[noreturn]] inline void EndProgram(std::string reason, int exit_code = 0) {
+[[noreturn]] inline void EndProgram(std::string reason, int exit_code = 1) {
     throw ProgramEnd{std::move(reason), exit_code};
 }
+
+// The normal end: the main window was closed.
+[[noreturn]] inline void CloseProgram() { throw ProgramEnd{"the main window was closed", 0}; }
 
 }  // namespace hovk

@@ -23,16 +23,11 @@ Platform::Platform(std::unique_ptr<Clock> clock, uint64_t seed)
 
 Platform::~Platform() = default;
 
-namespace {
-
-// The text on one line of standard error: line breaks become blanks.
 std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     return text;
 }
-
-}  // namespace
 
 void Platform::MessageBox(const std::string& text, const std::string& title) {
     std::fprintf(stderr, "hovk: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());

@@ -66,6 +66,8 @@ private:
     std::unique_ptr<SoundDevice> sound_;
 };
 
+// The text on one line of standard error: line breaks become blanks.
+std::string OneLine(std::string text);
 // Joins argv[1..] with blanks and trims blanks at both ends.
 std::string JoinCommandLine(int argc, const char* const* argv);
 // The folder of the running executable.

@@ -3,9 +3,11 @@
 // the countdowns and the connection watch.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "connection/Reconnect.h"
@@ -91,6 +93,21 @@ TEST_F(HeartbeatTest, SeveralMessagesInOneWriteAreDispatchedOnePerTickInOrder) {
     server.Send(std::vector<uint8_t>(split.begin() + 100, split.end()));
     ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
     EXPECT_EQ(StampsPerTick(2), (std::vector<int>{3, 4}));
+}
+
+// A server that sends one message every tick: each arrival finds the one before it whole and
+// waiting, and that one keeps its turn; the stream is worked off one message per tick instead
+// of piling up until the ring overflows.
+TEST_F(HeartbeatTest, AMessageEveryTickIsWorkedOffOnePerTick) {
+    LoopbackPeer server;
+    LogIn(server);
+    for (int i = 1; i <= 600; ++i) {
+        ServerSends(server, {ServerMessage(CmdNoop, 1, {static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)})});
+        Tick();
+        ASSERT_FALSE(ended_) << "after " << i << " messages: " << *ended_;
+        const int stamp = state().SessionStamp[0] * 256 + state().SessionStamp[1];
+        ASSERT_GE(stamp, i - 1) << "one message per tick";
+    }
 }
 
 TEST_F(HeartbeatTest, PlayerLeftWaitsAtTheHeadOfTheRingWhileTheHandIsOver) {
@@ -418,6 +435,54 @@ TEST_F(HeartbeatTest, LostConnectionBeforeTheLoginWasAcceptedLoadsNoReconnectWin
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
     EXPECT_TRUE(state().ConnectionWatchOn) << "the watch keeps looking";
     EXPECT_FALSE(ended_);
+}
+
+// On a new connection the reconnect login is the first message, whatever the keep-alive
+// queued meanwhile; the queued message follows it.
+TEST_F(HeartbeatTest, OnANewConnectionTheLoginGoesFirst) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 2;
+    ReconnectToServer(client_, state().LoginMessage);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    MainForm::TimerKeepAlive_Timer(client_);  // queued before the login step's turn
+    Advance(400);
+    const std::optional<WireMessage> first = server.ReceiveMessage();
+    const std::optional<WireMessage> second = server.ReceiveMessage();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ((*first)[3], CmdRelogin);
+    EXPECT_EQ((*second)[3], CmdKeepAlive);
+}
+
+// Without a connection the heartbeat's watch does not run; the client still notices that its
+// lobby has gone, and ends.
+TEST_F(HeartbeatTest, WithoutAConnectionTheClientEndsOnceTheLobbyIsGone) {
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"the direct connect failed", DirectLine(test::RefusingPort())},
+        {"a proxy kind that connects nowhere",
+         test::Line({"Lee", "x", "127.0.0.1", std::to_string(test::RefusingPort()), "R", "7"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FreshClient fresh;
+        ::testing::internal::CaptureStderr();
+        ASSERT_FALSE(fresh.Start(c.line));
+        ::testing::internal::GetCapturedStderr();
+        fresh.platform.loop().AdvanceBy(3000);  // the lobby is there: nothing happens
+        fresh.lobby.Close();
+        try {
+            fresh.platform.loop().AdvanceBy(1100);
+            ADD_FAILURE() << "still running";
+        } catch (const ProgramEnd& end) {
+            EXPECT_EQ(end.reason, "the lobby window is gone and there is no connection");
+            EXPECT_NE(end.exit_code, 0);
+        }
+    }
 }
 
 TEST_F(HeartbeatTest, LostConnectionWithTheLobbyGoneEndsTheProgram) {

@@ -125,6 +125,8 @@ TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
         {"connect reply of another version", {{5, 0}, {4, 0}}, "通过代理连接主站失败！"},
         {"an address type that does not exist", {{5, 0}, {5, 0, 0, 9, 0}}, "通过代理连接主站失败！"},
         {"the proxy hangs up during sign-in", {{5, 2}, {}}, "代理服务器用户验证失败！"},
+        {"the proxy hangs up before its first reply", {{}}, "请求代理失败！"},
+        {"the proxy hangs up while the connect is pending", {{5, 0}, {}}, "通过代理连接主站失败！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +151,46 @@ TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
         if (proxy.Connected()) {
             EXPECT_TRUE(proxy.ClosedByClient()) << "and no login";
         }
+    }
+}
+
+// The handshake as a whole is bounded like the connect: a proxy that goes silent, or sends
+// part of a reply and stops, fails the step it stopped at once the bound has passed.
+TEST(Socks5FailureTest, ASilentOrHalfAnsweringProxyFailsAfterTheBound) {
+    struct Case {
+        const char* name;
+        std::vector<Bytes> replies;  // after the greeting; the last one is where it stops
+        std::string text;
+    };
+    const Case cases[] = {
+        {"silent after the greeting", {}, "请求代理失败！"},
+        {"half a method reply", {{5}}, "请求代理失败！"},
+        {"silent after the sign-in", {{5, 2}}, "代理服务器用户验证失败！"},
+        {"half a connect reply", {{5, 0}, {5, 0, 0, 1, 127}}, "通过代理连接主站失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        LoopbackPeer proxy;
+        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), "u", "p")));
+        ASSERT_TRUE(proxy.Accept());
+        proxy.Receive(4);
+        for (const Bytes& reply : c.replies) {
+            const int32_t expected = fresh.client.state.ProxyWriteIndex + static_cast<int32_t>(reply.size());
+            const ProxyStep step = fresh.client.state.ProxyState;
+            proxy.Send(reply);
+            fresh.Deliver([&] {
+                return fresh.client.state.ProxyWriteIndex >= expected || fresh.client.state.ProxyState != step;
+            });
+            proxy.Receive(64, 200);  // the request a whole reply brings
+        }
+        fresh.platform.loop().AdvanceBy(ProxyConnectTimeoutMs - 100);
+        EXPECT_TRUE(fresh.platform.message_boxes.empty()) << "not before the bound";
+        fresh.platform.loop().AdvanceBy(200);
+        ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+        EXPECT_EQ(fresh.platform.message_boxes[0].text, c.text);
+        EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+        EXPECT_TRUE(proxy.ClosedByClient()) << "and no login";
     }
 }
 

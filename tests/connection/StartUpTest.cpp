@@ -2,9 +2,11 @@
 // check and the start without a command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "connection/StartUp.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
 #include "platform/Text.h"
@@ -152,10 +154,10 @@ TEST(StartUpTest, MalformedFieldsGetSafeValues) {
         Flag custom;
     };
     const Case cases[] = {
-        {"not a number", Line({"Lee", "x", "127.0.0.1", "abc", "R", "zero"}), 0, 0, False},
-        {"beyond 16 bits", Line({"Lee", "x", "127.0.0.1", "99999", "R", "-70000"}), 0, 0, False},
+        {"not a number", Line({"Lee", "x", "127.0.0.1", "abc", "R", "zero"}), 0, ProxyKindUnreadable, False},
+        {"beyond 16 bits", Line({"Lee", "x", "127.0.0.1", "99999", "R", "-70000"}), 0, ProxyKindUnreadable, False},
         {"blanks around a number", Line({"Lee", "x", "127.0.0.1", " 42 ", "R", " 9 "}), 42, 9, False},
-        {"fewer than fifteen fields", "Lee$x$", 0, 0, False},
+        {"fewer than fifteen fields", "Lee$x$", 0, ProxyKindUnreadable, False},
         {"custom lobby needs exactly 1", Line({"Lee", "x", "h", "1", "R", "7", "", "", "", "", "2"}), 1, 7, False},
     };
     for (const Case& c : cases) {
@@ -168,6 +170,74 @@ TEST(StartUpTest, MalformedFieldsGetSafeValues) {
         if (c.proxy_kind != 0 && c.proxy_kind != 5) {
             EXPECT_FALSE(fresh.client.state.LoginPending) << "no connection";
         }
+    }
+}
+
+// The proxy kind decides where the client connects: only exactly 0 goes straight to the game
+// server, only exactly 5 through the proxy; anything else connects nowhere and says so.
+TEST(StartUpTest, TheProxyKindIsReadExactly) {
+    struct Case {
+        const char* field;
+        int16_t kind;
+    };
+    const Case cases[] = {
+        {"0", ProxyKindDirect},     {" 0 ", ProxyKindDirect},       {"00", ProxyKindDirect},
+        {"5", ProxyKindSocks5},     {" 5", ProxyKindSocks5},        {"5.0", ProxyKindUnreadable},
+        {"5x", ProxyKindUnreadable}, {"socks5", ProxyKindUnreadable}, {"0x5", ProxyKindUnreadable},
+        {"", ProxyKindUnreadable},  {"0.0", ProxyKindUnreadable},   {"7", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.field + "\"");
+        FreshClient fresh;
+        ::testing::internal::CaptureStderr();
+        ReadCommandLine(fresh.client, Line({"Lee", "x", "127.0.0.1", Refused, "R", c.field}));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fresh.client.state.ProxyKind, c.kind);
+        const bool connects = c.kind == ProxyKindDirect || c.kind == ProxyKindSocks5;
+        EXPECT_EQ(said.find("no connection is opened") != std::string::npos, !connects) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), connects ? 0 : 1) << said;
+    }
+    // And the start opens nothing for such a kind.
+    FreshClient fresh;
+    ::testing::internal::CaptureStderr();
+    ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "R", "5.0", "127.0.0.1", Refused})));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+    EXPECT_FALSE(fresh.client.state.LoginPending);
+    EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+}
+
+// Every end but the player's close of the window says why and leaves with a status other
+// than 0; the close itself is silent and leaves with 0.
+TEST(StartUpTest, AnAbnormalEndSaysWhyAndTheNormalCloseDoesNot) {
+    {
+        FreshClient fresh;
+        fresh.platform.command_line = "";
+        const ProgramEnd end = RunClient(fresh.client);
+        ::testing::internal::CaptureStderr();
+        EXPECT_NE(ReportProgramEnd(end), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "hovk: started without a command line\n");
+    }
+    {
+        FreshClient fresh;
+        fresh.platform.command_line = Line({"Lee", "x", "127.0.0.1", Refused, "R", "0"});
+        fresh.platform.loop().Post([&] {
+            bool cancel = false;
+            fresh.client.Main().OnQueryUnload(cancel);
+        });
+        const ProgramEnd end = RunClient(fresh.client);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(ReportProgramEnd(end), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    {
+        // A run-time error that reaches the loop is an abnormal end too.
+        FreshClient fresh;
+        fresh.platform.command_line = Line({"Lee", "x", "127.0.0.1", Refused, "R", "0"});
+        fresh.platform.loop().Post([] { throw RuntimeError("Subscript out of range", 9); });
+        const ProgramEnd end = RunClient(fresh.client);
+        EXPECT_EQ(end.exit_code, 1);
+        EXPECT_EQ(end.reason, "run-time error 9: Subscript out of range");
     }
 }
 

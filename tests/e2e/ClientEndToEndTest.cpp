@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +40,14 @@ int RandomPort() {
     return std::uniform_int_distribution<int>(20000, 32000)(random);
 }
 
-class ClientEndToEndTest : public ::testing::Test {
-protected:
+// One client with its own folder, table server and lobby; a test may run several side by side.
+class Rig {
+public:
+    Rig() = default;
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+    ~Rig() { EndLobby(); }
+
     std::vector<std::string> Env() const {
         return {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"};
     }
@@ -62,11 +70,13 @@ protected:
     }
 
     // Starts the lobby, which starts the client with `client_args` as its command-line options.
-    // An earlier lobby ends first, and its client with it.
-    void StartLobby(const std::vector<std::string>& client_args) {
+    // An earlier lobby ends first, and its client with it; so does the client of this one,
+    // unless `client_outlives_lobby`.
+    void StartLobby(const std::vector<std::string>& client_args, bool client_outlives_lobby = false) {
         EndLobby();
-        std::vector<std::string> args{"--no-stdin", "--end-client-on-exit", "--log", folder_.File("lobby.log"),
-                                      "--control", folder_.File("control"), "--client", HOVK_CLIENT};
+        std::vector<std::string> args{"--no-stdin", "--log", folder_.File("lobby.log"), "--control",
+                                      folder_.File("control"), "--client", HOVK_CLIENT};
+        if (!client_outlives_lobby) args.push_back("--end-client-on-exit");
         args.insert(args.end(), client_args.begin(), client_args.end());
         lobby_ = std::make_unique<ToolProcess>();
         lobby_->Start(HOVK_LOBBY, args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
@@ -77,7 +87,6 @@ protected:
         lobby_->Wait(10s);
         lobby_.reset();
     }
-    void TearDown() override { EndLobby(); }
 
     // A command for the lobby through its control FIFO.
     void Lobby(const std::string& command) {
@@ -132,6 +141,8 @@ protected:
     std::unique_ptr<ToolProcess> server_;
     std::unique_ptr<ToolProcess> lobby_;
 };
+
+class ClientEndToEndTest : public ::testing::Test, public Rig {};
 
 std::string Script(const std::string& name) { return std::string(HOVK_TOOL_SCRIPTS) + "/" + name; }
 std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
@@ -251,6 +262,163 @@ TEST_F(ClientEndToEndTest, ScriptedProxySendingItsRepliesInPieces) {
     ExpectScriptPassed();
     EXPECT_TRUE(LobbyLogHas("received 771"));
     EXPECT_EQ(ReadBytes(folder_.File("client.err")).find("代理"), std::string::npos) << "no proxy failure";
+}
+
+// A server that overfills the receive ring in one write ends the client: a status other than
+// 0 and one line that says why.
+TEST_F(ClientEndToEndTest, AnOverflowingWriteEndsTheClientWithItsReason) {
+    std::string script = "accept\nexpect cmd=18\nsend cmd=18 p3=1 stamp=0x0101\n";
+    for (int i = 0; i < 127; ++i) script += "queue cmd=8 stamp=0x0202\n";
+    script += "send cmd=8 stamp=0x0202\nexpect-close\n";
+    testing::WriteBytes(folder_.File("overflow.script"), script);
+    const int port = StartServer(folder_.File("overflow.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed();
+    ASSERT_TRUE(LobbyLogHas("client ended")) << ReadBytes(folder_.File("lobby.log"));
+    EXPECT_TRUE(LobbyLogHas("client ended with status 1")) << ReadBytes(folder_.File("lobby.log"));
+    const std::string said = ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(Count(said, "hovk: the receive buffer overflowed\n"), 1) << said;
+}
+
+// A proxy kind that is not exactly 0 or 5 opens no connection at all: neither to the game
+// server nor to the proxy.
+TEST_F(ClientEndToEndTest, AMalformedProxyKindConnectsNowhere) {
+    // Two listeners the client could reach: the game server's port and the proxy's.
+    auto listen_on_free_port = [](int& port) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            port = RandomPort();
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 8) == 0)
+                return fd;
+            ::close(fd);
+        }
+        return -1;
+    };
+    int server_port = 0, proxy_port = 0;
+    const int server = listen_on_free_port(server_port);
+    const int proxy = listen_on_free_port(proxy_port);
+    ASSERT_GE(server, 0);
+    ASSERT_GE(proxy, 0);
+    for (const char* kind : {"5.0", "5x", "socks5", "0.0", ""}) {
+        SCOPED_TRACE(std::string("\"") + kind + "\"");
+        StartLobby({"--server-port", std::to_string(server_port), "--socks5", "127.0.0.1:" + std::to_string(proxy_port),
+                    "--proxy-kind", kind});
+        EXPECT_TRUE(ClientSaid("no connection is opened"));
+        // The start is over once the client answers the lobby; a connection would be made by then.
+        ASSERT_TRUE(WaitFor([&] {
+            Lobby("post busy");
+            return LobbyLogHas("received 1024", 1s);
+        }, 30s));
+        for (const int listener : {server, proxy}) {
+            pollfd waiting{listener, POLLIN, 0};
+            EXPECT_EQ(::poll(&waiting, 1, 0), 0) << "a connection came";
+        }
+        EndLobby();
+    }
+    ::close(server);
+    ::close(proxy);
+}
+
+// A server that sends a message every 50 ms for 30 s: the client works them off as they come
+// (the keep-alives carry ever newer stamps) and stays connected to the end.
+TEST_F(ClientEndToEndTest, AMessageEveryFiftyMillisecondsForThirtySeconds) {
+    constexpr int Messages = 600;
+    std::string script = "accept\nexpect cmd=18\nsend cmd=18 p3=1 stamp=0x0001\nignore cmd=24\n";
+    for (int i = 2; i <= Messages; ++i) script += "send cmd=8 stamp=" + std::to_string(i) + "\npause 50\n";
+    // The stream gains on the heartbeat a little; the last stamp comes back within seconds.
+    script += "expect cmd=24 stamp=" + std::to_string(Messages) + " timeout=20000\nclose\n";
+    testing::WriteBytes(folder_.File("stream.script"), script);
+    const int port = StartServer(folder_.File("stream.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed(120s);
+    // Every keep-alive carried a newer stamp than the one before.
+    const std::string record = ReadBytes(folder_.File("record"));
+    std::vector<int> stamps;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        // The client's messages: "C <time> conn 1 msg N cmd=24 (CmdKeepAlive) ... stamp=0x...."
+        if (!line.starts_with("C ") || line.find(" cmd=24 ") == std::string::npos) continue;
+        const size_t stamp = line.find("stamp=0x");
+        if (stamp != std::string::npos) stamps.push_back(std::stoi(line.substr(stamp + 8, 4), nullptr, 16));
+    }
+    ASSERT_GE(stamps.size(), 5u) << record.substr(0, 2000);
+    for (size_t i = 1; i < stamps.size(); ++i) EXPECT_GT(stamps[i], stamps[i - 1]) << "keep-alive " << i;
+    EXPECT_EQ(ReadBytes(folder_.File("lobby.log")).find("client ended"), std::string::npos) << "still running";
+}
+
+// Each reconnection's first frame is the reconnect login, whatever the keep-alive queued
+// during the outage. Four clients side by side, five reconnections each.
+TEST_F(ClientEndToEndTest, TheReconnectLoginIsTheFirstFrameEveryTime) {
+    constexpr int Tries = 5;
+    std::string script = "accept\nexpect cmd=18\nsend cmd=18 p3=1 stamp=0x0a0b\nignore cmd=24\n"
+                         "send cmd=16 seat=1 p3=2 ticket=7 stamp=0x0c0d\n";
+    for (int i = 0; i < Tries; ++i) {
+        // Long enough for a keep-alive or two to fall due, then the connection is lost.
+        script += "pause 6000\ndrop\nignore none\naccept timeout=60000\nexpect cmd=28 ticket=7\n"
+                  "send cmd=29 p3=1 stamp=0x0c0d\nignore cmd=24\n";
+    }
+    script += "close\n";
+    Rig others[3];
+    std::vector<Rig*> rigs{this, &others[0], &others[1], &others[2]};
+    for (Rig* rig : rigs) {
+        testing::WriteBytes(rig->folder_.File("reconnect.script"), script);
+        const int port = rig->StartServer(rig->folder_.File("reconnect.script"));
+        ASSERT_NE(port, 0);
+        rig->StartLobby({"--server-port", std::to_string(port)});
+    }
+    for (Rig* rig : rigs) rig->ExpectScriptPassed(180s);
+}
+
+// A proxy that accepts and then says nothing, or half a reply: the failure text comes once
+// the handshake's bound has passed, not never.
+TEST_F(ClientEndToEndTest, ASilentOrHalfAnsweringProxyFailsWithinTwelveSeconds) {
+    struct Case {
+        const char* name;
+        const char* steps;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"silent", "accept\nexpect-bytes 05020002\npause 20000\n", "请求代理失败！"},
+        {"half a method reply", "accept\nexpect-bytes 05020002\nsend-bytes 05\npause 20000\n", "请求代理失败！"},
+        {"half a connect reply",
+         "accept\nexpect-bytes 05020002\nsend-bytes 0500\nexpect-bytes 050100017f0000011388\n"
+         "send-bytes 050000017f\npause 20000\n",
+         "通过代理连接主站失败！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteBytes(folder_.File("proxy.script"), c.steps);
+        const int port = StartServer(folder_.File("proxy.script"));
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port)});
+        ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find("accepted") != std::string::npos; }, 30s));
+        EXPECT_TRUE(ClientSaid(c.text, 12s)) << ReadBytes(folder_.File("record"));
+        EndLobby();
+    }
+}
+
+// A client without a connection whose lobby goes away ends, and says why.
+TEST_F(ClientEndToEndTest, AClientWithoutAConnectionEndsWhenItsLobbyGoes) {
+    StartLobby({"--server-port", std::to_string(RandomPort()), "--proxy-kind", "7"}, true);
+    ASSERT_TRUE(ClientSaid("no connection is opened"));
+    ASSERT_TRUE(WaitFor([&] {
+        Lobby("post busy");
+        return LobbyLogHas("received 1024", 1s);
+    }, 30s)) << "the client is up";
+    const std::string log = ReadBytes(folder_.File("lobby.log"));
+    const size_t pid_at = log.find("client started, pid ");
+    ASSERT_NE(pid_at, std::string::npos);
+    const pid_t client = static_cast<pid_t>(std::stoi(log.substr(pid_at + 20)));
+    EndLobby();
+    EXPECT_TRUE(ClientSaid("hovk: the lobby window is gone and there is no connection"));
+    EXPECT_TRUE(WaitFor([&] { return ::kill(client, 0) != 0; })) << "the client has ended";
+    ::kill(client, SIGKILL);  // in case it has not
 }
 
 // A lobby that sends the same order faster than the client can leave: the client leaves once,

@@ -29,7 +29,7 @@ TEST(CommandLineTest, FifteenFieldsOrFiveAndTheWatchedId) {
     direct.lobby_title = "Brellwick山庄";
 
     ClientCommandLine socks = direct;
-    socks.proxy_kind = 5;
+    socks.proxy_kind = "5";
     socks.proxy_host = "127.0.0.1";
     socks.proxy_port = 1080;
     socks.proxy_user = "ab";

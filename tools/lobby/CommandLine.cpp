@@ -28,7 +28,7 @@ std::string BuildCommandLine(const ClientCommandLine& f) {
             throw std::invalid_argument("the watched id \"" + id + "\" is not a whole number");
         return line + id;
     }
-    line += std::to_string(f.proxy_kind) + "$" + Text("proxy host", f.proxy_host) + "$" +
+    line += Text("proxy kind", f.proxy_kind) + "$" + Text("proxy host", f.proxy_host) + "$" +
             std::to_string(f.proxy_port) + "$" + Text("proxy user", f.proxy_user) + "$" +
             Text("proxy password", f.proxy_password) + "$" + (f.custom_lobby ? "1" : "0") + "$" +
             Text("lobby title", f.lobby_title) + "$" + Text("window caption", f.window_caption) + "$" +

@@ -14,7 +14,7 @@ struct ClientCommandLine {
     std::string server_host = "127.0.0.1";
     int server_port = 0;
     std::string place = "练习桌";
-    int proxy_kind = 0;  // 0 direct, 5 SOCKS5
+    std::string proxy_kind = "0";  // 0 direct, 5 SOCKS5; any text, to try the client's reading
     std::string proxy_host;
     int proxy_port = 0;
     std::string proxy_user;

@@ -308,7 +308,7 @@ void Usage() {
         "  --user NAME (player1)   --credential TEXT (demo-ticket)\n"
         "  --server-host HOST (127.0.0.1)   --server-port N   --place TEXT (练习桌)\n"
         "  --socks5 HOST:PORT      connect through a SOCKS5 proxy (proxy kind 5)\n"
-        "  --proxy-kind N          any other proxy kind (0 direct)\n"
+        "  --proxy-kind TEXT       any other proxy kind, as written (0 direct)\n"
         "  --proxy-user NAME   --proxy-password TEXT\n"
         "  --custom-lobby          custom lobby mode (field 11 = 1)\n"
         "  --lobby-title TEXT      field 12 (the --caption)\n"
@@ -364,10 +364,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lobby: --socks5 wants HOST:PORT\n");
                 return 2;
             }
-            o.line.proxy_kind = 5;
+            o.line.proxy_kind = "5";
             o.line.proxy_host = target.substr(0, colon);
             o.line.proxy_port = Number(arg, target.substr(colon + 1));
-        } else if (arg == "--proxy-kind") o.line.proxy_kind = Number(arg, value());
+        } else if (arg == "--proxy-kind") o.line.proxy_kind = value();
         else if (arg == "--proxy-user") o.line.proxy_user = value();
         else if (arg == "--proxy-password") o.line.proxy_password = value();
         else if (arg == "--custom-lobby") o.line.custom_lobby = true;

@@ -1,0 +1,19 @@
+// Giving wall tiles to a seat: six at a time while a hand is dealt, one for every draw.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// Gives `count` wall tiles to the seat with `seat_bit` (1 a draw, anything else a deal call,
+// in which the own seat always gets six), after filing the discard standing in the middle.
+// The own tiles show face up with their codes, another seat's as standing backs. For a deal,
+// `values` holds the own seat's six codes of the pass; for a draw, the draw message's
+// parameters: values[1] 1 leaves the middle discard where it is, 2 gives no tile, and values[3]
+// is the own seat's drawn code. Only the low byte of a value is a code.
+void DealOrDrawTile(Client& client, uint8_t seat_bit, int count, std::array<int16_t, 6>& values);
+
+}  // namespace hovk

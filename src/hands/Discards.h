@@ -1,0 +1,24 @@
+// The discard in the middle of the table: another seat's discard turned face up there, and the
+// filing of the tile into its discarder's rows when the next tiles are given out.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// A discard the server announced: stops the turn countdown, calls the tile out in the
+// discarder's voice, and for another seat turns that seat's last concealed tile face up in the
+// middle; for the own seat (whose tile the click already put there) only the records of the
+// middle tile are written. `tile` 0 only records that no tile was discarded. `image` is not
+// read.
+void ShowOtherDiscard(Client& client, uint8_t seat_bit, TileCode tile, int16_t image);
+
+// Moves the discard standing in the middle into its discarder's row, before the seat with
+// `receiver_seat_bit` gets `count` tiles (1 a draw, which first pauses 0.4 s). Nothing happens
+// while SkipDiscardFiling is set or no discard is pending; the own discard is filed only when
+// the right seat is the one to get tiles.
+void FileMiddleDiscard(Client& client, uint8_t receiver_seat_bit, int count);
+
+}  // namespace hovk

@@ -1,1 +1,0 @@
-// Home of the hands subsystem's library.
