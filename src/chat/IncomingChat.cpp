@@ -15,41 +15,24 @@ namespace hovk {
 
 namespace {
 
-constexpr int ChatTextOffset = 16;
-constexpr int ChatTextLastLead = 215;  // a lead byte here takes its second byte from 216
+// CmdChat: 6 the sender's seat bit; 9 (Params(0)) 1 or 2 a quick phrase of that list, else
+// free text; 15 (Params(3)) the phrase's number in its list; 16..215 the text, GBK, ended by
+// the first 0 (a lead byte at 215 takes its second byte from 216); 236..239 a signed 32-bit
+// number, high byte first: 272 or 260 marks a plug-in message riding in the chat message.
+constexpr int ChatTextLength = 200;
 constexpr int PluginMarkOffset = 236;
 constexpr int HistoryWidth = 46;
 const std::string OwnNameShown = "你";
 const std::string SystemNotePrefix = "系统提示";
 
-// Offsets 236..239, big-endian and signed: 272 or 260 marks a plug-in message.
-bool CarriesPluginMessage(const WireMessage& message) {
-    const uint32_t bits = static_cast<uint32_t>(message[PluginMarkOffset]) << 24 |
-                          static_cast<uint32_t>(message[PluginMarkOffset + 1]) << 16 |
-                          static_cast<uint32_t>(message[PluginMarkOffset + 2]) << 8 | message[PluginMarkOffset + 3];
-    const auto mark = static_cast<int32_t>(bits);
+bool CarriesPluginMessage(const ReceivedMessage& message) {
+    const int32_t mark = message.BigEndian<int32_t>(PluginMarkOffset);
     return mark == 272 || mark == 260;
 }
 
-// The text up to the first 0 byte, a byte of 128 or more and the next one being one character.
-std::string ChatText(const WireMessage& message) {
-    std::string gbk;
-    for (int i = ChatTextOffset; i <= ChatTextLastLead && message[i] != 0;) {
-        if (IsGbkLeadByte(message[i])) {
-            if (message[i + 1] == 0) break;
-            gbk += static_cast<char>(message[i]);
-            gbk += static_cast<char>(message[i + 1]);
-            i += 2;
-        } else {
-            gbk += static_cast<char>(message[i++]);
-        }
-    }
-    return GbkToUtf8(gbk);
-}
-
-void ShowQuickPhrase(Client& client, int16_t seat, const std::function<void(const std::function<void()>&)>& step) {
+void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
+                     const std::function<void(const std::function<void()>&)>& step) {
     GameState& state = client.state;
-    const CommandRecord& header = state.ReceivedHeader;
     std::string phrase;
     step([&] {
         HuifuForm& phrases = huifu(client);
@@ -119,15 +102,19 @@ void PushTickerLine(Client& client, const std::string& line) {
     }
 }
 
-void ReceiveChat(Client& client) {
+int16_t ChatSenderSeat(uint8_t own_bit, uint8_t sender_bit) {
+    if (own_bit == 0 || sender_bit == 0) return sender_bit;
+    return static_cast<int16_t>((BitIndex(own_bit) + 4 - BitIndex(sender_bit)) % 4);
+}
+
+void ReceiveChat(Client& client, const ReceivedMessage& message) {
     GameState& state = client.state;
-    CommandRecord& header = state.ReceivedHeader;
-    if (CarriesPluginMessage(state.CurrentMessage)) {
+    const CommandRecord& header = message.Header();
+    if (CarriesPluginMessage(message)) {
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->Rec_MSG(state.CurrentMessage);
         return;
     }
-    const std::string text = ChatText(state.CurrentMessage);
-    header.SeatBit &= 0x0F;
+    const std::string text = message.Text(WireOffset::Body, ChatTextLength);
 
     // Once a quick phrase has been shown, a step that fails is skipped and the line still
     // reaches the history; for any other line a failing step ends its handling.
@@ -140,13 +127,10 @@ void ReceiveChat(Client& client) {
         }
     };
     const uint8_t own_bit = state.SeatHands[0].SeatBit;
-    if (own_bit != 0 && header.SeatBit != 0) {
-        const auto seat = static_cast<int16_t>((BitIndex(own_bit) + 4 - BitIndex(header.SeatBit)) % 4);
-        header.SeatBit = static_cast<uint8_t>(seat);
-        if (header.Params[0] == 1 || header.Params[0] == 2) {
-            skip_failures = true;
-            ShowQuickPhrase(client, seat, step);
-        }
+    const int16_t sender = ChatSenderSeat(own_bit, header.SeatBit);
+    if (own_bit != 0 && header.SeatBit != 0 && (header.Params[0] == 1 || header.Params[0] == 2)) {
+        skip_failures = true;
+        ShowQuickPhrase(client, header, sender, step);
     }
 
     std::string line;
@@ -157,7 +141,7 @@ void ReceiveChat(Client& client) {
         if (history.ListCount() > 0) history.SetTopIndex(history.ListCount() - 1);
     });
     step([&] { PushTickerLine(client, TickerLine(line)); });
-    if (header.SeatBit > 0) state.ChatBlinkCount = 8;
+    if (sender > 0) state.ChatBlinkCount = 8;
 }
 
 }  // namespace hovk

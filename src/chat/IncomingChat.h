@@ -6,11 +6,16 @@
 #include <string>
 
 #include "core/Client.h"
+#include "core/ReceivedMessage.h"
 
 namespace hovk {
 
-// Handles the CmdChat in CurrentMessage, whose header has been decoded.
-void ReceiveChat(Client& client);
+// Handles a CmdChat, before the dispatcher sees it (whose handler then has nothing to do).
+void ReceiveChat(Client& client, const ReceivedMessage& message);
+
+// The seat a chat line comes from as the client shows it: the sender's RelativeSeat when both
+// the own seat bit and the sender's are known, else the sender's seat bit as it came.
+int16_t ChatSenderSeat(uint8_t own_bit, uint8_t sender_bit);
 
 // The characters of a line the ticker shows.
 inline constexpr size_t TickerLineLength = 45;

@@ -124,17 +124,17 @@ void ReceiveStep(Client& client) {
     }
     if (WholeMessageWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex)) {
         const int32_t start = state.ReceiveReadIndex;
-        DecodeReceivedMessage(client);
-        if (state.HandOver && state.ReceivedHeader.Command == CmdPlayerLeft) {
+        ReceivedMessage message = DecodeReceivedMessage(client);
+        if (state.HandOver && message.Header().Command == CmdPlayerLeft) {
             // Kept at the head of the ring until the hand's result has been shown; everything
             // behind it waits too.
             state.ReceiveReadIndex = start;
             MainWindow& main = client.Main();
-            if (state.ReceivedHeader.SeatBit != state.SeatHands[0].SeatBit && !main.TimerKeepAlive.Enabled())
+            if (message.Header().SeatBit != state.SeatHands[0].SeatBit && !main.TimerKeepAlive.Enabled())
                 main.TimerKeepAlive.SetEnabled(true);
         } else {
             if (state.HandInProgress) state.ReceiveWatchdogTicks = 0;
-            DispatchServerMessage(client, state.ReceivedHeader);
+            DispatchServerMessage(client, message);
         }
     }
     // One message per tick while more wait.

@@ -1,4 +1,8 @@
-// Receiving and decoding.
+// Receiving and decoding. A message from the server takes one path: the heartbeat hands the
+// message at the head of the receive ring to DecodeReceivedMessage, which decodes it and runs
+// the steps that come before any handler (seat names, the ting offer, chat lines), and then to
+// DispatchServerMessage (dispatch/Dispatch.cpp), which keeps the session stamp and runs the
+// command's handler.
 #include "connection/Receiving.h"
 
 #include <algorithm>
@@ -9,15 +13,15 @@
 #include "core/Commands.h"
 #include "core/Rings.h"
 #include "platform/Errors.h"
-#include "platform/Text.h"
 
 namespace hovk {
 
 namespace {
 
-constexpr int SeatNameOffset = 16;
-constexpr int SeatNameEnd = 31;
-constexpr int TingCountOffset = 16;
+// CmdSeatName: 6 the seat's bit; 16..31 its account name, ended by the first 0 byte or the
+// field's end.
+constexpr int SeatNameLength = 16;
+// CmdTurn, when Params(3) offers ting: 16 the number of candidates; 17.. one tile code each.
 constexpr int MaxTingCandidates = 14;
 
 [[noreturn]] void RingOverflow(Client& client) {
@@ -25,21 +29,8 @@ constexpr int MaxTingCandidates = 14;
     EndProgram("the receive buffer overflowed");
 }
 
-// The header fields the client reads: the command from offset 3 alone, the seat's low four
-// bits, and of each parameter only its low byte unless the command carries signed numbers.
-// Params(4) and (5) never travel and keep what the handlers left there.
-void DecodeHeader(GameState& state) {
-    const CommandRecord read = ReadReceivedHeader(state.CurrentMessage);
-    CommandRecord& header = state.ReceivedHeader;
-    header.Command = read.Command;
-    header.ByteA = read.ByteA;
-    header.SeatBit = read.SeatBit;
-    header.ByteC = read.ByteC;
-    for (int i = 0; i < ParamsOnWire; ++i) header.Params[i] = read.Params[i];
-}
-
-void TakeTingOffer(GameState& state) {
-    const CommandRecord& header = state.ReceivedHeader;
+void TakeTingOffer(GameState& state, const ReceivedMessage& message) {
+    const CommandRecord& header = message.Header();
     if (header.Params[3] == 3 && state.TingMode == 2 && state.TingChosen) {
         // The ting discard that follows a chi-ting.
         state.TingAfterChi = True;
@@ -48,16 +39,16 @@ void TakeTingOffer(GameState& state) {
         state.TingMode = header.Params[3];
     }
     // Only 14 fit; the count says how many are there, so no reader walks past them.
-    const int count = std::min<int>(state.CurrentMessage[TingCountOffset], MaxTingCandidates);
+    const int count = std::min<int>(message.Byte(WireOffset::Body), MaxTingCandidates);
     state.TingCandidates[0] = static_cast<int16_t>(count);
-    for (int i = 1; i <= count; ++i) state.TingCandidates[i] = state.CurrentMessage[TingCountOffset + i];
+    int i = 1;
+    for (uint8_t tile : message.Run(WireOffset::Body + 1, count)) state.TingCandidates[i++] = tile;
 }
 
-// Account names are GBK like every other text on the wire.
-void TakeSeatName(GameState& state) {
-    const auto begin = state.CurrentMessage.begin() + SeatNameOffset;
-    const auto end = std::find(begin, state.CurrentMessage.begin() + SeatNameEnd + 1, 0);
-    state.SeatNames[BitIndex(state.ReceivedHeader.SeatBit)] += GbkToUtf8(std::string(begin, end));
+// Account names are GBK like every other text on the wire; the own one, from the command line,
+// is compared with them as text.
+void TakeSeatName(GameState& state, const ReceivedMessage& message) {
+    state.SeatNames[BitIndex(message.Header().SeatBit)] += message.Text(WireOffset::Body, SeatNameLength);
 }
 
 }  // namespace
@@ -98,25 +89,25 @@ void AppendToReceiveRing(Client& client, const std::vector<uint8_t>& bytes) {
     if (!whole_waiting) state.ReceiveTicks = 0;
 }
 
-void DecodeReceivedMessage(Client& client) {
+ReceivedMessage DecodeReceivedMessage(Client& client) {
     GameState& state = client.state;
     const int32_t start = state.ReceiveReadIndex;
     int32_t read = start;
     state.CurrentMessage = TakeMessage(state.ReceiveRing, read);
-    DecodeHeader(state);
+    ReceivedMessage message(state.CurrentMessage, state.ReceivedHeader);
     state.ReceiveReadIndex = (start + WireOffset::Body) % RingSize;
     // A step that cannot be carried out ends the handling of this message here; the message
     // is consumed whole all the same and still reaches the dispatcher.
     try {
-        switch (state.ReceivedHeader.Command) {
+        switch (message.Header().Command) {
             case CmdTurn:
-                if (state.ReceivedHeader.Params[3] > 0) TakeTingOffer(state);
+                if (message.Header().Params[3] > 0) TakeTingOffer(state, message);
                 break;
             case CmdSeatName:
-                TakeSeatName(state);
+                TakeSeatName(state, message);
                 break;
             case CmdChat:
-                ReceiveChat(client);
+                ReceiveChat(client, message);
                 break;
             default:
                 break;
@@ -124,6 +115,7 @@ void DecodeReceivedMessage(Client& client) {
     } catch (const RuntimeError&) {
     }
     state.ReceiveReadIndex = (start + MessageSize) % RingSize;
+    return message;
 }
 
 }  // namespace hovk

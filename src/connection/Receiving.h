@@ -1,11 +1,12 @@
 // Taking bytes from the socket into the receive ring, and decoding one whole message at a
-// time into CurrentMessage and ReceivedHeader.
+// time into a ReceivedMessage (and CurrentMessage and ReceivedHeader).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/Client.h"
+#include "core/ReceivedMessage.h"
 
 namespace hovk {
 
@@ -23,8 +24,11 @@ void Winsock1_Error(Client& client, int number, const std::string& description);
 // Appends received game bytes to the receive ring. A full ring is fatal.
 void AppendToReceiveRing(Client& client, const std::vector<uint8_t>& bytes);
 
-// Consumes the whole message at ReceiveReadIndex (at least one must wait). Seat names, the
-// ting offer and chat lines are handled here, before the dispatcher sees the message.
-void DecodeReceivedMessage(Client& client);
+// Consumes the whole message at ReceiveReadIndex (at least one must wait) and returns it for
+// the dispatcher. Seat names, the ting offer and chat lines are handled here first: this is
+// the first half of the one path a message takes, DispatchServerMessage (dispatch/Dispatch.h)
+// the second. The message's header is the shared ReceivedHeader, its bytes are also kept in
+// CurrentMessage.
+ReceivedMessage DecodeReceivedMessage(Client& client);
 
 }  // namespace hovk

@@ -193,7 +193,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     int32_t ReceiveReadIndex = 0, ReceiveWriteIndex = 0;
     // Kept from the server's messages and written back into ours.
     std::array<uint8_t, 2> SessionStamp{};
-    // The message being handled and its decoded header.
+    // The message being handled, as it came: the plug-in takes it whole from here. Everything
+    // else reads it through the ReceivedMessage the decoder hands on, whose header is
+    // ReceivedHeader; its Params(4) and (5) never travel and stay the handlers' working space.
     WireMessage CurrentMessage{};
     CommandRecord ReceivedHeader;
     // The chat line the next CmdChat carries (the byte the next CmdClaim carries at 17 is

@@ -1,26 +1,27 @@
-// The dispatch frame: the session stamp, then one handler per command. Commands whose
-// handlers are not here yet are consumed without effect.
+// The dispatch frame: the session stamp, then one handler per command. This is the second half
+// of a message's one path: the heartbeat has had it decoded by DecodeReceivedMessage
+// (connection/Receiving.cpp), which already took the seat names, the ting offer and chat
+// lines, before it comes here.
 #include "dispatch/Dispatch.h"
 
-#include "core/Commands.h"
 #include "dispatch/Handlers.h"
 
 namespace hovk {
 
-void DispatchServerMessage(Client& client, CommandRecord& header) {
+Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     // The stamp of the last message before a loss is what a reconnect login must carry, so the
     // answer to that login does not replace it.
-    if (state.CurrentMessage[WireOffset::Command] != CmdReloginResult)
-        state.SessionStamp = ReadSessionStamp(state.CurrentMessage);
-    switch (header.Command) {
-        case CmdSeatName: OnSeatName(client, header); break;
-        case CmdNewHand: OnNewHand(client, header); break;
-        case CmdTableState: OnTableState(client, header); break;
-        case CmdLogin: OnLogin(client, header); break;
-        case CmdReloginResult: OnReloginResult(client, header); break;
-        default: break;
+    if (message.Byte(WireOffset::Command) != CmdReloginResult) state.SessionStamp = ReadSessionStamp(message.Bytes());
+    switch (message.Header().Command) {
+        case CmdSeatName: OnSeatName(client, message); break;
+        case CmdNewHand: OnNewHand(client, message); break;
+        case CmdTableState: OnTableState(client, message); break;
+        case CmdLogin: OnLogin(client, message); break;
+        case CmdReloginResult: OnReloginResult(client, message); break;
+        default: return UnhandledDisposition(message.Header().Command);
     }
+    return Disposition::Handled;
 }
 
 }  // namespace hovk

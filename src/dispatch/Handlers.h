@@ -2,13 +2,14 @@
 #pragma once
 
 #include "core/Client.h"
+#include "core/ReceivedMessage.h"
 
 namespace hovk {
 
-void OnSeatName(Client& client, CommandRecord& header);
-void OnNewHand(Client& client, CommandRecord& header);
-void OnTableState(Client& client, CommandRecord& header);
-void OnLogin(Client& client, CommandRecord& header);
-void OnReloginResult(Client& client, CommandRecord& header);
+void OnSeatName(Client& client, ReceivedMessage& message);
+void OnNewHand(Client& client, ReceivedMessage& message);
+void OnTableState(Client& client, ReceivedMessage& message);
+void OnLogin(Client& client, ReceivedMessage& message);
+void OnReloginResult(Client& client, ReceivedMessage& message);
 
 }  // namespace hovk

@@ -1,16 +1,7 @@
 // The answers to the login and to the reconnect login.
-//
-// CmdLogin from the server:        CmdReloginResult:
-//   9   time-out limit               15  1 reconnected, anything else refused
-//   11  bits 0..3: turn seconds
-//   15  1 accepted, 2 not seated, else a verification error
-//   16..115  the table's page address, ended by 0
-#include <algorithm>
-
 #include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "platform/Errors.h"
-#include "platform/Text.h"
 #include "results/PropPluginControl.h"
 
 namespace hovk {
@@ -19,7 +10,7 @@ namespace {
 
 constexpr int TimeoutLimitOffset = 9;
 constexpr int ResultOffset = 15;
-constexpr int PageOffset = 16, PageEnd = 115;
+constexpr int PageLength = 100;
 constexpr int16_t LoginAccepted = 1, LoginNotSeated = 2;
 
 void ShowTicker(Client& client, const std::string& older, const std::string& newer = "") {
@@ -39,8 +30,14 @@ void ShowTicker(Client& client, const std::string& older, const std::string& new
 
 }  // namespace
 
-void OnLogin(Client& client, CommandRecord& header) {
+// CmdLogin from the server:
+//   9   time-out limit
+//   11  bits 0..3: turn seconds
+//   15  1 accepted, 2 not seated, else a verification error
+//   16..115  the table's page address, ended by 0
+void OnLogin(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
+    const CommandRecord& header = message.Header();
     state.HoldFlag1 = state.HoldFlag2 = False;
     state.HeldMessage1 = state.HeldMessage2 = WireMessage{};
     state.HandOver = False;
@@ -55,18 +52,17 @@ void OnLogin(Client& client, CommandRecord& header) {
     state.LoggedIn = True;
     ShowTicker(client, "连接服务器成功！", "欢迎进入Varnholt!");
     PostLobbyMessage(client, LobbyMsgConnected);
-    state.TimeoutLimit = state.CurrentMessage[TimeoutLimitOffset];
+    state.TimeoutLimit = message.Byte(TimeoutLimitOffset);
     state.ReconnectAllowed = True;
     state.TurnTimeLimit = static_cast<int16_t>(header.Params[1] & 15);
-    const auto begin = state.CurrentMessage.begin() + PageOffset;
-    const auto end = std::find(begin, state.CurrentMessage.begin() + PageEnd + 1, 0);
-    const std::string page = GbkToUtf8(std::string(begin, end));
+    const std::string page = message.Text(WireOffset::Body, PageLength);
     if (!page.empty()) state.WaitingAdUrl = page + ".gamead";
 }
 
-void OnReloginResult(Client& client, CommandRecord&) {
+// CmdReloginResult: 15  1 reconnected, anything else refused
+void OnReloginResult(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
-    if (state.CurrentMessage[ResultOffset] == 1) {
+    if (message.Byte(ResultOffset) == 1) {
         ShowTicker(client, "正在重连服务器，请等待...！");
         state.LoggedIn = True;
         state.Reconnected = True;

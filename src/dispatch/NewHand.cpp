@@ -1,10 +1,6 @@
 // The start of a hand: the plug-in messages held back since the last result go out, the
 // walls are built and the dealer's dice thrown, the wall is broken, and the multiplier
 // displays, the dealer marks and the claim buttons take their start state.
-//
-// CmdNewHand:  6 the dealer's seat bit; 8..15 four dice, Params(0) and Params(1) the two shown
-//              on the table; 16, 17 unused; 18 0 no dice multiplier, else the first two dice
-//              multiply the stake
 #include <array>
 #include <string>
 
@@ -68,10 +64,11 @@ void ShowSmallDie(Client& client, int index, int16_t die) {
     small_die.SetVisible(true);
 }
 
-void ShowDiceMultiplier(Client& client, const CommandRecord& header) {
+void ShowDiceMultiplier(Client& client, const ReceivedMessage& message) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    state.DiceMultiplier = state.CurrentMessage[DiceMultiplierOffset];
+    const CommandRecord& header = message.Header();
+    state.DiceMultiplier = message.Byte(DiceMultiplierOffset);
     if (state.DiceMultiplier != 0) {
         for (int i = 0; i < 3; ++i) main.lbfont[i].SetVisible(false);
         main.lblDifen.SetCaption(std::to_string(header.Params[0] + header.Params[1]));
@@ -119,8 +116,12 @@ void SetStartMarks(Client& client) {
 
 }  // namespace
 
-void OnNewHand(Client& client, CommandRecord& header) {
+// CmdNewHand:  6 the dealer's seat bit; 8..15 four dice, Params(0) and Params(1) the two shown
+//              on the table; 16, 17 unused; 18 0 no dice multiplier, else the first two dice
+//              multiply the stake
+void OnNewHand(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
+    CommandRecord& header = message.Header();
     MainWindow& main = client.Main();
 
     SendHeldMessage(client, state.HeldMessage1, state.HoldFlag1);
@@ -157,7 +158,7 @@ void OnNewHand(Client& client, CommandRecord& header) {
     state.HandDice[0] = header.Params[0];
     state.HandDice[1] = header.Params[1];
 
-    ShowDiceMultiplier(client, header);
+    ShowDiceMultiplier(client, message);
     ShowWealthMultiplier(client);
     SetStartMarks(client);
 }

@@ -1,8 +1,4 @@
 // The seating: the four seat names, and the table's state between hands.
-//
-// CmdSeatName:  6 the seat's bit; 16..31 its account name (the decoder has kept it already)
-// CmdTableState: 6 game start: the dealer's bit; 15 0 waiting, 1 players quit, 2 game start,
-//                else coin shortage; 268..271 game start: the rejoin ticket, little-endian
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
@@ -14,10 +10,10 @@ namespace hovk {
 namespace {
 
 constexpr int16_t TableStateGameStart = 2;
-constexpr int TicketOffset = 268;
 
-void OnGameStart(Client& client, CommandRecord& header) {
+void OnGameStart(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
+    const CommandRecord& header = message.Header();
     MainWindow& main = client.Main();
     const uint8_t dealer = header.SeatBit & 0x0F;
     static const char* const Winds[] = {"南", "西", "北", "东"};
@@ -33,8 +29,8 @@ void OnGameStart(Client& client, CommandRecord& header) {
         MinimizeLobbyWindow(client);
     }
     // The ticket is never negative: one whose top byte would make it so is not taken.
-    if (state.CurrentMessage[TicketOffset + 3] < 128)
-        state.RejoinTicket = static_cast<int32_t>(ReadRejoinTicket(state.CurrentMessage));
+    if (const auto ticket = message.LittleEndian<int32_t>(WireOffset::RejoinTicket); ticket >= 0)
+        state.RejoinTicket = ticket;
     main.ImgShuffle.SetVisible(false);
     main.LblShuffle.SetVisible(false);
     HideWaitingPage(client);
@@ -42,7 +38,8 @@ void OnGameStart(Client& client, CommandRecord& header) {
 
 }  // namespace
 
-void OnSeatName(Client& client, CommandRecord&) {
+// CmdSeatName: 6 the seat's bit; 16..31 its account name (the decoder has kept it already)
+void OnSeatName(Client& client, ReceivedMessage&) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     state.SeatShuffleAnnounced = False;
@@ -67,8 +64,10 @@ void OnSeatName(Client& client, CommandRecord&) {
     state.SpeechBubblesOn = True;
 }
 
-void OnTableState(Client& client, CommandRecord& header) {
-    if (header.Params[3] == TableStateGameStart) OnGameStart(client, header);
+// CmdTableState: 6 game start: the dealer's bit; 15 0 waiting, 1 players quit, 2 game start,
+//                else coin shortage; 268..271 game start: the rejoin ticket, little-endian
+void OnTableState(Client& client, ReceivedMessage& message) {
+    if (message.Header().Params[3] == TableStateGameStart) OnGameStart(client, message);
 }
 
 }  // namespace hovk

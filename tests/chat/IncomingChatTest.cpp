@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
+#include "chat/IncomingChat.h"
 #include "chat/SpeakBox.h"
-#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "platform/SoundDevice.h"
 #include "platform/Text.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {
@@ -92,9 +94,9 @@ TEST_F(IncomingChatTest, TickerFillsTopLineFirstThenScrollsUp) {
 TEST_F(IncomingChatTest, OnlyAnotherSeatsLineMakesTheChatButtonFlash) {
     Receive(ChatMessage("Lee&mine", 1));
     EXPECT_EQ(state().ChatBlinkCount, 0);
-    EXPECT_EQ(state().ReceivedHeader.SeatBit, 0) << "the sender's RelativeSeat";
+    EXPECT_EQ(ChatSenderSeat(state().SeatHands[0].SeatBit, 1), 0) << "the sender's RelativeSeat";
     Receive(ChatMessage("Bob&yours", 8));
-    EXPECT_EQ(state().ReceivedHeader.SeatBit, 1) << "seat bit 8 sits left of seat bit 1";
+    EXPECT_EQ(ChatSenderSeat(state().SeatHands[0].SeatBit, 8), 1) << "seat bit 8 sits left of seat bit 1";
     EXPECT_EQ(state().ChatBlinkCount, 8);
 }
 

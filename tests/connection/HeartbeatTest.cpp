@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
@@ -17,6 +16,8 @@
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "results/ResultWindows.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
 #include "connection/Leaving.h"
@@ -14,6 +13,8 @@
 #include "media/VosSet.h"
 #include "platform/SoundDevice.h"
 #include "results/ResultWindows.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/LobbyMessages.h"
 #include "core/Commands.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
+#include "support/ClientTest.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk {
 namespace {

@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "platform/Text.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ConnectionTestSupport.h"
 #include "connection/StartUp.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
 #include "platform/Text.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
 #include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
 #include "core/Rings.h"
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {
@@ -43,15 +43,9 @@ protected:
     // Decodes and dispatches one server message inside a heartbeat tick (the heartbeat timer
     // is off meanwhile); returns the virtual milliseconds it took.
     int64_t Handle(const WireMessage& message) {
-        Arrive(message);
-        DecodeReceivedMessage(client_);
         main().TimerBong.SetEnabled(false);
         const int64_t start = Now();
-        try {
-            DispatchServerMessage(client_, state().ReceivedHeader);
-        } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
-        }
+        DecodeAndDispatch(message);
         return Now() - start;
     }
 

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
-#include "connection/Receiving.h"
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
-#include "dispatch/Dispatch.h"
+#include "support/ClientTest.h"
 
 namespace hovk {
 namespace {
@@ -17,16 +15,6 @@ namespace {
 class SessionHandlersTest : public test::ClientTest {
 protected:
     void SetUp() override { Start(DirectLine(test::RefusingPort())); }
-    // Decodes and dispatches one server message; a program end is kept in ended_.
-    void Handle(const WireMessage& message) {
-        Arrive(message);
-        DecodeReceivedMessage(client_);
-        try {
-            DispatchServerMessage(client_, state().ReceivedHeader);
-        } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
-        }
-    }
     std::vector<uint32_t> LobbyGot(size_t count) {
         Deliver([&] { return lobby_.messages.size() >= count; });
         return lobby_.messages;
@@ -36,15 +24,10 @@ protected:
 TEST_F(SessionHandlersTest, AcceptedLoginOpensPlayAndStartsTheKeepAlive) {
     Deliver([] { return false; }, 20);
     lobby_.messages.clear();
-    WireMessage answer = test::ServerMessage(CmdLogin, 0, {0x12, 0x34});
-    answer[9] = 3;
-    answer[11] = 0x1A;
-    answer[15] = 1;
     const std::string page = "http://table.example/ad";
-    std::copy(page.begin(), page.end(), answer.begin() + 16);
     state().AwaitingLoginReply = True;
     state().HoldFlag1 = True;
-    Handle(answer);
+    DecodeAndDispatch("cmd=18 stamp=0x1234 p0=3 p1=0x1a p3=1 text@16=" + page);
     EXPECT_FALSE(ended_);
     EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0x12, 0x34}));
     EXPECT_EQ(state().LoggedIn, True);
@@ -70,9 +53,7 @@ TEST_F(SessionHandlersTest, RefusedLoginTellsTheLobbyAndEnds) {
         lobby_.messages.clear();
         lobby_.system_commands.clear();
         ended_.reset();
-        WireMessage answer = test::ServerMessage(CmdLogin);
-        answer[15] = c.result;
-        Handle(answer);
+        DecodeAndDispatch("cmd=18 p3=" + std::to_string(c.result));
         EXPECT_TRUE(ended_);
         EXPECT_EQ(main().Sysmsg(0).List(0), c.text);
         EXPECT_EQ(LobbyGot(2), (std::vector<uint32_t>{LobbyMsgEnter, 274}));
@@ -84,9 +65,7 @@ TEST_F(SessionHandlersTest, FourthSeatNameSeatsEveryoneAroundTheOwnSeat) {
     state().SeatHands[0].AccountName = "Lee";
     const char* names[] = {"east", "Lee", "west", "north"};  // server seats 0..3
     for (int seat = 0; seat < 4; ++seat) {
-        WireMessage name = test::ServerMessage(CmdSeatName, static_cast<uint8_t>(1 << seat));
-        std::copy(names[seat], names[seat] + std::strlen(names[seat]), name.begin() + 16);
-        Handle(name);
+        DecodeAndDispatch("cmd=3 seat=" + std::to_string(1 << seat) + " text@16=" + names[seat]);
         EXPECT_EQ(state().SpeechBubblesOn, True);
     }
     const uint8_t bits[] = {2, 1, 8, 4};  // own, left (previous), opposite, right (next)
@@ -103,15 +82,11 @@ TEST_F(SessionHandlersTest, FourthSeatNameSeatsEveryoneAroundTheOwnSeat) {
 TEST_F(SessionHandlersTest, GameStartKeepsTheRejoinTicketUnlessItWouldBeNegative) {
     state().SeatHands[0].SeatBit = 1;
     state().SeatHands[2].SeatBit = 4;
-    WireMessage start = test::ServerMessage(CmdTableState, 4);
-    start[15] = 2;
-    WriteRejoinTicket(start, 0x7F80FF01);
-    Handle(start);
+    DecodeAndDispatch("cmd=16 seat=4 p3=2 ticket=0x7f80ff01");
     EXPECT_EQ(state().RejoinTicket, 0x7F80FF01);
     EXPECT_EQ(state().SeatHands[2].IsDealer, True);
     EXPECT_EQ(main().Zhuang.Caption(), "北");
-    WriteRejoinTicket(start, 0x80000001);
-    Handle(start);
+    DecodeAndDispatch("cmd=16 seat=4 p3=2 ticket=0x80000001");
     EXPECT_EQ(state().RejoinTicket, 0x7F80FF01);
 }
 

@@ -8,12 +8,8 @@ BUILD=${1:-$ROOT/build}
 RUNS=${ANIGIF_FUZZ_RUNS:-6000}
 DIR=$BUILD/fuzz
 
-if [ ! -f "$DIR/build.ninja" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHOVK_SANITIZE=ON -DHOVK_FUZZ=ON -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-    -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DHOVK_STAGE_DIR="$DIR/stage" >/dev/null
-fi
-cmake --build "$DIR" --target anigif_fuzz -j "${JOBS:-$(nproc)}"
+source "$ROOT/tests/extra/fuzz-build.bash"
+fuzz_build "$DIR" anigif_fuzz
 
 # New inputs go to a scratch folder; the committed corpus is only read.
 WORK=$(mktemp -d)

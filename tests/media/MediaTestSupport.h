@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
 #include "media/Sound.h"
 #include "platform/SoundDevice.h"
+#include "support/ClientTest.h"
 #include "support/TempFolder.h"
 
 namespace hovk::test {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "anigif/GifStream.h"
-#include "connection/ConnectionTestSupport.h"
 #include "core/Client.h"
 #include "core/TileCode.h"
 #include "media/PictureResources.h"
 #include "platform/ControlArray.h"
 #include "platform/Platform.h"
+#include "support/ClientTest.h"
 #include "support/TempFolder.h"
 
 namespace hovk {

@@ -9,6 +9,7 @@
 #include "media/PictureResources.h"
 #include "media/VosSet.h"
 #include "platform/QtView.h"
+#include "support/RecordingPlugin.h"
 
 namespace hovk::test {
 namespace {

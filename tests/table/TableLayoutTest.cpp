@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
 #include "media/PictureResources.h"
 #include "platform/QtView.h"
+#include "support/ClientTest.h"
 #include "support/ScopedEnv.h"
 #include "table/TableLayout.h"
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "connection/ConnectionTestSupport.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
+#include "support/ClientTest.h"
 #include "table/TableLayout.h"
 
 namespace hovk::test {

@@ -55,6 +55,15 @@ TEST(ScriptTest, ExpectReportsEachFieldThatDiffersAndBytesOutsideRestZero) {
                                                             "rest=0: offset 200 is 09"}));
 }
 
+TEST(WireFieldsTest, ALineOfFieldsBuildsTheMessageAScriptStepWould) {
+    const std::string fields = "cmd=18 p3=1 stamp=0x5a01 text@16=\"你好 ab\"";
+    EXPECT_EQ(ParseMessageFields(fields).Build(), ParseScript("t", "send " + fields + "\n").steps[0].message.Build());
+    for (const char* bad : {"cmd=18 timeout=5", "cmd=18 p3", "p0=70000", "text@16=\"open"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ParseMessageFields(bad), FieldError);
+    }
+}
+
 TEST(ScriptTest, VariablesComeFromSetThenFromDefaults) {
     const std::string text =
         "default USER=player1\n"

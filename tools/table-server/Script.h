@@ -9,27 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "WireFields.h"
 #include "core/WireMessage.h"
 
 namespace hovk::tools {
-
-// Bytes at one offset of a message, from one field of a step ("p3=1", "text@16=...").
-struct ByteField {
-    std::string source;  // the field as written, for reports
-    int offset = 0;
-    std::vector<uint8_t> bytes;
-};
-
-// A message to send, or the conditions a client message must meet.
-struct MessageSpec {
-    std::vector<ByteField> fields;
-    bool rest_zero = false;  // every byte no field names must be 0
-
-    WireMessage Build() const;  // later fields overwrite earlier ones
-    bool Matches(const WireMessage& message) const;
-    // One line per field the message fails, empty when it matches.
-    std::vector<std::string> Mismatches(const WireMessage& message) const;
-};
 
 enum class StepKind {
     Accept,       // wait for a client to connect
@@ -84,12 +67,6 @@ class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// The GBK bytes of UTF-8 text.
-std::vector<uint8_t> GbkBytes(const std::string& utf8);
-
-// Bytes as two-digit lower-case hex, blank-separated.
-std::string HexText(const std::vector<uint8_t>& bytes);
 
 // Parses a whole script; ${NAME} is replaced from `variables` first. Throws ScriptError
 // naming the line for anything it cannot read.

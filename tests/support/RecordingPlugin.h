@@ -1,0 +1,67 @@
+// A lobby plug-in that records every call made to it, with items and score answers scripted
+// by the test.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/PropPlugin.h"
+#include "core/WireMessage.h"
+
+namespace hovk::test {
+
+class RecordingPlugin : public PropPlugin {
+    void Record(std::string call) {
+        if (outlives) outlives->push_back(call);
+        calls.push_back(std::move(call));
+    }
+
+public:
+    struct Item {
+        int16_t kind;
+        std::string text;
+        std::vector<uint8_t> message;
+        std::vector<int32_t> layout;
+    };
+
+    void rec_state(int16_t kind, bool on) override { Record("rec_state(" + std::to_string(kind) + "," + (on ? "true" : "false") + ")"); }
+    void SetKeyDown(int16_t key_code) override { Record("SetKeyDown(" + std::to_string(key_code) + ")"); }
+    void Rec_MSG(WireMessage& message) override {
+        Record("Rec_MSG");
+        received.push_back(message);
+    }
+    int32_t CheckSendBuff() override {
+        Record("CheckSendBuff");
+        return static_cast<int32_t>(items.size());
+    }
+    void GetSendBuff(Picture&, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
+                     std::vector<int32_t>& layout, std::vector<int32_t>&) override {
+        Record("GetSendBuff");
+        if (items.empty()) return;
+        Item item = items.front();
+        items.pop_front();
+        kind = item.kind;
+        text = item.text;
+        message = item.message;
+        layout = item.layout;
+    }
+    int32_t GetScoreInfo(FixedTable<std::string, 4>&, FixedTable<double, 4>& prizes, BoxAwardTable&) override {
+        Record("GetScoreInfo");
+        if (score_answer == 1) prizes[0] = own_prize;
+        return score_answer;
+    }
+    void InitShowNext(bool show) override { Record(std::string("InitShowNext(") + (show ? "true" : "false") + ")"); }
+    void InitExit(int16_t mode) override { Record("InitExit(" + std::to_string(mode) + ")"); }
+
+    // Every call by name; `outlives` (when set) gets them too, for tests that see the plug-in
+    // released.
+    std::vector<std::string> calls;
+    std::vector<std::string>* outlives = nullptr;
+    std::vector<WireMessage> received;
+    std::deque<Item> items;
+    int32_t score_answer = 0;
+    double own_prize = 0;
+};
+
+}  // namespace hovk::test
