@@ -129,10 +129,14 @@ void Control::Move(float left, float top) {
 }
 
 void Control::Move(float left, float top, float width, float height) {
+    if (left == left_ && top == top_ && width == width_ && height == height_) return;
+    // Both places are marked: the one it leaves must be painted over, as for a plain move.
+    Touch();
     left_ = left;
     top_ = top;
     SetWidth(width);
     SetHeight(height);
+    Touch();
 }
 
 void Control::SetVisible(bool v) {

@@ -378,6 +378,7 @@ TEST_F(TableFixture, AChangeMarksOnlyTheRectanglesOfTheControlBeforeAndAfter) {
     };
     const Case cases[] = {
         {"moved", [&] { tile.Move(130, 220); }, {old_place, new_place}},
+        {"moved with its size", [&] { tile.Move(130, 220, 30, 36); }, {old_place, new_place}},
         {"new picture", [&] { tile.SetPicture(MakeSolidPicture(30, 36, 0xFF000000u)); }, {old_place}},
         {"hidden", [&] { tile.SetVisible(false); }, {old_place}},
         {"brought to the front", [&] { other.ZOrder(0); }, {RectPx{410, 70, 30, 36}}},
