@@ -1,14 +1,5 @@
 // The hand as the server plays it: the deal, the draws, the discards and the confirmed claims
 // of every seat, handed to the table.
-//
-// CmdDeal:     16..39 the own seat's twelve tiles as big-endian words, six for each of two passes
-// CmdDrawTile: 6 the drawing seat; 11 (Params(1)) 1 leaves the tile in the middle where it
-//              stands, 2 gives no tile; 15 (Params(3)) the own seat's drawn tile
-// CmdDiscard:  6 the discarding seat; 9 (Params(0)) 3 a penalty bubble at the seat that plays
-//              next, 4 at the discarder; 11 (Params(1)) 1 the discard declares ting;
-//              15 (Params(3)) the tile, 0 none
-// CmdClaim:    6 the claiming seat; 9 (Params(0)) the claim; 11, 15, 13 (Params(1), (3), (2))
-//              its three tiles; 14, 15 read again for the voice of a win; 17 a kong's extra
 #include <array>
 #include <string>
 
@@ -96,6 +87,7 @@ void DeclareTing(Client& client, int16_t seat) {
 
 }  // namespace
 
+// CmdDeal: 16..39 the own seat's twelve tiles as big-endian words, six for each of two passes.
 void OnDeal(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     CommandRecord& header = message.Header();
@@ -120,6 +112,8 @@ void OnDeal(Client& client, ReceivedMessage& message) {
     ShowOwnHandSorted(client);
 }
 
+// CmdDrawTile: 6 the drawing seat; 11 (Params(1)) 1 leaves the tile in the middle where it
+// stands, 2 gives no tile; 15 (Params(3)) the own seat's drawn tile.
 void OnDrawTile(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     CommandRecord& header = message.Header();
@@ -129,6 +123,9 @@ void OnDrawTile(Client& client, ReceivedMessage& message) {
     if ((state.SeatHands[0].ConcealedCount + 1) % 3 != 0) ShowOwnHandSorted(client);
 }
 
+// CmdDiscard: 6 the discarding seat; 9 (Params(0)) 3 a penalty bubble at the seat that plays
+// next, 4 at the discarder; 11 (Params(1)) 1 the discard declares ting; 15 (Params(3)) the
+// tile, 0 none.
 void OnDiscard(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     CommandRecord& header = message.Header();
@@ -146,6 +143,8 @@ void OnDiscard(Client& client, ReceivedMessage& message) {
     if (header.Params[1] == 1) DeclareTing(client, discarder);
 }
 
+// CmdClaim: 6 the claiming seat; 9 (Params(0)) the claim; 11, 15, 13 (Params(1), (3), (2))
+// its three tiles; 14, 15 read again for the voice of a win; 17 a kong's extra.
 void OnClaim(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     CommandRecord& header = message.Header();
