@@ -364,7 +364,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lobby: --socks5 wants HOST:PORT\n");
                 return 2;
             }
-            o.line.proxy_kind = "5";
+            // Built apart and moved in: assigning the literal in place trips a false overlap
+            // warning of GCC 12 at -O2 (bug 105329).
+            o.line.proxy_kind = std::string(1, '5');
             o.line.proxy_host = target.substr(0, colon);
             o.line.proxy_port = Number(arg, target.substr(colon + 1));
         } else if (arg == "--proxy-kind") o.line.proxy_kind = value();
