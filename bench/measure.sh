@@ -65,18 +65,10 @@ repaint_client=$(median <"$WORK/repaint.client")
 repaint_floor=$(median <"$WORK/repaint.floor")
 
 echo "==> idle: the client at the practice table and the idle floor, side by side for ${IDLE_SECONDS} s" >&2
-PORTFILE=$WORK/server.port
-for _ in $(seq 20); do
-  rm -f "$PORTFILE"
-  # The command line carries the port as a signed 16-bit number.
-  "$SERVER" --port $((20000 + RANDOM % 12000)) --port-file "$PORTFILE" --log "$WORK/server.log" \
-    --set USER=Lee "$ROOT/tools/table-server/scripts/demo-login.script" >/dev/null 2>&1 &
-  server=$!
-  for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-  [ -s "$PORTFILE" ] && break
-done
+source "$ROOT/tools/table-server/start.bash"
+start_table_server "$SERVER" "$WORK/server.port" "$WORK/server.log" \
+  --set USER=Lee "$ROOT/tools/table-server/scripts/demo-login.script"
 pids+=("$server")
-port=$(cat "$PORTFILE")
 HOVK_PAINT_LOG=$WORK/paints.log "$CLIENT" "Lee\$x\$127.0.0.1\$$port\$Room\$0\$\$0\$\$\$0\$\$\$0\$0\$" >/dev/null 2>&1 &
 client=$!
 pids+=("$client")

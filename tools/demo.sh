@@ -24,19 +24,10 @@ fi
 
 if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
-  PORTFILE=$OUT/table-server.port
-  # The lobby's command line carries the port as a signed 16-bit number: the kernel's own
-  # free ports (32768 and up) do not fit, so the server listens on one below.
-  for _ in $(seq 20); do
-    rm -f "$PORTFILE"
-    "$TOOLS/table-server" --port $((20000 + RANDOM % 12000)) --port-file "$PORTFILE" --log "$OUT/table-server.log" \
-      --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-hand.script" >/dev/null 2>&1 &
-    server=$!
-    for _ in $(seq 100); do [ -s "$PORTFILE" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-    [ -s "$PORTFILE" ] && break
-  done
+  source "$ROOT/tools/table-server/start.bash"
+  start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
+    --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-hand.script"
   pids+=("$server")
-  port=$(cat "$PORTFILE")
   echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
   "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
     --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 &
