@@ -298,6 +298,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     int16_t ClaimantSeat = 0;
     FixedTable<int16_t, 3> ClaimTiles;
     int16_t ReceivedClaimExtra = 0;
+    // The discard cursor of the seat whose row took the latest tile, before that tile.
+    int16_t SavedDiscardX = 0;
+    int16_t SavedDiscardY = 0;
     // Element SuitIndex + 4 * (rank - 1): how many of each tile became visible this hand.
     FixedTable<int16_t, 36> SeenTileGrid;
 
@@ -361,6 +364,12 @@ struct GameState : SeatRecordTables, WallBuildTables {
     TurnInput TurnInputState = TurnInput::PromptOpen;
     Flag HiddenByHideKey = False;
     int16_t TimeoutCount = 0;
+    // Own concealed slots of the claim choices: kongs (entry 0 the group or tile sent) and chi
+    // pairs (entries 0 and 1 the pair sent, lower slot first).
+    FixedTable<int16_t, 10> KongOptions;
+    FixedTable<int16_t, 10> ChiOptions;
+    // What the own kong claims carry at offset 17; nothing here ever counts it, so it stays 0.
+    int16_t PendingKongGroups = 0;
 
     // ---- Shell ---------------------------------------------------------------------------------
     FixedTable<Flag, 9> BarButtonDisabled;

@@ -1,0 +1,22 @@
+// The layout branches of a confirmed claim. ApplyClaimResult runs one of them after its
+// announcement, with ClaimantSeat, ClaimTiles and the meld cells of every seat set, and under
+// its error trap: a run-time error in a branch ends the program.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// OpChi or OpPeng: the claimant's two tiles and the discard in the middle become a meld.
+void LayChiOrPengMeld(Client& client, int16_t op);
+
+// OpExposedKong or OpConcealedKong. `extra` is the claim's byte 17: how many of the group's
+// meld tiles do not come from the concealed run; another seat's value above 4 is lowered to 4.
+void LayKongMeld(Client& client, int16_t op, int16_t& extra);
+
+// OpAddedKong: the fourth tile raised over the claimant's peng; `extra` as for a kong.
+void LayAddedKong(Client& client, int16_t extra);
+
+}  // namespace hovk
