@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/Commands.h"
-#include "core/Rings.h"
 #include "hands/SortHand.h"
 #include "hands/TileCells.h"
 #include "turn/Claims.h"
 #include "turn/OwnTiles.h"
+#include "turn/TurnShared.h"
 
 namespace hovk {
 
@@ -19,9 +18,6 @@ namespace {
 // The suit flag and rank of a tile as the chi reads them: the two nibbles of its low byte.
 int SuitOf(int code) { return (code / 16) & 15; }
 int RankOf(int code) { return code & 15; }
-
-// A claimed tile as it travels: its twelve low bits with the meld mark.
-int16_t MeldTile(TileCode code) { return static_cast<int16_t>((code & 0xFFF) | TileFlagMeld); }
 
 // How many tiles equal to SpecialTile head the concealed run; they take no part in a chi.
 int16_t LeadingSpecialTiles(const GameState& state) {
@@ -128,12 +124,10 @@ void OfferChiChoices(Client& client, int16_t code) {
 
 void SendChi(Client& client, int16_t a, int16_t b) {
     GameState& state = client.state;
-    MainWindow& main = client.Main();
     SeatHand& hand = state.SeatHands[0];
     const int end = hand.MeldEnd;
     state.DiscardImage = state.MiddleTileImage;
-    main.Time_Img.SetVisible(false);
-    main.Number.SetVisible(false);
+    HideTurnCountdown(client);
 
     // The meld stands provisionally in the next meld slots; the two hand tiles stay in the
     // concealed run until the server confirms the claim.
@@ -146,11 +140,9 @@ void SendChi(Client& client, int16_t a, int16_t b) {
     state.ChiOptions[0] = std::min(a, b);
     state.ChiOptions[1] = std::max(a, b);
 
-    CommandRecord record = OwnRecord(state, CmdClaim);
-    record.Params[0] = state.TingMode == 2 && state.TingChosen ? OpChiTing : OpChi;
-    for (int i = 0; i < 3; ++i) record.Params[static_cast<size_t>(1 + i)] = MeldTile(hand.Slots[end - 2 + i].TileCode);
     state.ClaimExtra = 0;
-    SendCommand(client, record);
+    SendClaim(client, state.TingMode == 2 && state.TingChosen ? OpChiTing : OpChi, MeldTile(hand.Slots[end - 2].TileCode),
+              MeldTile(hand.Slots[end - 1].TileCode), MeldTile(hand.Slots[end].TileCode));
     state.ClaimAnswered = True;
 
     state.BarredDiscards[0] = state.BarredDiscards[1] = 0;

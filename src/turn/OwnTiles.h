@@ -1,23 +1,14 @@
-// What the chi and ting offers share: the header every own claim or discard starts from, the
-// picture a chooser image shows for a tile, and the end of an offer that found nothing to claim.
+// What the chi and ting offers share: the picture a chooser image shows for a tile, and the end
+// of an offer that found nothing to claim.
 #pragma once
 
 #include <cstdint>
 
 #include "core/Client.h"
-#include "core/WireMessage.h"
 #include "media/PictureResources.h"
 #include "turn/Claims.h"
 
 namespace hovk {
-
-// A message of the own seat: `command` and the own seat bit, every other field 0.
-inline CommandRecord OwnRecord(const GameState& state, int16_t command) {
-    CommandRecord record;
-    record.Command = command;
-    record.SeatBit = state.SeatHands[0].SeatBit;
-    return record;
-}
 
 // The standing face of `code` for a chooser image; a code that names no tile shows a back
 // rather than leaving the image without a picture.

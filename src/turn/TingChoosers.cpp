@@ -9,6 +9,7 @@
 #include "hands/TileCells.h"
 #include "turn/Claims.h"
 #include "turn/OwnTiles.h"
+#include "turn/TurnShared.h"
 
 namespace hovk {
 
@@ -31,7 +32,7 @@ int FindConcealed(const SeatHand& hand, int16_t code) {
 
 // Every ting offer looks at the hand as it stands, sorted and in standing cells.
 void SortOwnHand(Client& client) {
-    SetCell(client.state, 0, StandingCells[0]);
+    SetOwnStandingCell(client.state);
     SortAndDrawHand(client, 0, client.state.SeatHands[0].ConcealedCount);
 }
 
@@ -158,19 +159,15 @@ void DiscardForTing(Client& client, int16_t code) {
     state.OwnDiscardTurn = False;
     state.TurnCountdownOn = false;
     state.CountdownSeconds = state.TurnTimeLimit;
-    main.Time_Img.SetVisible(false);
-    main.Number.SetVisible(false);
-    if (!state.ClaimAnswered) {
-        CommandRecord pass = OwnRecord(state, CmdClaim);
-        pass.Params[0] = OpPass;
-        SendCommand(client, pass);
-        state.ClaimAnswered = True;
-    }
+    HideTurnCountdown(client);
+    PassOnce(client);
 
     const TileSlot discarded = hand.Slots[slot];
     SetCell(state, 0, LyingCells[0]);
     PaintTile(client, discarded.TileImage, TilePictureIndex(ViewOwnLying, discarded.TileCode));
-    CommandRecord discard = OwnRecord(state, CmdDiscard);
+    CommandRecord discard;
+    discard.Command = CmdDiscard;
+    discard.SeatBit = hand.SeatBit;
     discard.Params[1] = 1;  // this discard declares ting
     discard.Params[3] = static_cast<int16_t>((discarded.TileCode & 0xFFF) | TileFlagDiscard);
     SendCommand(client, discard);
@@ -185,7 +182,7 @@ void DiscardForTing(Client& client, int16_t code) {
     image.Move(left, top, state.SeatTileWidth[0], state.SeatTileHeight[0]);
     image.ZOrder(1);
 
-    SetCell(state, 0, StandingCells[0]);
+    SetOwnStandingCell(state);
     const int last = hand.ConcealedStart + hand.ConcealedCount - 1;
     for (int j = slot; j < last; ++j) {
         hand.Slots[j] = hand.Slots[j + 1];

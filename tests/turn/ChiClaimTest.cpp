@@ -42,7 +42,6 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         state().SpecialTile = c.special;
         state().ChiOptions.fill(-1);
         OwnHand(c.hand);
@@ -55,7 +54,7 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
             EXPECT_EQ(state().ChiOptions[static_cast<long>(2 * k)], start + c.pairs[k].first) << "option " << k;
             EXPECT_EQ(state().ChiOptions[static_cast<long>(2 * k + 1)], start + c.pairs[k].second) << "option " << k;
         }
-        const std::vector<WireMessage> sent = Sent();
+        const std::vector<WireMessage> sent = TakeSent();
         if (c.pairs.size() == 1) {
             // One way to chi: claimed at once, no chooser.
             ASSERT_EQ(sent.size(), 1u);
@@ -94,7 +93,6 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
 
 TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNextMeldSlots) {
     NewOffer();
-    Sent();
     OwnHand({0x81, 0x23, 0x24, 0x29});
     DiscardInMiddle(0x25);
     state().ClaimExtra = 2;  // left over from a claim that never went out
@@ -103,7 +101,7 @@ TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNe
 
     SendChi(client_, 5, 6);
 
-    const std::vector<WireMessage> sent = Sent();
+    const std::vector<WireMessage> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Message("cmd=7 seat=2 @8=\"00 04 20 23 20 24 20 25\" stamp=0x1234"));
     // The meld stands provisionally in slots 1 to 3; the hand keeps its tiles until confirmed.
@@ -121,7 +119,6 @@ TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNe
 
 TEST_F(ChiClaimTest, AChiTingNamesTheTilesInTheOrderChosenWhileTheOptionsKeepTheLowerSlotFirst) {
     NewOffer();
-    Sent();
     OwnHand({0x23, 0x24, 0x26});
     DiscardInMiddle(0x25);
     state().TingMode = 2;
@@ -129,7 +126,7 @@ TEST_F(ChiClaimTest, AChiTingNamesTheTilesInTheOrderChosenWhileTheOptionsKeepThe
 
     SendChi(client_, 6, 4);
 
-    const std::vector<WireMessage> sent = Sent();
+    const std::vector<WireMessage> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Message("cmd=7 seat=2 @8=\"00 41 20 26 20 23 20 25\" stamp=0x1234"));
     EXPECT_EQ(state().ChiOptions[0], 4);
@@ -156,7 +153,6 @@ TEST_F(ChiClaimTest, AChiOnAnOpenHandBarsTheClaimedTileAndTheTileThatWouldRemake
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand(c.pair);
         DiscardInMiddle(c.discard);
         state().OwnHandOpen = c.open ? True : False;

@@ -1,28 +1,29 @@
-// What the claim tests share: a laid-out table reset for a hand, an own concealed run and a
-// discard in the middle to claim, and the messages the client queued, read back from its send
-// ring.
+// What the chi and ting tests add to the turn tests: an offer's claim buttons showing, the own
+// tiles standing and painted where a deal leaves them, a discard in the middle to claim, and the
+// chooser images as the offers leave them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/Rings.h"
-#include "hands/HandsTestSupport.h"
 #include "media/PictureResources.h"
+#include "turn/TurnTestSupport.h"
 
 namespace hovk::test {
 
 // The session stamp every test message carries, so a whole message can be compared.
 inline constexpr std::array<uint8_t, 2> TestStamp = {0x12, 0x34};
 
-class ClaimTest : public HandsTest {
+class ClaimTest : public TurnTest {
 protected:
+    // Each test lays its table out itself, some for the small layout.
+    void SetUp() override {}
+
     // A table for `scale` with the own seat logged in and an offer's claim buttons showing, as a
     // claim button leaves it: the countdown stopped and hidden.
     void NewOffer(float scale = FullScale) {
-        NewTable(scale);
-        state().LoggedIn = True;
+        NewTurn(scale);
         state().SessionStamp = TestStamp;
         state().TurnCountdownOn = false;
         main().Number.SetVisible(false);
@@ -33,16 +34,14 @@ protected:
         }
     }
 
-    // Puts `codes` into the own concealed run from slot 4 on images 40, 41, ..., standing where a
-    // deal leaves them.
+    // The own concealed run holds `codes` from slot 4 on images 40, 41, ..., standing face up
+    // where a deal leaves them.
     void OwnHand(const std::vector<TileCode>& codes) {
-        SeatHand& hand = state().SeatHands[0];
-        hand.ConcealedCount = static_cast<int16_t>(codes.size());
+        TurnTest::OwnHand(codes);
+        const SeatHand& hand = state().SeatHands[0];
         for (size_t i = 0; i < codes.size(); ++i) {
             const auto image = static_cast<int16_t>(40 + i);
-            const auto slot = static_cast<long>(hand.ConcealedStart + i);
-            hand.Slots[slot] = {SlotConcealed, codes[i], image};
-            Tile(image).Move(static_cast<float>(hand.HandX + slot * 48), hand.HandY, 48, 78);
+            Tile(image).Move(static_cast<float>(hand.HandX + (4 + static_cast<long>(i)) * 48), hand.HandY, 48, 78);
             PaintTile(client_, image, TilePictureIndex(ViewOwnStanding, codes[i]));
         }
     }
@@ -59,14 +58,6 @@ protected:
         std::vector<TileCode> codes;
         for (int i = 0; i < hand.ConcealedCount; ++i) codes.push_back(hand.Slots[hand.ConcealedStart + i].TileCode);
         return codes;
-    }
-
-    // Every message queued since the last call, oldest first.
-    std::vector<WireMessage> Sent() {
-        std::vector<WireMessage> out;
-        int32_t& read = state().SendReadIndex;
-        while (WholeMessageWaiting(read, state().SendWriteIndex)) out.push_back(TakeMessage(state().SendRing, read));
-        return out;
     }
 
     // The chooser images Chi(0..9) showing, by index.

@@ -51,7 +51,6 @@ TEST_F(TingChoosersTest, EachTingChooserImageDiscardsTheTileItShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand({0x87, 0x23, 0x24, 0x45});  // sorted: 0x87, 0x45, 0x23, 0x24
         Candidates(c.candidates);
         state().TingChooserCodes.fill(0x19);
@@ -69,13 +68,13 @@ TEST_F(TingChoosersTest, EachTingChooserImageDiscardsTheTileItShows) {
         EXPECT_EQ(state().TingChooserKind, TingChooser::TingDiscards);
         EXPECT_EQ(VisibleButtons(), std::vector<int>{3});
         EXPECT_FALSE(main().Operation[3].Enabled());
-        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(TakeSent().empty());
         ExpectChooserCountdown();
 
         // The last image's choice discards the tile it shows.
         const int last = static_cast<int>(c.shown.size()) - 1;
         DiscardForTing(client_, TingChoiceCode(state(), last));
-        const std::vector<WireMessage> sent = Sent();
+        const std::vector<WireMessage> sent = TakeSent();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), TingDiscardMessage(c.shown.back()));
     }
@@ -97,14 +96,13 @@ TEST_F(TingChoosersTest, OneTingCandidateWithATileIsDiscardedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand({0x87, 0x23, 0x24, 0x45});
         Candidates(c.candidates);
         state().ClaimAnswered = c.answered ? True : False;
 
         OfferTingDiscards(client_);
 
-        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(TakeSent(), c.sent);
         EXPECT_TRUE(ShownChiImages().empty());
         EXPECT_EQ(state().TingChooserKind, TingChooser::None);
         EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x45, 0x23, 0x24}));
@@ -113,13 +111,12 @@ TEST_F(TingChoosersTest, OneTingCandidateWithATileIsDiscardedAtOnce) {
 
 TEST_F(TingChoosersTest, TingCandidatesWithoutAnyTileSendNothingAndLeaveTheTimeOutToAnswer) {
     NewOffer();
-    Sent();
     OwnHand({0x87, 0x23});
     Candidates({0x11, 0x12});
 
     OfferTingDiscards(client_);
 
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(TakeSent().empty());
     EXPECT_TRUE(ShownChiImages().empty());
     EXPECT_EQ(state().TingChooserKind, TingChooser::None);
     EXPECT_EQ(ConcealedCodes().size(), 2u);
@@ -128,7 +125,6 @@ TEST_F(TingChoosersTest, TingCandidatesWithoutAnyTileSendNothingAndLeaveTheTimeO
 
 TEST_F(TingChoosersTest, MoreTingTilesThanChooserImagesOfferTheFirstTen) {
     NewOffer();
-    Sent();
     const std::vector<TileCode> hand = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47};
     OwnHand(hand);
     Candidates(std::vector<int16_t>(hand.begin(), hand.end()));
@@ -142,7 +138,6 @@ TEST_F(TingChoosersTest, MoreTingTilesThanChooserImagesOfferTheFirstTen) {
 
 TEST_F(TingChoosersTest, TheTingDiscardSendsTheTileAndLaysItInTheMiddle) {
     NewOffer();
-    Sent();
     OwnHand({0x81, 0x87, 0x23, 0x24, 0x45});
     state().ClaimAnswered = True;
     state().OwnDiscardTurn = True;
@@ -154,7 +149,7 @@ TEST_F(TingChoosersTest, TheTingDiscardSendsTheTileAndLaysItInTheMiddle) {
 
     DiscardForTing(client_, 0x87);
 
-    const std::vector<WireMessage> sent = Sent();
+    const std::vector<WireMessage> sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], Message("cmd=2 seat=2 @8=\"00 00 00 01 00 00 40 87\" stamp=0x1234"));
     // The tile lies face up in the middle, 36 x 50, behind the other tiles.
@@ -200,7 +195,6 @@ TEST_F(TingChoosersTest, ATingDiscardWithoutItsTileOrLoginChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand({0x81, 0x87, 0x23});
         state().LoggedIn = c.logged_in ? True : False;
         state().TurnInputState = TurnInput::ClaimAnswered;
@@ -209,7 +203,7 @@ TEST_F(TingChoosersTest, ATingDiscardWithoutItsTileOrLoginChangesNothing) {
 
         DiscardForTing(client_, c.code);
 
-        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(TakeSent().empty());
         EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x81, 0x87, 0x23}));
         EXPECT_EQ(state().TurnInputState, TurnInput::ClaimAnswered);
         EXPECT_TRUE(state().OwnDiscardTurn);
@@ -236,7 +230,6 @@ TEST_F(TingChoosersTest, AChiTingTakesAPairOnlyWhenBothItsTilesAreFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand(c.hand);
         DiscardInMiddle(0x25);
         Candidates(c.candidates);
@@ -257,7 +250,7 @@ TEST_F(TingChoosersTest, AChiTingTakesAPairOnlyWhenBothItsTilesAreFound) {
         EXPECT_EQ(state().TingChooserKind, TingChooser::ChiTingPairs);
         EXPECT_EQ(VisibleButtons(), std::vector<int>{0});
         EXPECT_FALSE(main().Operation[0].Enabled());
-        EXPECT_TRUE(Sent().empty());
+        EXPECT_TRUE(TakeSent().empty());
         ExpectChooserCountdown();
     }
 }
@@ -277,7 +270,6 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        Sent();
         OwnHand({0x23, 0x24, 0x26, 0x27});
         DiscardInMiddle(0x25);
         Candidates(c.candidates);
@@ -286,7 +278,7 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
 
         OfferChiTingChoices(client_);
 
-        EXPECT_EQ(Sent(), std::vector<WireMessage>{Message(std::string("cmd=7 seat=2 @8=\"") + c.claim + "\" stamp=0x1234")});
+        EXPECT_EQ(TakeSent(), std::vector<WireMessage>{Message(std::string("cmd=7 seat=2 @8=\"") + c.claim + "\" stamp=0x1234")});
         EXPECT_TRUE(ShownChiImages().empty());
         EXPECT_FALSE(main().Operation[0].Visible());
         EXPECT_LT(state().ChiOptions[0], state().ChiOptions[1]);
@@ -295,7 +287,6 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
 
 TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
     NewOffer();
-    Sent();
     OwnHand({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
     DiscardInMiddle(0x87);
     Candidates({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
@@ -306,12 +297,11 @@ TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
 
     EXPECT_EQ(ShownChiImages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(state().ChiOptions[9], state().SeatHands[0].ConcealedStart + 9);
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(TakeSent().empty());
 }
 
 TEST_F(TingChoosersTest, ChiTingCandidatesWithoutAWholePairSendNothingAndLeaveTheTimeOutToAnswer) {
     NewOffer();
-    Sent();
     OwnHand({0x23, 0x24});
     DiscardInMiddle(0x25);
     Candidates({0x23, 0x11});
@@ -320,7 +310,7 @@ TEST_F(TingChoosersTest, ChiTingCandidatesWithoutAWholePairSendNothingAndLeaveTh
 
     OfferChiTingChoices(client_);
 
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(TakeSent().empty());
     EXPECT_TRUE(ShownChiImages().empty());
     EXPECT_EQ(state().TingChooserKind, TingChooser::None);
     ExpectChooserCountdown();
