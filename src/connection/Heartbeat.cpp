@@ -35,8 +35,6 @@ constexpr int BubbleThreshold = 40;
 // About 500 s of receive runs without a dispatched message during a hand.
 constexpr int ReceiveWatchdogLimit = 5000;
 constexpr int16_t TableRequestReady = 1;
-constexpr Color Red = 255;
-constexpr Color Green = 65280;
 
 // Plug-in relay messages held back after a hand result, by Params(0) \ 8.
 constexpr int HeldRelayGroup1 = 129;

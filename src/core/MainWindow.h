@@ -13,6 +13,10 @@
 
 namespace hovk {
 
+// The turn countdown's colours: green while time is ample, red for the last seconds.
+inline constexpr Color Green = 0x00FF00;
+inline constexpr Color Red = 0x0000FF;
+
 class MainWindow : public Form {
 public:
     explicit MainWindow(EventLoop& loop);

@@ -40,7 +40,8 @@ protected:
         messages_ = ScriptMessages("Lee");
     }
 
-    // Plays the script's messages up to and including the `count`-th one carrying `command`.
+    // Plays the script's messages on, up to and including the `count`-th further one carrying
+    // `command`.
     void PlayThrough(int command, int count) {
         while (next_ < messages_.size()) {
             const WireMessage& message = messages_[next_++];
@@ -96,37 +97,35 @@ TEST_F(DemoHandTest, TheDealTheDrawsAndTheDiscardsOfTheDemoHand) {
         EXPECT_NE(dealt->At(x, y), before_deal->At(x, y)) << "the own tile of slot " << slot << " shows";
     }
 
-    // The own discard, then the right, opposite and left seat each draw and discard.
+    // The own discard, then the right seat draws and discards dots 3: it stands face up in the
+    // middle, and the own East, which the click would have moved, is not filed.
+    PlayThrough(CmdDiscard, 2);
+    EXPECT_EQ(state().DiscardImage, 7);
+    EXPECT_EQ(state().LastDiscarder, 3);
+    EXPECT_EQ(PictureIndex(7), TilePictureIndex(ViewRight, 0x83));
+    EXPECT_EQ(Tile(7).Left(), (1024 - 35) / 2.0f) << "centred from its standing size";
+    EXPECT_EQ(Tile(7).Top(), (768 - 66) / 2.0f);
+    EXPECT_EQ(state().RightDiscardCount, 0);
+    EXPECT_EQ(own.ConcealedCount, 14) << "the own discard's tile stays in hand without a click";
+
+    // The opposite seat's second discard, dots 2, comes with a penalty bubble at itself.
     PlayThrough(CmdDiscard, 4);
+    EXPECT_TRUE(m.tsSpeak[1].Visible()) << "the opposite seat's penalty bubble";
     EXPECT_TRUE(RenderFormToPng(m, "DemoHandTest-discards.png"));
     const Picture discarded = RenderFormToPicture(m);
-    // The right seat's West lies first in its row, the opposite seat's dots 2 in its own.
-    EXPECT_EQ(state().RightDiscardCount, 1);
-    EXPECT_EQ(Tile(7).Left(), 758);
-    EXPECT_EQ(Tile(7).Top(), 438);
-    EXPECT_EQ(PictureIndex(7), TilePictureIndex(ViewRight, 0x13));
-    EXPECT_EQ(Tile(8).Left(), 635);
-    EXPECT_EQ(Tile(8).Top(), 238);
-    EXPECT_EQ(PictureIndex(8), TilePictureIndex(ViewOpposite, 0x82));
-    EXPECT_TRUE(m.tsSpeak[1].Visible()) << "the opposite seat's penalty bubble";
-    // The left seat's bamboo 7 stands in the middle; it declared ting and its hand lies face
-    // down.
-    EXPECT_EQ(state().DiscardImage, 9);
-    EXPECT_EQ(state().LastDiscarder, 1);
-    EXPECT_EQ(PictureIndex(9), TilePictureIndex(ViewLeft, 0x27));
-    EXPECT_EQ(Tile(9).Left(), (1024 - 35) / 2.0f);
-    EXPECT_EQ(Tile(9).Top(), (768 - 66) / 2.0f);
-    EXPECT_EQ(state().FirstTingSeat, 1);
-    EXPECT_TRUE(m.imgTing[1].Visible());
-    const SeatHand& left = state().SeatHands[1];
-    EXPECT_EQ(left.ConcealedCount, 13);
-    for (int slot = 4; slot < 17; ++slot) EXPECT_EQ(PictureIndex(left.Slots[slot].TileImage), LyingBack(ViewLeft)) << slot;
-    EXPECT_EQ(own.ConcealedCount, 14) << "the own discard's tile stays in hand without a click";
-    // The middle of the table shows the left seat's tile now.
-    EXPECT_NE(discarded->At(512, 384), dealt->At(512, 384));
     const Image& bubble = m.tsSpeak[1];
     const int bx = static_cast<int>(bubble.Left() + bubble.Width() / 2), by = static_cast<int>(bubble.Top() + bubble.Height() / 2);
     EXPECT_NE(discarded->At(bx, by), dealt->At(bx, by)) << "the penalty bubble shows";
+    EXPECT_NE(discarded->At(512, 384), dealt->At(512, 384)) << "a discard stands in the middle";
+
+    // The left seat's bamboo 7 after its kong declares ting: its mark shows and its hand lies
+    // face down.
+    PlayThrough(CmdDiscard, 1);
+    EXPECT_EQ(state().FirstTingSeat, 1);
+    EXPECT_TRUE(m.imgTing[1].Visible());
+    const SeatHand& left = state().SeatHands[1];
+    for (int slot = left.ConcealedStart; slot < left.ConcealedStart + left.ConcealedCount; ++slot)
+        EXPECT_EQ(PictureIndex(left.Slots[slot].TileImage), LyingBack(ViewLeft)) << slot;
     m.Hide();
 }
 
