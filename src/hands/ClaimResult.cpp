@@ -117,14 +117,14 @@ void ShowWin(Client& client) {
     GameState& state = client.state;
     if (state.WinnerSeat >= 0) return;
     ScoreForm& score = Score(client);
-    constexpr Color Red = RGB(255, 0, 0), Black = RGB(0, 0, 0), Blue = RGB(0, 0, 255);
+    constexpr Color OtherName = RGB(255, 0, 0), OtherLines = RGB(0, 0, 0), Winner = RGB(0, 0, 255);
     for (int seat = 0; seat < 4; ++seat) {
-        score.ID[seat].SetForeColor(Red);
-        score.State(seat).SetForeColor(Black);
+        score.ID[seat].SetForeColor(OtherName);
+        score.State(seat).SetForeColor(OtherLines);
     }
     state.WinnerSeat = state.ClaimantSeat;
-    score.ID[state.WinnerSeat].SetForeColor(Blue);
-    score.State(state.WinnerSeat).SetForeColor(Blue);
+    score.ID[state.WinnerSeat].SetForeColor(Winner);
+    score.State(state.WinnerSeat).SetForeColor(Winner);
     if (state.WinnerSeat != 0) return;
 
     SetCell(state, 0, StandingCells[0]);
