@@ -6,7 +6,6 @@ namespace hovk {
 
 void OnTurn(Client&, ReceivedMessage&) {}
 void OnHandResult(Client&, ReceivedMessage&) {}
-void OnBaoTile(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
 void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnPlayerLeft(Client&, ReceivedMessage&) {}
