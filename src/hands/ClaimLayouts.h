@@ -25,4 +25,8 @@ void LayOwnConcealedKong(Client& client, int16_t first, const FixedTable<int16_t
 // OpAddedKong: the fourth tile raised over the claimant's peng; `extra` as for a kong.
 void LayAddedKong(Client& client, int16_t extra);
 
+// Closes the gap the own concealed tile in slot `k` leaves when it goes onto a peng, before the
+// own ConcealedCount is lowered; the run's last tile, which stands apart, closes up to the rest.
+void LayOwnAddedKong(Client& client, int16_t k);
+
 }  // namespace hovk
