@@ -37,6 +37,8 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdNewHand: OnNewHand(client, message); break;
         case CmdDrawTile: OnDrawTile(client, message); break;
         case CmdClaim: OnClaim(client, message); break;
+        case CmdTurn: OnTurn(client, message); break;
+        case CmdRevealTiles: OnRevealTiles(client, message); break;
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
@@ -45,10 +47,8 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
 
-        case CmdTurn: OnTurn(client, message); return Disposition::HandlerToCome;
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdBaoTile: OnBaoTile(client, message); return Disposition::HandlerToCome;
-        case CmdRevealTiles: OnRevealTiles(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
         case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
         case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;

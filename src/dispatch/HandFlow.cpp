@@ -1,5 +1,5 @@
 // The hand as the server plays it: the deal, the draws, the discards and the confirmed claims
-// of every seat, handed to the table.
+// of every seat, and the hands laid open at its end, handed to the table.
 #include <array>
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "hands/ClaimResult.h"
 #include "hands/DealAndDraw.h"
 #include "hands/Discards.h"
+#include "hands/RevealTiles.h"
 #include "hands/SortHand.h"
 #include "hands/TileCells.h"
 #include "media/PictureResources.h"
@@ -154,6 +155,13 @@ void OnClaim(Client& client, ReceivedMessage& message) {
     tiles[2] = header.Params[2];
     int16_t extra = message.Byte(ClaimExtraOffset);
     if (!state.SpectatorMode) ApplyClaimResult(client, header.Params[0], header.SeatBit, tiles, extra);
+}
+
+// CmdRevealTiles: 6 the seat whose tiles are laid open; 8..15 (Params(0..3)) four signed
+// words, each a tile in its low byte and a kind in its high byte, Params(3) the first.
+void OnRevealTiles(Client& client, ReceivedMessage& message) {
+    CommandRecord& header = message.Header();
+    RevealSeatTiles(client, header.SeatBit & 0x0F, header.Params);
 }
 
 }  // namespace hovk

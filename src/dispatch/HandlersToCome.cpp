@@ -4,10 +4,8 @@
 
 namespace hovk {
 
-void OnTurn(Client&, ReceivedMessage&) {}
 void OnHandResult(Client&, ReceivedMessage&) {}
 void OnBaoTile(Client&, ReceivedMessage&) {}
-void OnRevealTiles(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
 void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnPlayerLeft(Client&, ReceivedMessage&) {}

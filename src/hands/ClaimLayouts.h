@@ -16,7 +16,17 @@ void LayChiOrPengMeld(Client& client, int16_t op);
 // meld tiles do not come from the concealed run; another seat's value above 4 is lowered to 4.
 void LayKongMeld(Client& client, int16_t op, int16_t& extra);
 
+// The own seat's confirmed kongs, laid out before its counters change: the three meld slots as
+// the claim sender staged them, the fourth tile on top, and the concealed run closed up.
+// `first` is the own slot of the group's first tile (KongOptions(0)), `tiles` the claim's codes.
+void LayOwnExposedKong(Client& client, int16_t first, const FixedTable<int16_t, 3>& tiles);
+void LayOwnConcealedKong(Client& client, int16_t first, const FixedTable<int16_t, 3>& tiles);
+
 // OpAddedKong: the fourth tile raised over the claimant's peng; `extra` as for a kong.
 void LayAddedKong(Client& client, int16_t extra);
+
+// Closes the gap the own concealed tile in slot `k` leaves when it goes onto a peng, before the
+// own ConcealedCount is lowered; the run's last tile, which stands apart, closes up to the rest.
+void LayOwnAddedKong(Client& client, int16_t k);
 
 }  // namespace hovk

@@ -17,4 +17,7 @@ void Chi_Click(Client& client, int16_t index);
 void Pic1_KeyDown(Client& client, int16_t key_code, int16_t shift);
 }  // namespace MainForm
 
+// Connects the clicks of the claim buttons and chooser images to their handlers.
+void WireClaimControls(Client& client);
+
 }  // namespace hovk

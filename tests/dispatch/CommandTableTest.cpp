@@ -27,10 +27,10 @@ const std::map<int, Row>& CommandTable() {
     static const std::map<int, Row> table = {
         {1, {"CmdDeal", Handled}},                {2, {"CmdDiscard", Handled}},
         {3, {"CmdSeatName", Handled}},            {4, {"CmdNewHand", Handled}},
-        {5, {"CmdDrawTile", Handled}},           {6, {"CmdTurn", HandlerToCome}},
+        {5, {"CmdDrawTile", Handled}},           {6, {"CmdTurn", Handled}},
         {7, {"CmdClaim", Handled}},              {8, {"CmdNoop", Empty}},
         {9, {"CmdHandResult", HandlerToCome}},    {14, {"CmdBaoTile", HandlerToCome}},
-        {15, {"CmdRevealTiles", HandlerToCome}},  {16, {"CmdTableState", Handled}},
+        {15, {"CmdRevealTiles", Handled}},        {16, {"CmdTableState", Handled}},
         {17, {"CmdScoreDetail", HandlerToCome}},  {18, {"CmdLogin", Handled}},
         {19, {"CmdChat", Empty}},                 {20, {"CmdPlayerInfo", HandlerToCome}},
         {21, {"CmdPlayerLeft", HandlerToCome}},   {22, {"CmdExitNotice", HandlerToCome}},
