@@ -157,7 +157,7 @@ TEST_F(DemoHandTest, TheClaimsTheBaoChangeAndTheRevealOfTheDemoHand) {
         EXPECT_NEAR(Tile(image).Height(), h, 0.5f);
     };
 
-    // The opposite seat chis the right seat's dots 3 (image 7) with its first two concealed
+    // The opposite seat chis the right seat's dots 3 (image 8) with its first two concealed
     // tiles: a face-up meld of dots 1, 2, 3 left of its anchor, one 34-pixel cell a tile; its
     // third tile goes behind the shortened row.
     PlayThrough(CmdDiscard, 2);
@@ -169,7 +169,7 @@ TEST_F(DemoHandTest, TheClaimsTheBaoChangeAndTheRevealOfTheDemoHand) {
     EXPECT_EQ(opposite.ConcealedCount, 11);
     EXPECT_EQ(opposite.Slots[2].TileImage, first);
     EXPECT_EQ(opposite.Slots[3].TileImage, second);
-    EXPECT_EQ(opposite.Slots[4].TileImage, 7);
+    EXPECT_EQ(opposite.Slots[4].TileImage, 8);
     EXPECT_EQ(opposite.Slots[17].TileImage, third);
     const std::array<TileCode, 3> chi = {0x81, 0x82, 0x83};
     for (int k = 0; k < 3; ++k) {
