@@ -144,7 +144,11 @@ TEST_F(ClientEndToEndTest, AChiWithNothingInTheMiddleRestoresTheLobbyAndEnds) {
     ExpectScriptPassed();  // the connection closed
     ASSERT_TRUE(LobbyLogHas("client ended")) << ReadBytes(folder_.File("lobby.log"));
     const std::string log = ReadBytes(folder_.File("lobby.log"));
-    EXPECT_EQ(Count(log, "received 274 restore wparam=0xf120"), 1) << log;
+    // Start-up restores the lobby window by itself; once the hand has started, only the end
+    // does.
+    const size_t hand = log.find("received 1127");
+    ASSERT_NE(hand, std::string::npos) << log;
+    EXPECT_EQ(Count(log.substr(hand), "received 274 restore wparam=0xf120"), 1) << log;
     EXPECT_TRUE(LobbyLogHas("client ended with status 1")) << log;
 }
 
