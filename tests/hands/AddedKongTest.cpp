@@ -276,7 +276,9 @@ TEST_F(AddedKongTest, TheOwnTileLiesOverThePengAndTheHandClosesUp) {
             EXPECT_FLOAT_EQ(Tile(added).Width(), 45);
             EXPECT_FLOAT_EQ(Tile(added).Height(), 60);
             for (int image = FirstImage(0); image < FirstImage(0) + 14; ++image) {
-                if (image != added) EXPECT_GT(stacking[added], stacking[image]);
+                if (image != added) {
+                    EXPECT_GT(stacking[added], stacking[image]);
+                }
             }
         } else {
             EXPECT_FLOAT_EQ(Tile(added).Width(), 48);

@@ -43,7 +43,9 @@ TEST_F(ClaimButtonsTest, AButtonActsOnlyWhileItIsOfferedTheOfferIsOpenAndTheLogi
         MainForm::Operation_Click(client_, 4);
         ExpectSent(c.acts ? std::vector<std::string>{"cmd=7 seat=2 p0=1"} : std::vector<std::string>{});
         EXPECT_EQ(state().TurnInputState, c.acts ? TurnInput::ClaimAnswered : c.input);
-        if (!c.acts) EXPECT_EQ(Buttons(), buttons);
+        if (!c.acts) {
+            EXPECT_EQ(Buttons(), buttons);
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST_F(PengKongHuTest, EachKongSendsItsTileThreeTimesAndFillsTheMeldSlotsOfItsKi
         EXPECT_EQ(state().ClaimAnswered, True);
         const SeatHand& own = state().SeatHands[0];
         for (int i = 0; i < c.meld_slots; ++i) EXPECT_EQ(own.Slots[4 + i], (TileSlot{c.slot_state, 0x89, static_cast<int16_t>(41 + i)})) << i;
-        if (c.meld_slots == 1) EXPECT_EQ(own.Slots[5].SlotState, SlotEmpty);
+        if (c.meld_slots == 1) {
+            EXPECT_EQ(own.Slots[5].SlotState, SlotEmpty);
+        }
         EXPECT_EQ(own.Slots[11], (TileSlot{SlotConcealed, 0x89, 44}));
         EXPECT_EQ(own.ConcealedCount, 6);
     }
