@@ -141,7 +141,8 @@ void Chi_Click(Client& client, int16_t index) {
     state.LastTurnSecond = client.clock().NowMs();
     state.TingChooserKind = TingChooser::None;
     if (state.TingMode == 1 && state.TingChosen) {
-        DiscardForTing(client, state.TingCandidates[index + 1]);
+        // The code of the tile the image shows: a candidate without a tile has no image.
+        DiscardForTing(client, TingChoiceCode(state, index));
     } else {
         // Image i shows the slot in ChiOptions(i); the images of one option are 2k and 2k + 1.
         const int16_t first = state.ChiOptions[index - index % 2];

@@ -239,18 +239,45 @@ TEST_F(ClaimButtonsTest, AChooserClickCountsAfterATimeOutOnlyWhileATingChooserIs
     }
 }
 
-TEST_F(ClaimButtonsTest, ATingChooserClickDiscardsAndLeavesTheChiPairAlone) {
-    for (int i = 0; i < 10; ++i) state().ChiOptions[i] = static_cast<int16_t>(20 - i);
-    state().TingMode = 1;
-    state().TingChosen = True;
-    state().TingChooserKind = TingChooser::TingDiscards;
-    state().TurnInputState = TurnInput::ClaimAnswered;
-    PlaceChooserImage(client_, ChooserLayout::TingDiscards, 3, 144);
-    ClickOn(main().Chi[3]);
-    EXPECT_EQ(state().ChiOptions[0], 20);
-    EXPECT_EQ(state().ChiOptions[1], 19);
-    EXPECT_EQ(state().TingChooserKind, TingChooser::None);
-    EXPECT_FALSE(main().Chi[3].Visible());
+TEST_F(ClaimButtonsTest, AChooserClickSendsThePairOrDiscardsTheTileItsImageShows) {
+    struct Case {
+        const char* name;
+        int16_t ting_mode;  // with ting chosen; 0 none
+        std::vector<int16_t> candidates;
+        int16_t image;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"a chi pair: the second image of the second option", 0, {}, 3,
+         {"cmd=7 seat=2 p0=4 p1=0x2024 p2=0x2026 p3=0x2025"}},
+        {"a chi-ting pair keeps the order it was offered in", 2, {0x23, 0x24, 0x27, 0x26}, 2,
+         {"cmd=7 seat=2 p0=65 p1=0x2027 p2=0x2026 p3=0x2025"}},
+        // The first candidate has no tile, so image 1 shows the third candidate.
+        {"a ting discard: the tile the image shows", 1, {0x11, 0x23, 0x81}, 1,
+         {"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p1=1 p3=0x4081"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewTurn();
+        OwnHand({0x81, 0x45, 0x23, 0x24, 0x26, 0x27});
+        state().LastDiscardCode = 0x25;
+        state().MiddleTileImage = 77;
+        state().TingMode = c.ting_mode;
+        state().TingChosen = c.ting_mode ? True : False;
+        state().TingCandidates[0] = static_cast<int16_t>(c.candidates.size());
+        for (size_t i = 0; i < c.candidates.size(); ++i) state().TingCandidates[static_cast<long>(i + 1)] = c.candidates[i];
+        state().TurnInputState = TurnInput::ClaimAnswered;
+        state().ClaimAnswered = False;
+        if (c.ting_mode == 0) OfferChiChoices(client_, 0x25);
+        if (c.ting_mode == 2) OfferChiTingChoices(client_);
+        if (c.ting_mode == 1) OfferTingDiscards(client_);
+        ASSERT_TRUE(main().Chi[c.image].Visible());
+        ClickOn(main().Chi[c.image]);
+        ExpectSent(c.sent);
+        if (c.ting_mode != 1) EXPECT_LT(state().ChiOptions[0], state().ChiOptions[1]);
+        EXPECT_EQ(state().TingChooserKind, TingChooser::None);
+        EXPECT_FALSE(main().Chi[c.image].Visible());
+    }
 }
 
 // ---- The kong chooser -------------------------------------------------------------------------
