@@ -43,8 +43,22 @@ struct Target {
     bool click = true;
 };
 Target Button(int i) { return {"button " + std::to_string(i), i}; }
+// The chooser of chi pairs, two images a row, rows rising from the chi button's top.
+Target ChiImage(int i) {
+    return {"chi image " + std::to_string(i), -1, ButtonLeft + ButtonWidth + (i % 2) * ChooserWidth,
+            ButtonTop - (i / 2) * ChooserStep};
+}
+// The chooser of ting discards: the same rows, from the pass button's left.
+Target TingImage(int i) {
+    return {"ting image " + std::to_string(i), -1, ButtonLeft + 4 * ButtonWidth + (i % 2) * ChooserWidth,
+            ButtonTop - (i / 2) * ChooserStep};
+}
 // The kong options, one column at the ting button's left.
 Target KongImage(int i) { return {"kong image " + std::to_string(i), -1, ButtonLeft + 3 * ButtonWidth, ButtonTop - i * ChooserStep}; }
+Target Seen(Target target) {
+    target.click = false;
+    return target;
+}
 
 std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
 
@@ -185,10 +199,16 @@ TEST_P(ClaimByClickTest, SendsTheClaimOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Claims, ClaimByClickTest,
-    ::testing::Values(ClickCase{"Peng", "claim-peng.script", {Button(1)}},
+    ::testing::Values(ClickCase{"ChiFromTheChooser", "claim-chi-chooser.script", {Button(0), ChiImage(3)}},
+                      ClickCase{"ChiOfOneWay", "claim-chi-single.script", {Button(0)}},
+                      ClickCase{"Peng", "claim-peng.script", {Button(1)}},
                       ClickCase{"ConcealedKongFromTheChooser", "claim-concealed-kong.script", {Button(2), KongImage(1)}},
                       ClickCase{"ExposedKong", "claim-exposed-kong.script", {Button(2)}},
-                      ClickCase{"TingWithoutTiles", "claim-ting-declare.script", {Button(3)}}),
+                      ClickCase{"TingByDiscard", "claim-ting-discard.script", {Button(3), TingImage(1)}},
+                      ClickCase{"ChiTing", "claim-chi-ting.script", {Button(3)}},
+                      ClickCase{"TingWithoutTiles", "claim-ting-declare.script", {Button(3)}},
+                      // The chooser is left to its countdown, which takes the first image.
+                      ClickCase{"TingChooserTimesOut", "ting-chooser-timeout.script", {Button(3), Seen(TingImage(0))}}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 // The pass button passes once: a second click where it stood sends nothing more.
