@@ -274,7 +274,9 @@ TEST_F(ClaimButtonsTest, AChooserClickSendsThePairOrDiscardsTheTileItsImageShows
         ASSERT_TRUE(main().Chi[c.image].Visible());
         ClickOn(main().Chi[c.image]);
         ExpectSent(c.sent);
-        if (c.ting_mode != 1) EXPECT_LT(state().ChiOptions[0], state().ChiOptions[1]);
+        if (c.ting_mode != 1) {
+            EXPECT_LT(state().ChiOptions[0], state().ChiOptions[1]);
+        }
         EXPECT_EQ(state().TingChooserKind, TingChooser::None);
         EXPECT_FALSE(main().Chi[c.image].Visible());
     }
