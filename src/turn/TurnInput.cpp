@@ -3,8 +3,6 @@
 
 namespace hovk {
 
-void AutoPlayOnTimeout(Client&) {}
-
 namespace MainForm {
 void Chi_Click(Client&, int16_t) {}
 void Pic1_KeyDown(Client&, int16_t, int16_t) {}
