@@ -171,6 +171,7 @@ void WireEvents(Client& client) {
     main.TimerLobbyWatch.OnTimer = [&client] { MainForm::TimerLobbyWatch_Timer(client); };
     main.Winsock1.OnDataArrival = [&client](size_t) { MainForm::Winsock1_DataArrival(client); };
     main.Winsock1.OnClose = [&client] { MainForm::Winsock1_Close(client); };
+    WireClaimControls(client);
     main.Winsock1.OnError = [&client](int number, const std::string& description) {
         MainForm::Winsock1_Error(client, number, description);
     };

@@ -47,6 +47,12 @@ enum class TurnInput : int16_t {
     TimedOut = 3,       // the turn timed out
 };
 
+// A claim button as the current offer leaves it.
+enum class ClaimButtonState : int16_t {
+    NotOffered = 0,
+    Offered = 2,  // lit and clickable
+};
+
 // The ting chooser that is open.
 enum class TingChooser : int16_t {
     None = 0,
@@ -370,6 +376,12 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<int16_t, 10> ChiOptions;
     // What the own kong claims carry at offset 17; nothing here ever counts it, so it stays 0.
     int16_t PendingKongGroups = 0;
+    // A claim or pass has gone out for the current offer: a pass goes out at most once.
+    Flag ClaimAnswered = False;
+    // Per claim button Operation(0..4): whether the current offer lets it be clicked.
+    FixedTable<ClaimButtonState, 5> OperationButtonState;
+    // The offered-claims mask of the last offer that held a kong bit: which kongs to look for.
+    int16_t OfferedOps = 0;
 
     // ---- Shell ---------------------------------------------------------------------------------
     FixedTable<Flag, 9> BarButtonDisabled;

@@ -37,6 +37,7 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdNewHand: OnNewHand(client, message); break;
         case CmdDrawTile: OnDrawTile(client, message); break;
         case CmdClaim: OnClaim(client, message); break;
+        case CmdTurn: OnTurn(client, message); break;
         case CmdRevealTiles: OnRevealTiles(client, message); break;
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
@@ -46,7 +47,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
 
-        case CmdTurn: OnTurn(client, message); return Disposition::HandlerToCome;
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdBaoTile: OnBaoTile(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;

@@ -18,13 +18,14 @@ void OnDrawTile(Client& client, ReceivedMessage& message);
 void OnDiscard(Client& client, ReceivedMessage& message);
 void OnClaim(Client& client, ReceivedMessage& message);
 void OnRevealTiles(Client& client, ReceivedMessage& message);
+// The own seat's turn offer: the claim buttons and the countdown.
+void OnTurn(Client& client, ReceivedMessage& message);
 
 // The lobby plug-in's own traffic: handed over whole while it runs, dropped otherwise.
 void ForwardToPropPlugin(Client& client, ReceivedMessage& message);
 void OnBoxInfo(Client& client, ReceivedMessage& message);
 
 // Commands whose handlers are still to be written: their messages are consumed without effect.
-void OnTurn(Client& client, ReceivedMessage& message);
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnBaoTile(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);

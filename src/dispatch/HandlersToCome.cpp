@@ -4,7 +4,6 @@
 
 namespace hovk {
 
-void OnTurn(Client&, ReceivedMessage&) {}
 void OnHandResult(Client&, ReceivedMessage&) {}
 void OnBaoTile(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}

@@ -12,7 +12,9 @@ void PlaceChooserImage(Client& client, ChooserLayout layout, int i, int16_t pict
     GameState& state = client.state;
     MainWindow& main = client.Main();
     Image& image = layout == ChooserLayout::KongOptions ? main.Gang[i] : main.Chi[i];
-    LoadResourcePicture(client, PictureId(state.TilePictures[picture]), "GIF", image);
+    // A code from the wire that names no tile has no picture; the image keeps the one it had.
+    if (picture >= 0 && picture < state.TilePictures.size())
+        LoadResourcePicture(client, PictureId(state.TilePictures[picture]), "GIF", image);
     const float h = 0.8f * state.SeatTileHeight[0];
     const float w = 0.8f * state.SeatTileWidth[0];
     const float base = main.Operation[0].Top();

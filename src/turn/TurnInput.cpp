@@ -4,7 +4,6 @@
 namespace hovk {
 
 namespace MainForm {
-void Chi_Click(Client&, int16_t) {}
 void Pic1_KeyDown(Client&, int16_t, int16_t) {}
 }  // namespace MainForm
 

@@ -31,5 +31,7 @@ void RevealAfterHand(Client& client, int16_t index);
 // Connects the tile images' presses and moves and the table pictures' releases to their
 // handlers.
 void WireTileInput(Client& client);
+// Connects the clicks of the claim buttons and chooser images to their handlers.
+void WireClaimControls(Client& client);
 
 }  // namespace hovk

@@ -27,7 +27,7 @@ const std::map<int, Row>& CommandTable() {
     static const std::map<int, Row> table = {
         {1, {"CmdDeal", Handled}},                {2, {"CmdDiscard", Handled}},
         {3, {"CmdSeatName", Handled}},            {4, {"CmdNewHand", Handled}},
-        {5, {"CmdDrawTile", Handled}},           {6, {"CmdTurn", HandlerToCome}},
+        {5, {"CmdDrawTile", Handled}},           {6, {"CmdTurn", Handled}},
         {7, {"CmdClaim", Handled}},              {8, {"CmdNoop", Empty}},
         {9, {"CmdHandResult", HandlerToCome}},    {14, {"CmdBaoTile", HandlerToCome}},
         {15, {"CmdRevealTiles", Handled}},        {16, {"CmdTableState", Handled}},

@@ -21,9 +21,9 @@ TEST_F(AutoPlayTest, ATimedOutTurnPassesAndThrowsAwayTheLastTile) {
         bool discard_granted = false;  // the offer said the own seat discards
         bool answered = false;
         bool bao = false;
-        std::vector<TileCode> barred;  // barred codes, their images disabled
+        std::vector<TileCode> barred = {};  // barred codes, their images disabled
         // Expected:
-        std::vector<std::string> sent;
+        std::vector<std::string> sent = {};
     };
     const std::vector<TileCode> no_hand;
     const Case cases[] = {
@@ -83,7 +83,9 @@ TEST_F(AutoPlayTest, ATimedOutTurnPassesAndThrowsAwayTheLastTile) {
             EXPECT_EQ(Tile(images[slot]).Enabled(), c.bao || !barred) << slot;
         }
         EXPECT_EQ(state().BarredDiscardsOn, c.barred.empty() ? False : True);
-        if (!c.barred.empty()) EXPECT_EQ(state().BarredDiscards[0], c.barred[0]);
+        if (!c.barred.empty()) {
+            EXPECT_EQ(state().BarredDiscards[0], c.barred[0]);
+        }
         if (!discarded) continue;
         const int16_t out = images.back();
         EXPECT_EQ(Tile(out).Left(), 488);

@@ -65,8 +65,11 @@ TEST_F(TileClickTest, AnOwnTileInTheDiscardTurnGoesOutAndTheHandClosesUp) {
         EXPECT_EQ(discard.Height(), 50);
         EXPECT_EQ(PictureIndex(pressed), TilePictureIndex(ViewOwnLying, Fourteen[c.slot]));
         const std::vector<int> stacking = TileStacking();
-        for (int image = 0; image < 112; ++image)
-            if (image != pressed) EXPECT_LT(stacking[pressed], stacking[image]) << image;
+        for (int image = 0; image < 112; ++image) {
+            if (image != pressed) {
+                EXPECT_LT(stacking[pressed], stacking[image]) << image;
+            }
+        }
         EXPECT_EQ(state().DiscardImage, pressed);
         EXPECT_EQ(state().LastDiscarder, 0);
         // The turn is over: no countdown, no buttons, nothing more to discard.
