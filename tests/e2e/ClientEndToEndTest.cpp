@@ -134,6 +134,24 @@ TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
     ExpectScriptPassed();
 }
 
+// Another seat's chi confirmed while no tile stands in the middle leaves the claim nothing to
+// lay into its meld: the client gives the lobby its window back and ends, rather than go on
+// with a table it cannot draw.
+TEST_F(ClientEndToEndTest, AChiWithNothingInTheMiddleRestoresTheLobbyAndEnds) {
+    const int port = StartServer(OwnScript("chi-without-discard.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ExpectScriptPassed();  // the connection closed
+    ASSERT_TRUE(LobbyLogHas("client ended")) << ReadBytes(folder_.File("lobby.log"));
+    const std::string log = ReadBytes(folder_.File("lobby.log"));
+    // Start-up restores the lobby window by itself; once the hand has started, only the end
+    // does.
+    const size_t hand = log.find("received 1127");
+    ASSERT_NE(hand, std::string::npos) << log;
+    EXPECT_EQ(Count(log.substr(hand), "received 274 restore wparam=0xf120"), 1) << log;
+    EXPECT_TRUE(LobbyLogHas("client ended with status 1")) << log;
+}
+
 TEST_F(ClientEndToEndTest, ReconnectLoginCarriesTheStampAndTheTicket) {
     const int port = StartServer(OwnScript("reconnect-ticket.script"));
     ASSERT_NE(port, 0);
