@@ -374,6 +374,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     // pairs (entries 0 and 1 the pair sent, lower slot first).
     FixedTable<int16_t, 10> KongOptions;
     FixedTable<int16_t, 10> ChiOptions;
+    // The tile code each image Chi(i) of an open ting-discard chooser discards: a candidate
+    // without a tile of its own is not shown, so image i need not stand for candidate i + 1.
+    FixedTable<int16_t, 10> TingChooserCodes;
     // What the own kong claims carry at offset 17; nothing here ever counts it, so it stays 0.
     int16_t PendingKongGroups = 0;
     // A claim or pass has gone out for the current offer: a pass goes out at most once.

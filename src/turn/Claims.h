@@ -39,6 +39,9 @@ void OfferChiTingChoices(Client& client);
 void OfferTingDiscards(Client& client);
 // Discards the own tile with `code` to declare ting.
 void DiscardForTing(Client& client, int16_t code);
+// The tile code that image `index` of the open ting-discard chooser discards; 0 (no tile) for
+// an image the chooser does not show.
+int16_t TingChoiceCode(const GameState& state, int index);
 
 // ---- Peng, kongs and hu -----------------------------------------------------------------------
 void SendPeng(Client& client, int16_t code);

@@ -1,10 +1,196 @@
-// Placeholder until these claims are written.
+// Declaring ting: the server's candidates matched to own concealed tiles, offered in the chi
+// chooser when there is more than one, and the discard that declares the hand ready.
+#include <algorithm>
+#include <vector>
+
+#include "core/Commands.h"
+#include "core/Rings.h"
+#include "hands/SortHand.h"
+#include "hands/TileCells.h"
 #include "turn/Claims.h"
+#include "turn/OwnTiles.h"
+#include "turn/TurnShared.h"
 
 namespace hovk {
 
-void OfferChiTingChoices(Client&) {}
-void OfferTingDiscards(Client&) {}
-void DiscardForTing(Client&, int16_t) {}
+namespace {
+
+// The chooser has ten images, Chi(0..9); choices beyond them are not offered.
+constexpr int ChooserImages = 10;
+
+// How many candidates the offer carries, within the table that holds them.
+int CandidateCount(const GameState& state) {
+    return std::clamp<int>(state.TingCandidates[0], 0, static_cast<int>(state.TingCandidates.size()) - 1);
+}
+
+// The first own concealed slot holding `code` (low bytes compared), -1 none.
+int FindConcealed(const SeatHand& hand, int16_t code) {
+    for (int slot = hand.ConcealedStart; slot < hand.ConcealedStart + hand.ConcealedCount; ++slot)
+        if ((hand.Slots[slot].TileCode & 0xFF) == code) return slot;
+    return -1;
+}
+
+// Every ting offer looks at the hand as it stands, sorted and in standing cells.
+void SortOwnHand(Client& client) {
+    SetOwnStandingCell(client.state);
+    SortAndDrawHand(client, 0, client.state.SeatHands[0].ConcealedCount);
+}
+
+// Hides and disables the claim buttons, then shows `kept` again, disabled, beside its chooser.
+void KeepOnlyButton(MainWindow& main, int kept) {
+    for (int button = 0; button <= 4; ++button) {
+        main.Operation[button].SetVisible(false);
+        main.Operation[button].SetEnabled(false);
+    }
+    main.Operation[kept].SetVisible(true);
+}
+
+// The pairs of own slots for the chi-ting candidates, which come in pairs: candidates 2p + 1 and
+// 2p + 2 are the two hand tiles of pair p. A pair is taken only when both its tiles are found,
+// so a missing tile never joins the halves of two pairs; of two equal candidates each takes a
+// tile of its own.
+std::vector<int16_t> ChiTingSlots(const GameState& state) {
+    const SeatHand& hand = state.SeatHands[0];
+    std::vector<bool> used(static_cast<size_t>(std::max<int>(hand.ConcealedCount, 0)), false);
+    auto take = [&](int16_t candidate) {
+        for (size_t j = 0; j < used.size(); ++j)
+            if (!used[j] && (hand.Slots[hand.ConcealedStart + static_cast<long>(j)].TileCode & 0xFF) == candidate)
+                return static_cast<int>(j);
+        return -1;
+    };
+    std::vector<int16_t> slots;
+    const int count = CandidateCount(state);
+    for (int p = 0; 2 * p + 2 <= count && static_cast<int>(slots.size()) + 2 <= ChooserImages; ++p) {
+        const int16_t first = state.TingCandidates[2 * p + 1], second = state.TingCandidates[2 * p + 2];
+        const bool equal = first == second;
+        const int j1 = take(first);
+        if (j1 < 0) continue;
+        if (equal) used[static_cast<size_t>(j1)] = true;
+        const int j2 = take(second);
+        if (j2 < 0) {
+            used[static_cast<size_t>(j1)] = false;
+            continue;
+        }
+        if (equal) used[static_cast<size_t>(j2)] = true;
+        slots.push_back(static_cast<int16_t>(hand.ConcealedStart + j1));
+        slots.push_back(static_cast<int16_t>(hand.ConcealedStart + j2));
+    }
+    return slots;
+}
+
+}  // namespace
+
+void OfferChiTingChoices(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    SortOwnHand(client);
+    const std::vector<int16_t> slots = ChiTingSlots(state);
+    for (size_t i = 0; i < slots.size(); ++i) state.ChiOptions[static_cast<long>(i)] = slots[i];
+
+    if (slots.size() == 2) {
+        main.Operation[0].SetVisible(false);
+        SendChi(client, slots[0], slots[1]);
+        return;
+    }
+    if (slots.empty()) {
+        NothingToClaim(client);
+        return;
+    }
+    KeepOnlyButton(main, 0);
+    const SeatHand& hand = state.SeatHands[0];
+    for (size_t i = 0; i < slots.size(); ++i)
+        PlaceChooserImage(client, ChooserLayout::ChiTingPairs, static_cast<int>(i), ChooserPicture(hand.Slots[slots[i]].TileCode));
+    StartChooserCountdown(client);
+    state.TingChooserKind = TingChooser::ChiTingPairs;
+}
+
+void OfferTingDiscards(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    SortOwnHand(client);
+    const SeatHand& hand = state.SeatHands[0];
+
+    // Each image remembers the tile it shows: a candidate without a tile is left out, so image i
+    // need not stand for candidate i + 1.
+    std::vector<int> shown;
+    state.TingChooserCodes.fill(0);
+    const int count = CandidateCount(state);
+    for (int i = 1; i <= count && static_cast<int>(shown.size()) < ChooserImages; ++i) {
+        const int16_t candidate = state.TingCandidates[i];
+        const int slot = FindConcealed(hand, candidate);
+        if (slot < 0) continue;
+        state.TingChooserCodes[static_cast<long>(shown.size())] = candidate;
+        shown.push_back(slot);
+    }
+
+    if (shown.size() == 1) {
+        main.Operation[0].SetVisible(false);
+        DiscardForTing(client, state.TingChooserCodes[0]);
+        return;
+    }
+    if (shown.empty()) {
+        NothingToClaim(client);
+        return;
+    }
+    KeepOnlyButton(main, 3);
+    for (size_t i = 0; i < shown.size(); ++i)
+        PlaceChooserImage(client, ChooserLayout::TingDiscards, static_cast<int>(i), ChooserPicture(hand.Slots[shown[i]].TileCode));
+    StartChooserCountdown(client);
+    state.TingChooserKind = TingChooser::TingDiscards;
+}
+
+int16_t TingChoiceCode(const GameState& state, int index) {
+    if (index < 0 || index >= state.TingChooserCodes.size()) return 0;
+    return state.TingChooserCodes[index];
+}
+
+void DiscardForTing(Client& client, int16_t code) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    SeatHand& hand = state.SeatHands[0];
+    // Without a tile of that code there is nothing to discard: the turn is left as it stands,
+    // and no pass goes out either.
+    const int slot = FindConcealed(hand, code);
+    if (slot < 0) return;
+    if (!state.LoggedIn) return;
+
+    state.TimeoutCount = 0;
+    state.TurnInputState = TurnInput::OwnAction;
+    state.OwnDiscardTurn = False;
+    state.TurnCountdownOn = false;
+    state.CountdownSeconds = state.TurnTimeLimit;
+    HideTurnCountdown(client);
+    PassOnce(client);
+
+    const TileSlot discarded = hand.Slots[slot];
+    SetCell(state, 0, LyingCells[0]);
+    PaintTile(client, discarded.TileImage, TilePictureIndex(ViewOwnLying, discarded.TileCode));
+    CommandRecord discard;
+    discard.Command = CmdDiscard;
+    discard.SeatBit = hand.SeatBit;
+    discard.Params[1] = 1;  // this discard declares ting
+    discard.Params[3] = static_cast<int16_t>((discarded.TileCode & 0xFFF) | TileFlagDiscard);
+    SendCommand(client, discard);
+    state.OwnDiscardTurn = False;
+    state.DiscardImage = discarded.TileImage;
+    state.LastDiscarder = 0;
+
+    // Centred on the table from the size it stood at in the hand, then lying.
+    Image& image = main.MJ_Image[discarded.TileImage];
+    const float left = (main.Pic1.Width() / TwipsPerPixel - image.Width()) / 2;
+    const float top = (main.Pic1.Height() / TwipsPerPixel - image.Height()) / 2;
+    image.Move(left, top, state.SeatTileWidth[0], state.SeatTileHeight[0]);
+    image.ZOrder(1);
+
+    SetOwnStandingCell(state);
+    const int last = hand.ConcealedStart + hand.ConcealedCount - 1;
+    for (int j = slot; j < last; ++j) {
+        hand.Slots[j] = hand.Slots[j + 1];
+        Image& moved = main.MJ_Image[hand.Slots[j].TileImage];
+        moved.Move(static_cast<float>(hand.HandX + j * state.SeatTileWidth[0]), hand.HandY, moved.Width(), moved.Height());
+    }
+    SortAndDrawHand(client, 0, static_cast<int16_t>(hand.ConcealedCount - 1));
+    hand.ConcealedCount = To16(hand.ConcealedCount - 1);
+}
 
 }  // namespace hovk
