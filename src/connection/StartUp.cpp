@@ -178,6 +178,7 @@ void WireEvents(Client& client) {
     // Closing the window asks first; the shut-down unloads the window itself and ends the
     // program. Tearing a Client down (tests) unloads it without asking, and ends nothing.
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
+    WireTileInput(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
