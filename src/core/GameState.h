@@ -382,6 +382,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<ClaimButtonState, 5> OperationButtonState;
     // The offered-claims mask of the last offer that held a kong bit: which kongs to look for.
     int16_t OfferedOps = 0;
+    // The wall tile the watching view lays face up over the back of the wall; -1 none, as a
+    // playing client always has it.
+    int16_t ShownWallImage = -1;
 
     // ---- Shell ---------------------------------------------------------------------------------
     FixedTable<Flag, 9> BarButtonDisabled;

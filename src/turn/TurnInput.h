@@ -17,6 +17,11 @@ void Chi_Click(Client& client, int16_t index);
 void Pic1_KeyDown(Client& client, int16_t key_code, int16_t shift);
 }  // namespace MainForm
 
+// The end of every tile press the tile click accepts: once the hand has a winner, turns up
+// the face-down tile `index` when it is another seat's concealed kong or a wall tile whose face
+// the server sent.
+void RevealAfterHand(Client& client, int16_t index);
+
 // Connects the clicks of the claim buttons and chooser images to their handlers.
 void WireClaimControls(Client& client);
 
