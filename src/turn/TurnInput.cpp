@@ -5,8 +5,4 @@ namespace hovk {
 
 void AutoPlayOnTimeout(Client&) {}
 
-namespace MainForm {
-void Pic1_KeyDown(Client&, int16_t, int16_t) {}
-}  // namespace MainForm
-
 }  // namespace hovk
