@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
+#include "anigif/ucAniGIF.h"
 #include "core/Client.h"
 
 namespace hovk {
+
+// The player on the table picture Pic1, made hidden and empty on first use.
+ucAniGIF& BombPlayer(Client& client);
 
 // 0 stopped, 1 playing, 2 paused.
 int16_t BombPlayerAction(Client& client);

@@ -111,11 +111,19 @@ MainWindow::MainWindow(EventLoop& loop)
     table_text(lbfont[0], RGB(0xFF, 0xFF, 0xFF));
     table_text(Lbchat, RGB(0xFF, 0xFF, 0xFF));
 
+    // The claim bubbles and the claim word keep their design size on both layouts, whatever
+    // the size of the picture they are given.
+    Speak[0].SetStretch(true);
+    size(Speak[0], 81, 81);
+    Words.SetStretch(true);
+    size(Words, 49, 49);
+
     // Elements that exist in the window design; the table layout creates the rest.
     Speak.Load(1);
     Speak.Load(2);
     tsSpeak.Load(1);
     tsSpeak.Load(2);
+    Speak[2].SetWidth(83);
     imgKoupai.Load(1);
     imgsezi.Load(1);
     lbfont.Load(1);

@@ -90,6 +90,10 @@ public:
     Timer TimerLobbyWatch;  // 1000 ms, the lobby looked for while there is no connection
     Winsock Winsock1;
 
+    // The table's animated-GIF control: a child of Pic1, made and reached only through
+    // anigif/BombPlayer.h, which knows its type. Declared last so that it goes before Pic1.
+    std::unique_ptr<Canvas> bombPlayer;
+
 private:
     ListBox sysmsg0_;
     ListBox sysmsg1_;

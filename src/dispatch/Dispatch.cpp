@@ -38,6 +38,7 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdDrawTile: OnDrawTile(client, message); break;
         case CmdClaim: OnClaim(client, message); break;
         case CmdTurn: OnTurn(client, message); break;
+        case CmdBaoTile: OnBaoTile(client, message); break;
         case CmdRevealTiles: OnRevealTiles(client, message); break;
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
@@ -48,7 +49,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdChat: return Disposition::Empty;
 
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
-        case CmdBaoTile: OnBaoTile(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
         case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
         case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;

@@ -18,6 +18,7 @@ void OnDrawTile(Client& client, ReceivedMessage& message);
 void OnDiscard(Client& client, ReceivedMessage& message);
 void OnClaim(Client& client, ReceivedMessage& message);
 void OnRevealTiles(Client& client, ReceivedMessage& message);
+void OnBaoTile(Client& client, ReceivedMessage& message);
 // The own seat's turn offer: the claim buttons and the countdown.
 void OnTurn(Client& client, ReceivedMessage& message);
 
@@ -27,7 +28,6 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 
 // Commands whose handlers are still to be written: their messages are consumed without effect.
 void OnHandResult(Client& client, ReceivedMessage& message);
-void OnBaoTile(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
 void OnPlayerInfo(Client& client, ReceivedMessage& message);
 void OnPlayerLeft(Client& client, ReceivedMessage& message);

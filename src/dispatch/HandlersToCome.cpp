@@ -5,7 +5,6 @@
 namespace hovk {
 
 void OnHandResult(Client&, ReceivedMessage&) {}
-void OnBaoTile(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
 void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnPlayerLeft(Client&, ReceivedMessage&) {}

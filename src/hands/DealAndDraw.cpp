@@ -20,27 +20,31 @@ int16_t WallIndex(int index) { return static_cast<int16_t>((index % WallImages +
 // The back cursor goes back a stack at a time, the even (top) tile of a stack first.
 int16_t StepBack(int16_t index) { return WallIndex(index % 2 != 0 ? index - 3 : index + 1); }
 
+}  // namespace
+
 // The two cursors never name the same image when a tile is taken: the other one moves aside.
-int16_t TakeFront(GameState& state) {
+int16_t TakeWallFront(GameState& state) {
     if (state.WallBack == state.WallFront) state.WallBack = StepBack(state.WallBack);
     return state.WallFront;
 }
 
 // The front skips the even tile of a stack the back has already taken.
-void AdvanceFront(GameState& state) {
+void AdvanceWallFront(GameState& state) {
     state.WallFront = WallIndex(state.WallFront + 1);
     if (state.WallFront + 1 == state.WallBack && state.WallBack % 2 != 0) state.WallFront = state.WallBack;
 }
 
-int16_t TakeBack(GameState& state) {
+int16_t TakeWallBack(GameState& state) {
     if (state.WallFront == state.WallBack) state.WallFront = WallIndex(state.WallFront + 1);
     return state.WallBack;
 }
 
-void AdvanceBack(GameState& state) {
+void AdvanceWallBack(GameState& state) {
     state.WallBack = StepBack(state.WallBack);
     if (state.WallBack + 1 == state.WallFront) state.WallBack = state.WallFront;
 }
+
+namespace {
 
 // A tile every third one, counted so that the tile a seat discards from (3k + 2 in hand)
 // stands apart from the rest.
@@ -121,7 +125,7 @@ void DrawOwn(Client& client, int slot, TileCode code, bool from_back) {
         if (from_back) SortAndDrawHand(client, 0, To16(hand.ConcealedCount - 1));
     }
 
-    const int16_t index = from_back ? TakeBack(state) : TakeFront(state);
+    const int16_t index = from_back ? TakeWallBack(state) : TakeWallFront(state);
     hand.Slots[slot].TileImage = index;
     PaintTile(client, index, TilePictureIndex(ViewOwnStanding, code));
     Image& image = client.Main().MJ_Image[index];
@@ -129,9 +133,9 @@ void DrawOwn(Client& client, int slot, TileCode code, bool from_back) {
     const float gap = StandsApart(hand.ConcealedCount) ? w / 2.0f : 0.0f;
     image.Move(left_of(slot) + gap, hand.HandY, w, h);
     if (from_back)
-        AdvanceBack(state);
+        AdvanceWallBack(state);
     else
-        AdvanceFront(state);
+        AdvanceWallFront(state);
 }
 
 // One standing back from the front of the wall into another seat's slot. The side seats'
@@ -143,7 +147,7 @@ void TakeFrontForOther(Client& client, int seat, int slot, bool draw) {
     const int count = state.SeatHands[seat].ConcealedCount;
     const bool side = seat != 2;
 
-    const int16_t index = TakeFront(state);
+    const int16_t index = TakeWallFront(state);
     Image& image = main.MJ_Image[index];
     if (side) image.SetVisible(false);
     const Place place = OtherHandPlace(state, seat, slot);
@@ -161,14 +165,14 @@ void TakeFrontForOther(Client& client, int seat, int slot, bool draw) {
     if (seat == 3) image.ZOrder(1);
     if (side) image.SetVisible(true);
     Record(state.SeatHands[seat].Slots[slot], index);
-    AdvanceFront(state);
+    AdvanceWallFront(state);
 }
 
 // The replacement after a kong, from the back of the wall into another seat's slot.
 void TakeBackForOther(Client& client, int seat, int slot) {
     GameState& state = client.state;
     const int16_t w = state.SeatTileWidth[seat], h = state.SeatTileHeight[seat];
-    const int16_t index = TakeBack(state);
+    const int16_t index = TakeWallBack(state);
     Image& image = client.Main().MJ_Image[index];
     const Place place = OtherHandPlace(state, seat, slot);
     image.Move(place.left, place.top, w, h);
@@ -177,7 +181,7 @@ void TakeBackForOther(Client& client, int seat, int slot) {
     if (seat == 1) image.ZOrder(0);
     if (seat == 3) image.ZOrder(1);
     Record(state.SeatHands[seat].Slots[slot], index);
-    AdvanceBack(state);
+    AdvanceWallBack(state);
 }
 
 // Special tiles the own seat laid aside stand in front of the left seat's column.

@@ -16,4 +16,13 @@ namespace hovk {
 // is the own seat's drawn code. Only the low byte of a value is a code.
 void DealOrDrawTile(Client& client, uint8_t seat_bit, int count, std::array<int16_t, 6>& values);
 
+// The wall cursors as a tile is taken, by a draw or by the bao tile. Taking names the image the
+// cursor points at, first moving the other cursor aside should both name it; advancing moves
+// the cursor on: the front by one image, jumping over the even image of a stack the back has
+// taken; the back a stack at a time towards the front, the even image of a stack first.
+int16_t TakeWallFront(GameState& state);
+void AdvanceWallFront(GameState& state);
+int16_t TakeWallBack(GameState& state);
+void AdvanceWallBack(GameState& state);
+
 }  // namespace hovk

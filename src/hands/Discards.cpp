@@ -61,9 +61,10 @@ void RestackRightRows(GameState& state, MainWindow& main) {
     }
 }
 
-// Lays `image` at the cursor of `seat`'s rows (the cell the caller set), stacks it, and moves
-// the cursor on, starting a new row after eight tiles. The 5 and the 40 are unscaled pixels.
-void LayIntoRow(Client& client, int seat, Image& image) {
+}  // namespace
+
+// The 5 and the 40 are unscaled pixels.
+void LayIntoRow(Client& client, int seat, Image& image, RightRowMove move) {
     GameState& state = client.state;
     SeatHand& hand = state.SeatHands[seat];
     const int w = state.SeatTileWidth[seat], h = state.SeatTileHeight[seat];
@@ -73,10 +74,11 @@ void LayIntoRow(Client& client, int seat, Image& image) {
     // The side seats' tiles overlap: a row steps by the part of a tile that shows.
     const int side_step = seat == 1 || seat == 3 ? Nearest(static_cast<float>(h) - 17 * sy) : 1;
 
-    if (seat == 3) image.SetVisible(false);
+    const bool hide = seat == 3 && move == RightRowMove::Hidden;
+    if (hide) image.SetVisible(false);
     image.Move(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
     image.ZOrder(seat == 0 || seat == 3 ? 1 : 0);
-    if (seat == 3) image.SetVisible(true);
+    if (hide) image.SetVisible(true);
 
     switch (seat) {
         case 0:  // rows run right, each new one higher
@@ -122,8 +124,6 @@ void LayIntoRow(Client& client, int seat, Image& image) {
     }
 }
 
-}  // namespace
-
 void ShowOtherDiscard(Client& client, uint8_t seat_bit, TileCode tile, int16_t) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -162,7 +162,7 @@ void FileMiddleDiscard(Client& client, uint8_t receiver_seat_bit, int count) {
     if (seat == 0 && receiver_seat_bit != state.SeatHands[3].SeatBit) return;
 
     SetCell(state, seat, LyingCells[seat]);
-    LayIntoRow(client, seat, client.Main().MJ_Image[state.DiscardImage]);
+    LayIntoRow(client, seat, client.Main().MJ_Image[state.DiscardImage], RightRowMove::Hidden);
     SetCell(state, seat, FiledStandingCells[seat]);
     state.BlinkCount = 3;
 }

@@ -21,4 +21,12 @@ void ShowOtherDiscard(Client& client, uint8_t seat_bit, TileCode tile, int16_t i
 // the right seat is the one to get tiles.
 void FileMiddleDiscard(Client& client, uint8_t receiver_seat_bit, int count);
 
+// Whether a tile going into the right seat's rows is hidden while it moves.
+enum class RightRowMove { Hidden, Shown };
+
+// Lays `image` at the cursor of `seat`'s discard rows, at the cell size the caller set, stacks
+// it (own and right seat behind, the others in front), and moves the cursor on, starting a new
+// row after eight tiles. A right-seat tile is recorded and its rows restacked.
+void LayIntoRow(Client& client, int seat, Image& image, RightRowMove move);
+
 }  // namespace hovk

@@ -29,7 +29,7 @@ const std::map<int, Row>& CommandTable() {
         {3, {"CmdSeatName", Handled}},            {4, {"CmdNewHand", Handled}},
         {5, {"CmdDrawTile", Handled}},           {6, {"CmdTurn", Handled}},
         {7, {"CmdClaim", Handled}},              {8, {"CmdNoop", Empty}},
-        {9, {"CmdHandResult", HandlerToCome}},    {14, {"CmdBaoTile", HandlerToCome}},
+        {9, {"CmdHandResult", HandlerToCome}},    {14, {"CmdBaoTile", Handled}},
         {15, {"CmdRevealTiles", Handled}},        {16, {"CmdTableState", Handled}},
         {17, {"CmdScoreDetail", HandlerToCome}},  {18, {"CmdLogin", Handled}},
         {19, {"CmdChat", Empty}},                 {20, {"CmdPlayerInfo", HandlerToCome}},

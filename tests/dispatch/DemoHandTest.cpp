@@ -97,14 +97,23 @@ TEST_F(DemoHandTest, TheDealTheDrawsAndTheDiscardsOfTheDemoHand) {
         EXPECT_NE(dealt->At(x, y), before_deal->At(x, y)) << "the own tile of slot " << slot << " shows";
     }
 
+    // The bao tile, set next, takes image 7 from the front of the wall onto the special-tile
+    // place, face down.
+    PlayThrough(CmdBaoTile, 1);
+    EXPECT_EQ(state().BaoWallSlot, 7);
+    EXPECT_EQ(state().WallFront, 8);
+    EXPECT_EQ(PictureIndex(7), StandingBack(ViewOwnLying));
+    EXPECT_EQ(Tile(7).Left(), m.BW_Image.Left());
+    EXPECT_EQ(Tile(7).Top(), m.BW_Image.Top());
+
     // The own discard, then the right seat draws and discards dots 3: it stands face up in the
     // middle, and the own East, which the click would have moved, is not filed.
     PlayThrough(CmdDiscard, 2);
-    EXPECT_EQ(state().DiscardImage, 7);
+    EXPECT_EQ(state().DiscardImage, 8);
     EXPECT_EQ(state().LastDiscarder, 3);
-    EXPECT_EQ(PictureIndex(7), TilePictureIndex(ViewRight, 0x83));
-    EXPECT_EQ(Tile(7).Left(), (1024 - 35) / 2.0f) << "centred from its standing size";
-    EXPECT_EQ(Tile(7).Top(), (768 - 66) / 2.0f);
+    EXPECT_EQ(PictureIndex(8), TilePictureIndex(ViewRight, 0x83));
+    EXPECT_EQ(Tile(8).Left(), (1024 - 35) / 2.0f) << "centred from its standing size";
+    EXPECT_EQ(Tile(8).Top(), (768 - 66) / 2.0f);
     EXPECT_EQ(state().RightDiscardCount, 0);
     EXPECT_EQ(own.ConcealedCount, 14) << "the own discard's tile stays in hand without a click";
 

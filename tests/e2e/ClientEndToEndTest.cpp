@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Rig.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -28,119 +29,12 @@ namespace hovk {
 namespace {
 
 using testing::ReadBytes;
+using testing::Rig;
 using testing::TempFolder;
 using testing::ToolProcess;
 using testing::WaitFor;
 using namespace std::chrono_literals;
-
-// The lobby's command line carries ports as signed 16-bit numbers, so the tools listen below
-// 32768 on a port picked at random and retried when taken.
-int RandomPort() {
-    static std::mt19937 random(static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(std::time(nullptr)));
-    return std::uniform_int_distribution<int>(20000, 32000)(random);
-}
-
-// One client with its own folder, table server and lobby; a test may run several side by side.
-class Rig {
-public:
-    Rig() = default;
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-    ~Rig() { EndLobby(); }
-
-    std::vector<std::string> Env() const {
-        return {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"};
-    }
-
-    // Starts the table server on a free port below 32768; its port, or 0.
-    int StartServer(const std::string& script, const std::vector<std::string>& sets = {}) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int port = RandomPort();
-            std::vector<std::string> args{"--port", std::to_string(port), "--port-file", folder_.File("port"),
-                                          "--log", folder_.File("record")};
-            for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
-            args.push_back(script);
-            ::unlink(folder_.File("port").c_str());
-            server_ = std::make_unique<ToolProcess>();
-            server_->Start(HOVK_TABLE_SERVER, args, folder_.File("server.out"), folder_.File("server.err"), Env());
-            if (WaitFor([&] { return !ReadBytes(folder_.File("port")).empty(); }, 5s)) return port;
-            server_->Wait(1s);
-        }
-        return 0;
-    }
-
-    // Starts the lobby, which starts the client with `client_args` as its command-line options.
-    // An earlier lobby ends first, and its client with it; so does the client of this one,
-    // unless `client_outlives_lobby`.
-    void StartLobby(const std::vector<std::string>& client_args, bool client_outlives_lobby = false) {
-        EndLobby();
-        std::vector<std::string> args{"--no-stdin", "--log", folder_.File("lobby.log"), "--control",
-                                      folder_.File("control"), "--client", HOVK_CLIENT};
-        if (!client_outlives_lobby) args.push_back("--end-client-on-exit");
-        args.insert(args.end(), client_args.begin(), client_args.end());
-        lobby_ = std::make_unique<ToolProcess>();
-        lobby_->Start(HOVK_LOBBY, args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
-    }
-    void EndLobby() {
-        if (!lobby_) return;
-        Lobby("quit");
-        lobby_->Wait(10s);
-        lobby_.reset();
-    }
-
-    // A command for the lobby through its control FIFO.
-    void Lobby(const std::string& command) {
-        int fd = -1;
-        WaitFor([&] { return (fd = ::open(folder_.File("control").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10s);
-        ASSERT_GE(fd, 0);
-        const std::string line = command + "\n";
-        ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-        ::close(fd);
-    }
-
-    // The same command `times` times in a row, as fast as the lobby takes them.
-    void LobbyRepeatedly(const std::string& command, int times) {
-        int fd = -1;
-        WaitFor([&] { return (fd = ::open(folder_.File("control").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, 10s);
-        ASSERT_GE(fd, 0);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the FIFO is shorter than the flood
-        std::string lines;
-        for (int i = 0; i < times; ++i) lines += command + "\n";
-        for (size_t sent = 0; sent < lines.size();) {
-            const ssize_t n = ::write(fd, lines.data() + sent, lines.size() - sent);
-            ASSERT_GT(n, 0);
-            sent += static_cast<size_t>(n);
-        }
-        ::close(fd);
-    }
-
-    bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
-        return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
-    }
-    static int Count(const std::string& text, const std::string& what) {
-        int count = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-        return count;
-    }
-    // The lobby's log holds `text` at least `times` times.
-    bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 20s) {
-        return WaitFor([&] { return Count(ReadBytes(folder_.File("lobby.log")), text) >= times; }, limit);
-    }
-    bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
-        return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
-    }
-
-    // The script's verdict: 0 when every step passed. The record helps when it did not.
-    void ExpectScriptPassed(std::chrono::milliseconds limit = 60s) {
-        const std::optional<int> status = server_->Wait(limit);
-        EXPECT_EQ(status, 0) << ReadBytes(folder_.File("server.err")) << ReadBytes(folder_.File("record"))
-                             << ReadBytes(folder_.File("lobby.log"));
-    }
-
-    TempFolder folder_;
-    std::unique_ptr<ToolProcess> server_;
-    std::unique_ptr<ToolProcess> lobby_;
-};
+using testing::RandomPort;
 
 class ClientEndToEndTest : public ::testing::Test, public Rig {};
 

@@ -19,12 +19,14 @@ extern char** environ;
 
 namespace hovk::testing {
 
-// Polls `done` every few milliseconds until it holds or the deadline passes.
-inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+// Polls `done` every few milliseconds (or every `every`, for a costly check) until it holds
+// or the deadline passes.
+inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                    std::chrono::milliseconds every = std::chrono::milliseconds(5)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(every);
     }
     return true;
 }
@@ -86,6 +88,9 @@ public:
             limit);
         return result;
     }
+
+    // The process id, 0 once it has ended and been waited for.
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

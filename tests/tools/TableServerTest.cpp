@@ -109,6 +109,24 @@ TEST(ScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
         {"bad failure", "socks5 fail=later\n", "method, auth or connect"},
         {"credentials without method 2", "socks5 method=0 user=a\n", "need method 2"},
         {"text outside GBK", "send text@16=\"\xF0\x9F\x98\x80\"\n", "GBK lacks"},
+        {"save without its field", "expect cmd=2 save\n", "save wants NAME@OFFSET:LENGTH"},
+        {"save past the end", "expect cmd=2 save T@270:3\n", "runs past the end"},
+        {"save under a bad name", "expect cmd=2 save 1T@14:2\n", "is no name"},
+        {"save over a variable", "default T=1\nexpect cmd=2 save T@14:2\n", "line 2: save: ${T} already has a value"},
+        {"default for a saved name", "expect cmd=2 save T@14:2\ndefault T=1\n", "given its value by a save"},
+        {"saved value used above its save", "send @14=${T}\nexpect cmd=2 save T@14:2\n", "line 1: no value for ${T}"},
+        {"when without a branch", "accept\nwhen a cmd=2\n", "line 2: when belongs below a branch"},
+        {"when apart from its branch", "branch\nwhen a cmd=2\npause 1\nwhen b cmd=7\nlabel a\nlabel b\n",
+         "line 4: when belongs below"},
+        {"branch without when", "branch\nlabel a\n", "line 1: a branch needs when lines"},
+        {"when without fields", "branch\nwhen a\nlabel a\n", "when wants a label and the fields"},
+        {"when with a stray word", "branch\nwhen a cmd=2 later\nlabel a\n", "\"later\" means nothing to when"},
+        {"unknown label", "branch\nwhen nowhere cmd=2\n", "line 2: no label nowhere"},
+        {"goto an unknown label", "goto nowhere\n", "line 1: no label nowhere"},
+        {"label twice", "label a\npause 1\nlabel a\n", "line 3: label a is already at line 1"},
+        {"quiet without a time", "quiet\n", "quiet takes one number of milliseconds"},
+        {"include of nothing", "include\n", "include takes one file name"},
+        {"include of a missing file", "include /nonexistent/opening.script\n", "cannot read /nonexistent/opening.script"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,16 +139,115 @@ TEST(ScriptTest, BadLinesAreRefusedWithTheirLineNumber) {
     }
 }
 
-TEST(ScriptTest, EveryScriptBesideTheServerReads) {
-    const std::map<std::string, std::string> values = {{"FAIL", "auth"}};
-    int read = 0;
-    for (const auto& entry : fs::directory_iterator(HOVK_SCRIPTS_DIR)) {
-        if (entry.path().extension() != ".script") continue;
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_NO_THROW(ParseScript(entry.path().string(), ReadBytes(entry.path().string()), values));
-        ++read;
+TEST(ScriptTest, ASavedFieldIsReadIntoTheStepsThatNameIt) {
+    const Script script = ParseScript("t",
+                                      "default SEAT=1\n"
+                                      "expect cmd=2 seat=${SEAT} save TILE@14:2 save SEATBYTE@6:1\n"
+                                      "send cmd=2 seat=${SEAT} p3=0x${TILE} @100=${SEATBYTE}\n"
+                                      "note the tile was ${TILE}\n"
+                                      "send cmd=8\n");
+    ASSERT_EQ(script.steps.size(), 4u);
+    ASSERT_EQ(script.steps[0].saves.size(), 2u);
+    EXPECT_EQ(script.steps[0].saves[0].name, "TILE");
+    EXPECT_EQ(script.steps[0].saves[0].offset, 14);
+    EXPECT_EQ(script.steps[0].saves[0].length, 2);
+    EXPECT_FALSE(script.steps[0].deferred);
+    EXPECT_TRUE(script.steps[1].deferred);
+    EXPECT_TRUE(script.steps[2].deferred);
+    EXPECT_FALSE(script.steps[3].deferred);
+
+    const std::map<std::string, std::string> saved = {{"TILE", "4087"}, {"SEATBYTE", "01"}};
+    const WireMessage m = ResolveSaved(script.steps[1], saved).message.Build();
+    EXPECT_EQ(Bytes(m, 6, 1), std::vector<uint8_t>{1}) << "ordinary variables stay as read";
+    EXPECT_EQ(Bytes(m, 14, 2), (std::vector<uint8_t>{0x40, 0x87}));
+    EXPECT_EQ(Bytes(m, 100, 1), std::vector<uint8_t>{1});
+    EXPECT_EQ(ResolveSaved(script.steps[2], saved).text, "the tile was 4087");
+    try {
+        ResolveSaved(script.steps[1], {{"TILE", "4087"}});
+        ADD_FAILURE() << "resolved without SEATBYTE";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3: no value saved for ${SEATBYTE}"), std::string::npos) << e.what();
     }
-    EXPECT_GE(read, 1);
+}
+
+TEST(ScriptTest, BranchCasesAndGotoLeadToTheirLabels) {
+    const Script script = ParseScript("t",
+                                      "accept\n"
+                                      "branch timeout=500\n"
+                                      "# a comment between the cases\n"
+                                      "when peng cmd=7 p0=8 rest=0 save T@8:8\n"
+                                      "when pass cmd=7 p0=1\n"
+                                      "label pass\n"
+                                      "goto done\n"
+                                      "label peng\n"
+                                      "send cmd=7 @8=${T}\n"
+                                      "label done\n");
+    ASSERT_EQ(script.steps.size(), 7u);
+    const Step& branch = script.steps[1];
+    EXPECT_EQ(branch.kind, StepKind::Branch);
+    EXPECT_EQ(branch.timeout_ms, 500);
+    ASSERT_EQ(branch.cases.size(), 2u);
+    EXPECT_EQ(branch.cases[0].label, "peng");
+    EXPECT_EQ(branch.cases[0].line, 4);
+    EXPECT_TRUE(branch.cases[0].message.rest_zero);
+    EXPECT_EQ(branch.cases[0].saves.size(), 1u);
+    EXPECT_EQ(script.steps[branch.cases[0].target].line, 8);
+    EXPECT_EQ(script.steps[branch.cases[1].target].line, 6);
+    EXPECT_EQ(script.steps[script.steps[3].target].line, 10) << "goto done";
+    EXPECT_TRUE(script.steps[5].deferred);
+}
+
+TEST(ScriptTest, AnIncludedScriptSharesVariablesAndNamesItselfInErrors) {
+    testing::TempFolder folder;
+    fs::create_directories(folder.File("parts"));
+    testing::WriteBytes(folder.File("parts/opening.script"),
+                        "default USER=player1\n"
+                        "default DEAL=0011\n"
+                        "accept\n"
+                        "send cmd=3 text@16=\"${USER}\"\n"
+                        "send cmd=1 @16=${DEAL}\n"
+                        "include more.script\n");
+    testing::WriteBytes(folder.File("parts/more.script"), "label opened\n");
+    // A value the including script gives before the include wins over the included default.
+    const Script script = ParseScript(folder.File("case.script"),
+                                      "default DEAL=0023\n"
+                                      "include parts/opening.script\n"
+                                      "goto opened\n",
+                                      {{"USER", "zed"}});
+    ASSERT_EQ(script.steps.size(), 5u);
+    EXPECT_EQ(script.steps[0].file, folder.File("parts/opening.script"));
+    EXPECT_EQ(script.steps[0].line, 3);
+    EXPECT_EQ(Bytes(script.steps[1].message.Build(), 16, 4), (std::vector<uint8_t>{'z', 'e', 'd', 0}));
+    EXPECT_EQ(Bytes(script.steps[2].message.Build(), 16, 2), (std::vector<uint8_t>{0x00, 0x23}));
+    EXPECT_EQ(script.steps[4].file, folder.File("case.script"));
+    EXPECT_EQ(script.steps[script.steps[4].target].kind, StepKind::Label);
+
+    testing::WriteBytes(folder.File("parts/broken.script"), "accept\nsned cmd=1\n");
+    try {
+        ParseScript(folder.File("case.script"), "accept\ninclude parts/broken.script\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: in " + folder.File("parts/broken.script") +
+                                             ": line 2: unknown step"),
+                  std::string::npos)
+            << e.what();
+    }
+    testing::WriteBytes(folder.File("loop.script"), "include loop.script\n");
+    EXPECT_THROW(ParseScript(folder.File("loop.script"), "include loop.script\n"), ScriptError);
+}
+
+TEST(ScriptTest, EveryScriptBesideTheServerAndOfTheEndToEndTestsReads) {
+    const std::map<std::string, std::string> values = {{"FAIL", "auth"}};
+    for (const char* folder : {HOVK_SCRIPTS_DIR, HOVK_E2E_SCRIPTS_DIR}) {
+        int read = 0;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".script") continue;
+            SCOPED_TRACE(entry.path().string());
+            EXPECT_NO_THROW(ParseScript(entry.path().string(), ReadBytes(entry.path().string()), values));
+            ++read;
+        }
+        EXPECT_GE(read, 1) << folder;
+    }
 }
 
 // A session against the real program: the test is the client.
@@ -288,6 +405,91 @@ TEST_F(TableServerSession, GapChecksTheTimeSinceThePreviousStep) {
     EXPECT_EQ(server_.Wait(), 1);
     EXPECT_NE(Errors().find("test.script:4"), std::string::npos) << Errors();
     EXPECT_NE(Errors().find("not within 10000..20000 ms"), std::string::npos) << Errors();
+}
+
+// The client's answer picks the way on; the field saved from it comes back in the server's echo.
+TEST_F(TableServerSession, BranchGoesOnAtTheMatchingCaseWithItsSavedField) {
+    const std::string script =
+        "accept\n"
+        "ignore cmd=24\n"
+        "branch timeout=5000\n"
+        "when discard cmd=2 save TILE@14:2\n"
+        "when pass cmd=7 p0=1\n"
+        "label pass\n"
+        "send cmd=7 p0=1 p3=0x77\n"
+        "goto done\n"
+        "label discard\n"
+        "send cmd=2 seat=1 @14=${TILE}\n"
+        "label done\n"
+        "quiet 300\n"
+        "expect-close\n";
+    struct Case {
+        const char* name;
+        int16_t command;
+        std::vector<uint8_t> answer;  // offsets 3, 8..15 of the echo
+    } const cases[] = {
+        {"discard", CmdDiscard, {2, 0, 0, 0, 0, 0, 0, 0x40, 0x87}},
+        {"pass", CmdClaim, {7, 0, 1, 0, 0, 0, 0, 0, 0x77}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(script);
+        Connect();
+        WriteMessage(Message(CmdKeepAlive));  // passed over: ignored
+        WireMessage answer = Message(c.command);
+        answer[8] = 0, answer[9] = 1, answer[14] = 0x40, answer[15] = 0x87;
+        WriteMessage(answer);
+        const auto echo = Read(MessageSize);
+        ASSERT_EQ(echo.size(), static_cast<size_t>(MessageSize));
+        std::vector<uint8_t> got{echo[3]};
+        got.insert(got.end(), echo.begin() + 8, echo.begin() + 16);
+        EXPECT_EQ(got, c.answer);
+        WriteMessage(Message(CmdKeepAlive));  // within the quiet time, but ignored
+        ASSERT_TRUE(WaitFor([&] { return Log().find("expect-close") != std::string::npos; })) << Log();
+        ::shutdown(fd_, SHUT_WR);
+        EXPECT_EQ(server_.Wait(), 0) << Errors();
+        ::close(fd_);
+        fd_ = -1;
+    }
+    EXPECT_NE(Log().find("when pass"), std::string::npos) << Log();
+}
+
+TEST_F(TableServerSession, BranchAndQuietFailWithAReport) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<WireMessage> send;
+        const char* reason;
+    } const cases[] = {
+        {"no case matches", "accept\nbranch\nwhen a cmd=7 p0=8\nwhen b cmd=7 p0=1\nlabel a\nlabel b\n",
+         {Message(CmdDiscard)},
+         "when a:\n    cmd=7 (offset 3): expected 07, got 02\n    p0=8 (offset 8..9): expected 00 08, got 00 00\n"
+         "   when b:\n    cmd=7 (offset 3): expected 07, got 02"},
+        {"a message within the quiet time", "accept\nquiet 5000\n", {Message(CmdChat)}, "within the quiet time"},
+        {"a message that waited since before", "accept\npause 300\nquiet 100\n", {Message(CmdChat)},
+         "within the quiet time"},
+        {"the save did not run on this way",
+         "accept\nbranch\nwhen a cmd=7 save T@8:2\nwhen b cmd=2\nlabel a\nlabel b\nsend @8=${T}\n",
+         {Message(CmdDiscard)}, "test.script:7: send @8=${T}\n  line 7: no value saved for ${T}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartServer(c.script);
+        Connect();
+        for (const WireMessage& m : c.send) WriteMessage(m);
+        EXPECT_EQ(server_.Wait(), 1);
+        EXPECT_NE(Errors().find(c.reason), std::string::npos) << Errors();
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+TEST_F(TableServerSession, QuietFailsWhenTheClientLeaves) {
+    StartServer("accept\nquiet 5000\n");
+    Connect();
+    ::shutdown(fd_, SHUT_WR);
+    EXPECT_EQ(server_.Wait(), 1);
+    EXPECT_NE(Errors().find("closed the connection within the quiet time"), std::string::npos) << Errors();
 }
 
 TEST_F(TableServerSession, DropResetsAndAcceptTakesTheNextConnection) {

@@ -1,6 +1,10 @@
 // Reading table-server scripts.
 #include "Script.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -22,22 +26,40 @@ auto AtLine(int line, Read read) {
     }
 }
 
-std::string Substitute(const std::string& text, int line, const std::map<std::string, std::string>& variables) {
+// Replaces each ${NAME} by `value`(NAME); `value` throws for a name that has none.
+template <class Value>
+std::string Substitute(const std::string& text, int line, Value value) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         if (text.compare(i, 2, "${") == 0) {
             const size_t end = text.find('}', i + 2);
             if (end == std::string::npos) Fail(line, "unclosed ${");
-            const std::string name = text.substr(i + 2, end - i - 2);
-            auto it = variables.find(name);
-            if (it == variables.end()) Fail(line, "no value for ${" + name + "} (give it with --set " + name + "=...)");
-            out += it->second;
+            out += value(text.substr(i + 2, end - i - 2));
             i = end + 1;
         } else {
             out += text[i++];
         }
     }
     return out;
+}
+
+bool IsName(const std::string& name) {
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// "NAME@OFFSET:LENGTH", the bytes a `save` keeps.
+SavedField ParseSave(const std::string& text, int line) {
+    const size_t at = text.find('@'), colon = text.find(':', at == std::string::npos ? 0 : at);
+    if (at == std::string::npos || colon == std::string::npos) Fail(line, "save: write it as NAME@OFFSET:LENGTH");
+    SavedField save;
+    save.name = text.substr(0, at);
+    if (!IsName(save.name)) Fail(line, "save: \"" + save.name + "\" is no name (letters, digits and _)");
+    save.offset = static_cast<int>(ParseInteger(text.substr(at + 1, colon - at - 1), 0, MessageSize - 1, "save offset"));
+    save.length = static_cast<int>(ParseInteger(text.substr(colon + 1), 1, MessageSize, "save length"));
+    if (save.offset + save.length > MessageSize) Fail(line, "save: " + text + " runs past the end of the message");
+    return save;
 }
 
 const std::map<std::string, StepKind>& StepNames() {
@@ -49,7 +71,9 @@ const std::map<std::string, StepKind>& StepNames() {
         {"ignore", StepKind::Ignore},        {"pause", StepKind::Pause},
         {"close", StepKind::Close},          {"drop", StepKind::Drop},
         {"hold", StepKind::Hold},            {"socks5", StepKind::Socks5},
-        {"note", StepKind::Note},
+        {"note", StepKind::Note},            {"quiet", StepKind::Quiet},
+        {"branch", StepKind::Branch},        {"label", StepKind::Label},
+        {"goto", StepKind::Goto},
     };
     return names;
 }
@@ -66,6 +90,11 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
     std::set<std::string> seen_keys;
     for (size_t i = 1; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
+        if (token == "save" && step.kind == StepKind::Expect) {
+            if (i + 1 >= tokens.size()) Fail(line, "save wants NAME@OFFSET:LENGTH");
+            step.saves.push_back(ParseSave(tokens[++i], line));
+            continue;
+        }
         const size_t eq = token.find('=');
         if (eq == std::string::npos || eq == 0) {
             positional.push_back(token);
@@ -76,10 +105,11 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
                                   step.kind == StepKind::Expect || step.kind == StepKind::Ignore;
         const bool waits = step.kind == StepKind::Accept || step.kind == StepKind::Expect ||
                            step.kind == StepKind::ExpectBytes || step.kind == StepKind::ExpectClose ||
-                           step.kind == StepKind::Hold || step.kind == StepKind::Socks5;
+                           step.kind == StepKind::Hold || step.kind == StepKind::Socks5 ||
+                           step.kind == StepKind::Branch;
         if (key == "timeout" && waits) {
             step.timeout_ms = ParseInteger(value, 0, INT32_MAX, key);
-        } else if (key == "gap" && step.kind == StepKind::Expect) {
+        } else if (key == "gap" && (step.kind == StepKind::Expect || step.kind == StepKind::Branch)) {
             const size_t dots = value.find("..");
             if (dots == std::string::npos) Fail(line, "gap: write it as LOW..HIGH in milliseconds");
             step.gap_ms = {ParseInteger(value.substr(0, dots), 0, INT32_MAX, key),
@@ -114,8 +144,14 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
     };
     switch (step.kind) {
         case StepKind::Pause:
-            if (positional.size() != 1) Fail(line, "pause takes one number of milliseconds");
-            step.count = ParseInteger(positional[0], 0, INT32_MAX, "pause");
+        case StepKind::Quiet:
+            if (positional.size() != 1) Fail(line, tokens[0] + " takes one number of milliseconds");
+            step.count = ParseInteger(positional[0], 0, INT32_MAX, tokens[0]);
+            break;
+        case StepKind::Label:
+        case StepKind::Goto:
+            if (positional.size() != 1 || !IsName(positional[0])) Fail(line, tokens[0] + " takes one name");
+            step.label = positional[0];
             break;
         case StepKind::Flush:
             if (positional.size() > 1) Fail(line, "flush takes at most a byte count");
@@ -162,12 +198,49 @@ Step ParseStep(const std::vector<std::string>& tokens, int line, const std::stri
     return step;
 }
 
-}  // namespace
+// `when LABEL FIELDS [save NAME@OFFSET:LENGTH]...`, one case of the branch above it.
+BranchCase ParseCase(const std::vector<std::string>& tokens, int line) {
+    BranchCase c;
+    c.line = line;
+    if (tokens.size() < 3 || !IsName(tokens[1])) Fail(line, "when wants a label and the fields to match");
+    c.label = tokens[1];
+    std::set<std::string> seen_keys;
+    for (size_t i = 2; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        if (token == "save") {
+            if (i + 1 >= tokens.size()) Fail(line, "save wants NAME@OFFSET:LENGTH");
+            c.saves.push_back(ParseSave(tokens[++i], line));
+            continue;
+        }
+        const size_t eq = token.find('=');
+        const std::string key = eq == std::string::npos ? token : token.substr(0, eq);
+        if (eq == std::string::npos || eq == 0 || !AddMessageField(c.message, key, token.substr(eq + 1), token))
+            Fail(line, "\"" + key + "\" means nothing to when");
+        if (!seen_keys.insert(key).second) Fail(line, key + " is given twice");
+    }
+    if (c.message.fields.empty() && !c.message.rest_zero) Fail(line, "when needs at least one field to match");
+    return c;
+}
 
-Script ParseScript(const std::string& name, const std::string& text, const std::map<std::string, std::string>& given) {
-    std::map<std::string, std::string> variables = given;
-    Script script;
-    script.name = name;
+// What reading the lines of a script and of the scripts it includes shares.
+struct Reader {
+    Script& script;
+    std::map<std::string, std::string> variables;
+    std::map<std::string, int> saved_lengths;  // names a `save` above gives a value, by length
+};
+
+constexpr int MaxIncludeDepth = 8;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw ScriptError("cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ReadLines(Reader& reader, const std::string& file, const std::string& text, int depth) {
+    Script& script = reader.script;
     std::istringstream in(text);
     std::string raw;
     int line = 0;
@@ -176,14 +249,39 @@ Script ParseScript(const std::string& name, const std::string& text, const std::
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const size_t lead = raw.find_first_not_of(" \t");
         if (lead == std::string::npos || raw[lead] == '#') continue;
-        const std::string substituted = Substitute(raw, line, variables);
+        // Two readings of the line: `kept` leaves the ${NAME}s of saved values for the run,
+        // `substituted` puts zero bytes of their length in, so that the line is checked now.
+        bool deferred = false;
+        auto from_variables = [&](const std::string& name) -> const std::string* {
+            auto it = reader.variables.find(name);
+            if (it != reader.variables.end()) return &it->second;
+            if (reader.saved_lengths.count(name)) {
+                deferred = true;
+                return nullptr;
+            }
+            Fail(line, "no value for ${" + name + "} (give it with --set " + name + "=...)");
+        };
+        const std::string kept = Substitute(raw, line, [&](const std::string& name) {
+            const std::string* value = from_variables(name);
+            return value ? *value : "${" + name + "}";
+        });
+        const std::string substituted = Substitute(raw, line, [&](const std::string& name) {
+            const std::string* value = from_variables(name);
+            return value ? *value : std::string(2 * static_cast<size_t>(reader.saved_lengths[name]), '0');
+        });
+        const size_t first = substituted.find_first_not_of(" \t");
+        const size_t kept_first = kept.find_first_not_of(" \t");
         // A note keeps the rest of its line as it stands.
-        size_t first = substituted.find_first_not_of(" \t");
-        if (first != std::string::npos && substituted.compare(first, 5, "note ") == 0) {
+        if (first == std::string::npos) continue;
+        if (substituted.compare(first, 5, "note ") == 0) {
             Step step;
             step.kind = StepKind::Note;
+            step.file = file;
             step.line = line;
             step.text = substituted.substr(first + 5);
+            step.deferred = deferred;
+            step.source = kept.substr(kept_first + 5);
+            if (deferred) step.text = step.source;
             script.steps.push_back(step);
             continue;
         }
@@ -193,12 +291,81 @@ Script ParseScript(const std::string& name, const std::string& text, const std::
             // A value for ${NAME} in the lines below, unless --set gave one.
             const size_t eq = tokens.size() == 2 ? tokens[1].find('=') : std::string::npos;
             if (eq == std::string::npos || eq == 0) Fail(line, "default wants one NAME=VALUE");
-            variables.emplace(tokens[1].substr(0, eq), tokens[1].substr(eq + 1));
+            const std::string name = tokens[1].substr(0, eq);
+            if (reader.saved_lengths.count(name)) Fail(line, name + " is given its value by a save above");
+            reader.variables.emplace(name, tokens[1].substr(eq + 1));
             continue;
         }
-        size_t start = substituted.find_first_not_of(" \t");
-        script.steps.push_back(AtLine(line, [&] { return ParseStep(tokens, line, substituted.substr(start)); }));
+        if (tokens[0] == "include") {
+            if (tokens.size() != 2) Fail(line, "include takes one file name");
+            if (depth >= MaxIncludeDepth) Fail(line, "includes nest deeper than " + std::to_string(MaxIncludeDepth));
+            std::filesystem::path path = tokens[1];
+            if (path.is_relative()) path = std::filesystem::path(file).parent_path() / path;
+            try {
+                ReadLines(reader, path.string(), ReadFile(path.string()), depth + 1);
+            } catch (const ScriptError& e) {
+                Fail(line, "in " + path.string() + ": " + e.what());
+            }
+            continue;
+        }
+        const std::string step_text = substituted.substr(first);
+        if (tokens[0] == "when") {
+            if (script.steps.empty() || script.steps.back().kind != StepKind::Branch || script.steps.back().file != file)
+                Fail(line, "when belongs below a branch or another when");
+            BranchCase c = AtLine(line, [&] { return ParseCase(tokens, line); });
+            c.source = kept.substr(kept_first);
+            for (const SavedField& save : c.saves) {
+                if (reader.variables.count(save.name)) Fail(line, "save: ${" + save.name + "} already has a value");
+                reader.saved_lengths[save.name] = save.length;
+            }
+            Step& branch = script.steps.back();
+            branch.deferred = branch.deferred || deferred;
+            branch.cases.push_back(std::move(c));
+            continue;
+        }
+        Step step = AtLine(line, [&] { return ParseStep(tokens, line, step_text); });
+        step.file = file;
+        step.deferred = deferred;
+        step.source = kept.substr(kept_first);
+        if (deferred) step.text = step.source;  // zeros in place of the saved values would mislead a report
+        for (const SavedField& save : step.saves) {
+            if (reader.variables.count(save.name)) Fail(line, "save: ${" + save.name + "} already has a value");
+            reader.saved_lengths[save.name] = save.length;
+        }
+        if (step.kind == StepKind::Label) {
+            auto [it, added] = script.labels.emplace(step.label, script.steps.size());
+            if (!added) Fail(line, "label " + step.label + " is already at line " + std::to_string(script.steps[it->second].line));
+        }
+        script.steps.push_back(std::move(step));
     }
+}
+
+// Where a later step names a label, the index of the label's step.
+void ResolveLabels(Script& script) {
+    auto target = [&](const std::string& label, const Step& step, int line) {
+        auto it = script.labels.find(label);
+        if (it == script.labels.end()) {
+            const std::string where = step.file == script.name ? "" : "in " + step.file + ": ";
+            Fail(line, where + "no label " + label);
+        }
+        return it->second;
+    };
+    for (Step& step : script.steps) {
+        if (step.kind == StepKind::Goto) step.target = target(step.label, step, step.line);
+        if (step.kind != StepKind::Branch) continue;
+        if (step.cases.empty()) Fail(step.line, "a branch needs when lines below it");
+        for (BranchCase& c : step.cases) c.target = target(c.label, step, c.line);
+    }
+}
+
+}  // namespace
+
+Script ParseScript(const std::string& name, const std::string& text, const std::map<std::string, std::string>& given) {
+    Script script;
+    script.name = name;
+    Reader reader{script, given, {}};
+    ReadLines(reader, name, text, 0);
+    ResolveLabels(script);
     // A connection whose first reading step is raw starts without cutting messages, so the
     // handshake bytes are not taken for the start of a message.
     for (size_t i = 0; i < script.steps.size(); ++i) {
@@ -210,11 +377,42 @@ Script ParseScript(const std::string& name, const std::string& text, const std::
                 break;
             }
             if (k == StepKind::Expect || k == StepKind::ExpectClose || k == StepKind::Hold || k == StepKind::Accept ||
-                k == StepKind::Close || k == StepKind::Drop)
+                k == StepKind::Close || k == StepKind::Drop || k == StepKind::Quiet || k == StepKind::Branch ||
+                k == StepKind::Label || k == StepKind::Goto)
                 break;
         }
     }
     return script;
+}
+
+Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& saved) {
+    if (!step.deferred) return step;
+    auto value = [&](const std::string& name) {
+        auto it = saved.find(name);
+        if (it == saved.end())
+            throw ScriptError("line " + std::to_string(step.line) + ": no value saved for ${" + name +
+                              "}: the step that saves it has not run");
+        return it->second;
+    };
+    auto words = [&](const std::string& text, int line) { return AtLine(line, [&] { return SplitWords(text); }); };
+    if (step.kind == StepKind::Note) {
+        Step note = step;
+        note.text = Substitute(step.source, step.line, value);
+        return note;
+    }
+    const std::string text = Substitute(step.source, step.line, value);
+    Step resolved = AtLine(step.line, [&] { return ParseStep(words(text, step.line), step.line, text); });
+    resolved.file = step.file;
+    resolved.raw_start = step.raw_start;
+    resolved.target = step.target;
+    for (const BranchCase& c : step.cases) {
+        const std::string case_text = Substitute(c.source, c.line, value);
+        BranchCase fresh = AtLine(c.line, [&] { return ParseCase(words(case_text, c.line), c.line); });
+        fresh.target = c.target;
+        fresh.source = c.source;
+        resolved.cases.push_back(std::move(fresh));
+    }
+    return resolved;
 }
 
 }  // namespace hovk::tools

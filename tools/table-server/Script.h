@@ -1,5 +1,6 @@
 // The table server's scripts: steps that send and expect game messages, pause, close, drop
-// and accept again, and play a SOCKS5 proxy's side. The format is described in tools/README.md.
+// and accept again, play a SOCKS5 proxy's side, and branch on what the client answers. The
+// format is described in tools/README.md.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,10 @@ enum class StepKind {
     Hold,         // keep the connection until the client closes it (or the timeout passes)
     Socks5,       // play the proxy's side of a SOCKS5 handshake
     Note,         // a line in the record
+    Quiet,        // for `count` milliseconds no message that counts may come
+    Branch,       // the next client message must match one of `cases`; go on at its label
+    Label,        // a place that `goto` and `when` name
+    Goto,         // go on at a label
 };
 
 enum class Socks5Failure { None, Method, Auth, Connect };
@@ -43,8 +48,26 @@ struct Socks5Options {
     int split_ms = -1;  // >= 0: each reply goes out a byte at a time, this far apart; -1 whole
 };
 
+// `save NAME@OFFSET:LENGTH`: bytes of the matched client message, kept for ${NAME} below.
+struct SavedField {
+    std::string name;
+    int offset = 0;
+    int length = 0;
+};
+
+// One `when LABEL FIELDS` line of a branch.
+struct BranchCase {
+    std::string label;
+    size_t target = 0;  // the index of the label's step
+    int line = 0;
+    std::string source;  // the line before saved values are put in (see Step::source)
+    MessageSpec message;
+    std::vector<SavedField> saves;
+};
+
 struct Step {
     StepKind kind = StepKind::Note;
+    std::string file;  // the script the line is in: the one run, or one it includes
     int line = 0;
     std::string text;  // the line as written
 
@@ -56,11 +79,20 @@ struct Step {
     Socks5Options socks;
     // Accept: the connection starts with raw bytes (a proxy handshake) instead of messages.
     bool raw_start = false;
+    std::vector<SavedField> saves;   // expect
+    std::vector<BranchCase> cases;   // branch
+    std::string label;               // label, goto
+    size_t target = 0;               // goto: the index of the label's step
+    // The line names a value that a `save` makes while the script runs: `source` keeps it
+    // with those ${NAME}s in place, and the step is read again once they have values.
+    bool deferred = false;
+    std::string source;
 };
 
 struct Script {
     std::string name;
     std::vector<Step> steps;
+    std::map<std::string, size_t> labels;  // label name -> index of its step
 };
 
 class ScriptError : public std::runtime_error {
@@ -69,8 +101,13 @@ public:
 };
 
 // Parses a whole script; ${NAME} is replaced from `variables` first. Throws ScriptError
-// naming the line for anything it cannot read.
+// naming the line for anything it cannot read. `include FILE` reads FILE relative to the
+// folder of `name`, the including script's path.
 Script ParseScript(const std::string& name, const std::string& text,
                    const std::map<std::string, std::string>& variables = {});
+
+// A deferred step read again with the values saved so far (hex digits, as `save` keeps them).
+// Throws ScriptError when a value it names was never saved or the line no longer reads.
+Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& saved);
 
 }  // namespace hovk::tools

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 
 #include "core/Commands.h"
 
@@ -111,12 +112,25 @@ bool ScriptRunner::Failure(const std::string& why) {
 
 int ScriptRunner::Run() {
     Log("# %.3f script %s, %zu steps\n", Now(), script_.name.c_str(), script_.steps.size());
-    for (const Step& step : script_.steps) {
+    for (size_t index = 0; index < script_.steps.size(); index = next_) {
+        next_ = index + 1;
+        const Step& written = script_.steps[index];
+        // A step that names saved values is read again now that they have them.
+        std::optional<Step> resolved;
+        bool passed = true;
+        if (written.deferred) {
+            try {
+                resolved = ResolveSaved(written, saved_);
+            } catch (const ScriptError& e) {
+                passed = Failure(e.what());
+            }
+        }
+        const Step& step = resolved ? *resolved : written;
         current_ = &step;
         if (step.kind != StepKind::Note) Log("# %.3f line %d: %s\n", Now(), step.line, step.text.c_str());
-        if (!RunStep(step)) {
-            std::string report = "table-server: " + script_.name + ":" + std::to_string(step.line) + ": " + step.text +
-                                 "\n";
+        if (passed) passed = RunStep(step);
+        if (!passed) {
+            std::string report = "table-server: " + step.file + ":" + std::to_string(step.line) + ": " + step.text + "\n";
             for (const auto& line : failure_) report += "  " + line + "\n";
             std::fputs(report.c_str(), stderr);
             Log("! %.3f FAILED at line %d\n", Now(), step.line);
@@ -125,6 +139,7 @@ int ScriptRunner::Run() {
             return 1;
         }
     }
+    current_ = nullptr;
     CloseConnection(false);
     Log("# %.3f script done\n", Now());
     return 0;
@@ -174,6 +189,10 @@ bool ScriptRunner::RunStep(const Step& step) {
         case StepKind::Hold: return Hold(step);
         case StepKind::Socks5: return Socks5(step);
         case StepKind::Note: Log("# %.3f note: %s\n", Now(), step.text.c_str()); return true;
+        case StepKind::Quiet: return Quiet(step);
+        case StepKind::Branch: return Branch(step);
+        case StepKind::Label: return true;
+        case StepKind::Goto: next_ = step.target; return true;
     }
     return true;
 }
@@ -296,17 +315,20 @@ bool ScriptRunner::NextMessage(double deadline, Received& got) {
     return true;
 }
 
-bool ScriptRunner::Expect(const Step& step) {
-    if (!NeedConnection()) return false;
+int ScriptRunner::ExpectOneOf(const Step& step, const std::vector<const MessageSpec*>& specs,
+                              const std::vector<std::string>& names, WireMessage& matched) {
+    if (!NeedConnection()) return -1;
     StartFraming();
     const double deadline = Deadline(step);
     Received got;
     while (NextMessage(deadline, got)) {
-        const auto mismatches = step.message.Mismatches(got.message);
         char where[96];
         std::snprintf(where, sizeof where, "message %d of connection %d, at %.3f s", got.number, connection_.number,
                       got.time);
-        if (mismatches.empty()) {
+        std::vector<std::vector<std::string>> mismatches;
+        for (size_t i = 0; i < specs.size(); ++i) {
+            mismatches.push_back(specs[i]->Mismatches(got.message));
+            if (!mismatches.back().empty()) continue;
             const double gap_ms = (got.time - reference_time_) * 1000.0;
             reference_time_ = got.time;
             if (step.gap_ms && (gap_ms < static_cast<double>(step.gap_ms->first) ||
@@ -316,23 +338,88 @@ bool ScriptRunner::Expect(const Step& step) {
                               gap_ms, static_cast<long long>(step.gap_ms->first),
                               static_cast<long long>(step.gap_ms->second));
                 Failure(text);
-                return Failure(std::string(where) + ": " + Describe(got.message));
+                Failure(std::string(where) + ": " + Describe(got.message));
+                return -1;
             }
-            Log("# %.3f matched %s\n", Now(), where);
-            return true;
+            Log("# %.3f matched %s%s%s\n", Now(), where, names[i].empty() ? "" : ": when ", names[i].c_str());
+            matched = got.message;
+            return static_cast<int>(i);
         }
         if (Ignored(got.message)) continue;
         Failure("got " + std::string(where) + " that does not match:");
-        for (const auto& m : mismatches) Failure("  " + m);
+        for (size_t i = 0; i < specs.size(); ++i) {
+            if (!names[i].empty()) Failure(" when " + names[i] + ":");
+            for (const auto& m : mismatches[i]) Failure("  " + m);
+        }
         Failure(Describe(got.message));
-        return Failure("\n" + HexDump(got.message.data(), got.message.size(), "    "));
+        Failure("\n" + HexDump(got.message.data(), got.message.size(), "    "));
+        return -1;
     }
     const std::string partial = std::to_string(connection_.raw.size()) + " bytes of a partial message";
     if (connection_.ended)
+        Failure("the client " + std::string(connection_.reset ? "reset" : "closed") +
+                " the connection before a matching message" + (connection_.raw.empty() ? "" : " (" + partial + " left)"));
+    else
+        Failure("no matching message within the timeout" + (connection_.raw.empty() ? "" : "; " + partial + " wait"));
+    return -1;
+}
+
+bool ScriptRunner::Expect(const Step& step) {
+    WireMessage matched{};
+    if (ExpectOneOf(step, {&step.message}, {""}, matched) < 0) return false;
+    Save(step.saves, matched);
+    return true;
+}
+
+bool ScriptRunner::Branch(const Step& step) {
+    std::vector<const MessageSpec*> specs;
+    std::vector<std::string> names;
+    for (const BranchCase& c : step.cases) {
+        specs.push_back(&c.message);
+        names.push_back(c.label);
+    }
+    WireMessage matched{};
+    const int which = ExpectOneOf(step, specs, names, matched);
+    if (which < 0) return false;
+    const BranchCase& chosen = step.cases[static_cast<size_t>(which)];
+    Save(chosen.saves, matched);
+    next_ = chosen.target;
+    return true;
+}
+
+void ScriptRunner::Save(const std::vector<SavedField>& saves, const WireMessage& message) {
+    for (const SavedField& save : saves) {
+        std::string hex;
+        char digits[3];
+        for (int i = 0; i < save.length; ++i) {
+            std::snprintf(digits, sizeof digits, "%02x", message[static_cast<size_t>(save.offset + i)]);
+            hex += digits;
+        }
+        saved_[save.name] = hex;
+        Log("# %.3f saved %s=%s\n", Now(), save.name.c_str(), hex.c_str());
+    }
+}
+
+bool ScriptRunner::Quiet(const Step& step) {
+    if (!NeedConnection()) return false;
+    StartFraming();
+    const double deadline = Now() + static_cast<double>(step.count) / 1000.0;
+    Received got;
+    // A message that came before the quiet time and still waits counts too: it was not expected.
+    while (NextMessage(deadline, got)) {
+        if (Ignored(got.message)) continue;
+        char where[96];
+        std::snprintf(where, sizeof where, "message %d of connection %d came at %.3f s", got.number,
+                      connection_.number, got.time);
+        Failure(std::string(where) + ", within the quiet time:");
+        Failure(Describe(got.message));
+        return Failure("\n" + HexDump(got.message.data(), got.message.size(), "    "));
+    }
+    if (connection_.ended)
         return Failure("the client " + std::string(connection_.reset ? "reset" : "closed") +
-                       " the connection before a matching message" +
-                       (connection_.raw.empty() ? "" : " (" + partial + " left)"));
-    return Failure("no matching message within the timeout" + (connection_.raw.empty() ? "" : "; " + partial + " wait"));
+                       " the connection within the quiet time");
+    reference_time_ = Now();
+    return true;
 }
 
 bool ScriptRunner::ReadRaw(size_t n, double deadline, std::vector<uint8_t>& out, const std::string& what) {

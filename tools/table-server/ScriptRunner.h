@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,14 @@ private:
 
     bool RunStep(const Step& step);
     bool Accept(const Step& step);
+    // The next message that is not ignored must match one of `specs` (the first that does
+    // wins): its index, with the message in `matched`; -1 with the failure reported.
+    int ExpectOneOf(const Step& step, const std::vector<const MessageSpec*>& specs,
+                    const std::vector<std::string>& names, WireMessage& matched);
     bool Expect(const Step& step);
+    bool Branch(const Step& step);
+    bool Quiet(const Step& step);
+    void Save(const std::vector<SavedField>& saves, const WireMessage& message);
     bool ExpectBytes(const Step& step);
     bool ExpectClose(const Step& step);
     bool Hold(const Step& step);
@@ -92,6 +100,8 @@ private:
     std::vector<MessageSpec> ignores_;
     double reference_time_ = 0;  // what gap= measures from
     const Step* current_ = nullptr;
+    size_t next_ = 0;  // the index of the step to run after the current one
+    std::map<std::string, std::string> saved_;  // `save` values by name, as hex digits
     std::vector<std::string> failure_;
 };
 

@@ -1,0 +1,241 @@
+// The client on an X display of its test's own (Xvfb), seen through screenshots and played
+// with xdotool at the table's design coordinates: a test waits until a screenshot shows the
+// control it means to click, then clicks it, as a person would.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Picture.h"
+#include "support/TempFolder.h"
+#include "support/ToolProcess.h"
+
+namespace hovk::testing {
+
+// Runs a shell command; its standard output, or nothing when it failed.
+inline std::optional<std::string> CommandOutput(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    if (::pclose(pipe) != 0) return std::nullopt;
+    return out;
+}
+
+// Xvfb at 1280 x 1024 on the first display number from :100 up that is free. A lock file per
+// number keeps tests that start at the same moment apart; a number some other X server holds
+// is passed over when that server refuses to start there.
+class XDisplay {
+public:
+    static constexpr int Width = 1280, Height = 1024;
+
+    XDisplay() = default;
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    ~XDisplay() { Stop(); }
+
+    bool Start(const std::string& log_folder) {
+        using namespace std::chrono_literals;
+        for (int number = 100; number < 200; ++number) {
+            const std::string lock = "/tmp/hovk-xvfb-" + std::to_string(number) + ".lock";
+            lock_fd_ = ::open(lock.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+            if (lock_fd_ < 0) continue;
+            if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+                ReleaseLock();
+                continue;
+            }
+            const std::string name = ":" + std::to_string(number);
+            xvfb_ = std::make_unique<ToolProcess>();
+            xvfb_->Start("/usr/bin/Xvfb",
+                         {name, "-screen", "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24",
+                          "-nolisten", "tcp", "-noreset"},
+                         "/dev/null", log_folder + "/xvfb" + name.substr(1) + ".log");
+            // Ready once its socket answers and the display's lock names this very server,
+            // not another one that held the number before.
+            const pid_t pid = xvfb_->Pid();
+            bool exited = false;
+            const bool ready = WaitFor([&] {
+                if (xvfb_->Wait(std::chrono::milliseconds(0))) {
+                    exited = true;
+                    return true;
+                }
+                return ServerLockPid(number) == pid && Answers(number);
+            }, 20s) && !exited;
+            if (ready) {
+                name_ = name;
+                return true;
+            }
+            Stop();
+        }
+        return false;
+    }
+
+    // ":100"
+    const std::string& Name() const { return name_; }
+
+private:
+    static pid_t ServerLockPid(int number) {
+        const std::string text = ReadBytes("/tmp/.X" + std::to_string(number) + "-lock");
+        return text.empty() ? 0 : static_cast<pid_t>(std::atol(text.c_str()));
+    }
+    static bool Answers(int number) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return answers;
+    }
+    void Stop() {
+        if (xvfb_ && xvfb_->Pid() > 0) {
+            // Asked to end, Xvfb removes its socket and lock; killed, it would leave them behind.
+            ::kill(xvfb_->Pid(), SIGTERM);
+            xvfb_->Wait(std::chrono::seconds(10));
+        }
+        xvfb_.reset();
+        name_.clear();
+        ReleaseLock();
+    }
+    void ReleaseLock() {
+        if (lock_fd_ >= 0) ::close(lock_fd_);
+        lock_fd_ = -1;
+    }
+
+    int lock_fd_ = -1;
+    std::unique_ptr<ToolProcess> xvfb_;
+    std::string name_;
+};
+
+// A rectangle of the screen as 8-bit RGB.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// The client's table on a display: where its window lies, screenshots of parts of the table
+// and clicks on it, both in pixels of the 1024 x 768 design (the large layout draws at scale 1).
+class XTable {
+public:
+    // The main window and the table picture `Pic1` inside it, where the client places them.
+    static constexpr int WindowWidth = 1040, WindowHeight = 796;
+    static constexpr int TableLeft = 8, TableTop = 20;
+
+    explicit XTable(std::string display) : display_(std::move(display)) {}
+
+    // Waits until the client's main window is mapped, and takes where it lies.
+    bool FindWindow(std::chrono::milliseconds limit) {
+        return WaitFor([&] {
+            const auto ids = CommandOutput(Env() + "xdotool search --onlyvisible --name '^hovk$' 2>/dev/null");
+            if (!ids) return false;
+            size_t start = 0;
+            for (size_t end; (end = ids->find('\n', start)) != std::string::npos; start = end + 1) {
+                const std::string id = ids->substr(start, end - start);
+                const auto shell = CommandOutput(Env() + "xdotool getwindowgeometry --shell " + id);
+                if (!shell) continue;
+                if (Value(*shell, "WIDTH") == WindowWidth && Value(*shell, "HEIGHT") == WindowHeight) {
+                    window_x_ = Value(*shell, "X");
+                    window_y_ = Value(*shell, "Y");
+                    return true;
+                }
+            }
+            return false;
+        }, limit, std::chrono::milliseconds(200));
+    }
+
+    // The screen over the design rectangle (x, y, width, height), or nothing when the
+    // screenshot failed.
+    std::optional<Shot> Grab(int x, int y, int width, int height) const {
+        char geometry[64];
+        std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", width, height, ScreenX(x), ScreenY(y));
+        const auto raw = CommandOutput("import -display " + display_ + " -window root -crop " + geometry +
+                                       " +repage -depth 8 rgb:- 2>/dev/null");
+        if (!raw || raw->size() != static_cast<size_t>(width) * height * 3) return std::nullopt;
+        return Shot{width, height, std::vector<uint8_t>(raw->begin(), raw->end())};
+    }
+
+    // The share of the picture's opaque pixels that the screen shows at (x, y), each colour
+    // within a small tolerance.
+    double Likeness(int x, int y, const PictureData& picture) const {
+        const auto shot = Grab(x, y, picture.width, picture.height);
+        if (!shot) return 0;
+        int opaque = 0, alike = 0;
+        for (int row = 0; row < picture.height; ++row) {
+            for (int column = 0; column < picture.width; ++column) {
+                const uint32_t argb = picture.At(column, row);
+                if ((argb >> 24) == 0) continue;
+                ++opaque;
+                const uint8_t* rgb = &shot->rgb[(static_cast<size_t>(row) * shot->width + column) * 3];
+                const int want[3] = {static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF),
+                                     static_cast<int>(argb & 0xFF)};
+                bool near = true;
+                for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[c] - want[c]) <= 24;
+                alike += near;
+            }
+        }
+        return opaque == 0 ? 0 : static_cast<double>(alike) / opaque;
+    }
+
+    // Waits until the screen shows `picture` at (x, y).
+    bool WaitForPicture(int x, int y, const PictureData& picture, std::chrono::milliseconds limit) const {
+        return WaitFor([&] { return Likeness(x, y, picture) >= 0.9; }, limit, std::chrono::milliseconds(100));
+    }
+
+    // Waits until the screen over the rectangle of `before` (taken at x, y) differs from it in
+    // at least `pixels` pixels: more than a blinking caret makes.
+    bool WaitForChange(int x, int y, const Shot& before, std::chrono::milliseconds limit, int pixels = 60) const {
+        return WaitFor([&] {
+            const auto now = Grab(x, y, before.width, before.height);
+            if (!now) return false;
+            int changed = 0;
+            for (size_t i = 0; i < now->rgb.size(); i += 3)
+                changed += now->rgb[i] != before.rgb[i] || now->rgb[i + 1] != before.rgb[i + 1] ||
+                           now->rgb[i + 2] != before.rgb[i + 2];
+            return changed >= pixels;
+        }, limit, std::chrono::milliseconds(100));
+    }
+
+    // A press and release of `button` (1 left, 3 right) at the design point (x, y).
+    bool Click(double x, double y, int button = 1) const {
+        return Run("xdotool mousemove --sync " + std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y)) +
+                   " click " + std::to_string(button));
+    }
+    // Only the press, or only the release, of `button` where the pointer is now.
+    bool Press(double x, double y, int button) const {
+        return Run("xdotool mousemove --sync " + std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y)) +
+                   " mousedown " + std::to_string(button));
+    }
+    bool Release(int button) const { return Run("xdotool mouseup " + std::to_string(button)); }
+    // Text typed into the control that has the focus; letters and digits only.
+    bool Type(const std::string& text) const { return Run("xdotool type --delay 20 " + text); }
+    // A key by its X name ("F1", "Escape").
+    bool Key(const std::string& name) const { return Run("xdotool key " + name); }
+
+private:
+    std::string Env() const { return "DISPLAY=" + display_ + " "; }
+    bool Run(const std::string& command) const { return CommandOutput(Env() + command + " 2>&1").has_value(); }
+    int ScreenX(double x) const { return window_x_ + TableLeft + static_cast<int>(std::lround(x)); }
+    int ScreenY(double y) const { return window_y_ + TableTop + static_cast<int>(std::lround(y)); }
+    static int Value(const std::string& shell, const std::string& key) {
+        const size_t at = shell.find(key + "=");
+        return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 1);
+    }
+
+    std::string display_;
+    int window_x_ = 0, window_y_ = 0;
+};
+
+}  // namespace hovk::testing
