@@ -12,6 +12,13 @@ namespace hovk {
 // OpChi or OpPeng: the claimant's two tiles and the discard in the middle become a meld.
 void LayChiOrPengMeld(Client& client, int16_t op);
 
+// The own seat's confirmed chi and peng, on the meld slots the claim's sender staged and before
+// the seat's counters move on: the meld laid face up, the concealed row closed up behind it.
+// A chi's pair is own slots p < q (ChiOptions(0) and (1)); a peng looks for its pair of
+// tiles[0] (whose low byte alone is kept) in the row.
+void LayOwnChiMeld(Client& client, int16_t p, int16_t q, const FixedTable<int16_t, 3>& tiles);
+void LayOwnPengMeld(Client& client, FixedTable<int16_t, 3>& tiles);
+
 // OpExposedKong or OpConcealedKong. `extra` is the claim's byte 17: how many of the group's
 // meld tiles do not come from the concealed run; another seat's value above 4 is lowered to 4.
 void LayKongMeld(Client& client, int16_t op, int16_t& extra);

@@ -3,7 +3,9 @@
 // table server's script checks every byte the client answers with.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,25 @@ using testing::XTable;
 constexpr int HandX = 19, HandY = 564, TileWidth = 48, TileHeight = 78;
 constexpr int ConcealedStart = 4;  // the first slot of a hand without melds
 constexpr int ChatLeft = 318, ChatTop = 729, ChatWidth = 244, ChatHeight = 18;
+
+// The claim buttons 0 chi, 1 peng, 2 kong, 3 ting, 4 pass side by side, and the pictures they
+// show while offered.
+constexpr int ButtonLeft = 358, ButtonTop = 461, ButtonWidth = 50;
+constexpr int16_t LitButtonPictures[5] = {142, 145, 148, 154, 157};
+// A chooser image is 0.8 of the own tile cell; each row or column step is 0.8 of that again.
+constexpr double ChooserWidth = 38.4, ChooserHeight = 62.4, ChooserStep = 0.8 * ChooserHeight;
+
+// A control to click (or only to see), and how the test knows it shows: a claim button by
+// its lit picture, a chooser image by the change at its place since the click that opened it.
+struct Target {
+    std::string name;
+    int button = -1;
+    double left = 0, top = 0;  // a chooser image's place
+    bool click = true;
+};
+Target Button(int i) { return {"button " + std::to_string(i), i}; }
+// The kong options, one column at the ting button's left.
+Target KongImage(int i) { return {"kong image " + std::to_string(i), -1, ButtonLeft + 3 * ButtonWidth, ButtonTop - i * ChooserStep}; }
 
 std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
 
@@ -77,6 +98,48 @@ protected:
         return commands;
     }
 
+    // Where a chooser image shows whole: the image of the row above lies over its top.
+    static std::array<int, 4> Visible(const Target& t) {
+        return {static_cast<int>(t.left) + 4, static_cast<int>(t.top + ChooserHeight - ChooserStep) + 4,
+                static_cast<int>(ChooserWidth) - 8, static_cast<int>(ChooserStep) - 8};
+    }
+
+    // Waits for each target in turn and clicks it.
+    void Play(const std::vector<Target>& targets) {
+        std::optional<testing::Shot> before;  // the next chooser image's place, before the click that opens it
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const Target& t = targets[k];
+            SCOPED_TRACE(t.name);
+            double x = 0, y = 0;
+            if (t.button >= 0) {
+                const Picture lit = ResourcePicture(LitButtonPictures[t.button]);
+                ASSERT_TRUE(lit);
+                const int left = ButtonLeft + ButtonWidth * t.button;
+                ASSERT_TRUE(table_.WaitForPicture(left, ButtonTop, *lit, 120s))
+                    << "the lit button never showed\n" << ReadBytes(folder_.File("record"));
+                x = left + lit->width / 2.0;
+                y = ButtonTop + lit->height / 2.0;
+            } else {
+                const auto place = Visible(t);
+                ASSERT_TRUE(before) << "a chooser image needs a click before it";
+                ASSERT_TRUE(table_.WaitForChange(place[0], place[1], *before, 60s)) << "the chooser never showed";
+                x = place[0] + place[2] / 2.0;
+                y = place[1] + place[3] / 2.0;
+            }
+            if (k + 1 < targets.size() && targets[k + 1].button < 0) {
+                const auto next = Visible(targets[k + 1]);
+                before = table_.Grab(next[0], next[1], next[2], next[3]);
+            }
+            if (t.click) {
+                ASSERT_TRUE(table_.Click(x, y));
+            }
+        }
+    }
+
+    bool RecordHas(const std::string& text, std::chrono::milliseconds limit) const {
+        return WaitFor([&] { return ReadBytes(folder_.File("record")).find(text) != std::string::npos; }, limit, 50ms);
+    }
+
     XDisplay x_;
     XTable table_{""};
 };
@@ -100,6 +163,48 @@ TEST_F(TurnEndToEndTest, ClickAndTypeIntoTheChatBox) {
     EndLobby();
     ExpectScriptPassed();
     EXPECT_EQ(ClientCommands(), std::vector<std::string>{"cmd=18"}) << ReadBytes(folder_.File("record"));
+}
+
+struct ClickCase {
+    const char* name;
+    const char* script;
+    std::vector<Target> targets;
+
+    friend void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ClaimByClickTest : public TurnEndToEndTest, public ::testing::WithParamInterface<ClickCase> {};
+
+// Each claim from its button, and from its chooser where there is more than one way; the
+// scripts check the claim byte for byte and that nothing follows it.
+TEST_P(ClaimByClickTest, SendsTheClaimOnce) {
+    StartTable(CaseScript(GetParam().script));
+    Play(GetParam().targets);
+    ExpectScriptPassed(180s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, ClaimByClickTest,
+    ::testing::Values(ClickCase{"Peng", "claim-peng.script", {Button(1)}},
+                      ClickCase{"ConcealedKongFromTheChooser", "claim-concealed-kong.script", {Button(2), KongImage(1)}},
+                      ClickCase{"ExposedKong", "claim-exposed-kong.script", {Button(2)}},
+                      ClickCase{"TingWithoutTiles", "claim-ting-declare.script", {Button(3)}}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// The pass button passes once: a second click where it stood sends nothing more.
+TEST_F(TurnEndToEndTest, PassByButtonOnlyOnce) {
+    StartTable(CaseScript("pass-by-button.script"));
+    Play({Button(4)});
+    ASSERT_TRUE(RecordHas("note: passed", 60s)) << ReadBytes(folder_.File("record"));
+    ASSERT_TRUE(table_.Click(ButtonLeft + 4 * ButtonWidth + ButtonWidth / 2.0, ButtonTop + 30));
+    EXPECT_FALSE(RecordHas("script done", 0ms)) << "the second click came after the script's quiet time";
+    ExpectScriptPassed(60s);
+}
+
+// With the own ting shown, an offer of hu is answered at once, without a click.
+TEST_F(TurnEndToEndTest, HuAtOnceAfterTheOwnTing) {
+    StartTable(CaseScript("hu-at-once.script"));
+    ExpectScriptPassed(120s);
 }
 
 }  // namespace

@@ -101,6 +101,10 @@ TEST_P(ClaimBubbleTest, AnotherSeatsBubbleStandsOnItsSideWithTheClaimWordOverIt)
         Hand(scale);
         main().tsSpeak[c.seat % 3].SetVisible(true);  // another seat's penalty bubble
         main().Speak[(c.seat + 1) % 3].SetVisible(true);  // another seat's claim bubble
+        // The bubble's own 114 x 114 picture from the window design, as start-up gives it.
+        const Picture design = LayoutPicture("MainForm.Speak(" + std::to_string(c.seat - 1) + ")");
+        ASSERT_TRUE(design);
+        main().Speak[c.seat - 1].SetPicture(design);
 
         ASSERT_FALSE(Claim(OpHu, c.seat));
 
@@ -108,7 +112,8 @@ TEST_P(ClaimBubbleTest, AnotherSeatsBubbleStandsOnItsSideWithTheClaimWordOverIt)
         EXPECT_TRUE(bubble.Visible());
         EXPECT_FLOAT_EQ(bubble.Left(), full ? c.left_full : c.left_small);
         EXPECT_FLOAT_EQ(bubble.Top(), full ? c.top_full : c.top_small);
-        EXPECT_EQ(bubble.Width(), c.width) << "the design size on both layouts";
+        EXPECT_EQ(bubble.GetPicture(), design);
+        EXPECT_EQ(bubble.Width(), c.width) << "the design size on both layouts, whatever the picture's";
         EXPECT_EQ(bubble.Height(), 81);
         const Image& word = main().Words;
         EXPECT_TRUE(word.Visible());
