@@ -20,6 +20,7 @@
 #include "platform/Text.h"
 #include "shell/ShellServices.h"
 #include "table/TableLayout.h"
+#include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
 
 namespace hovk {
@@ -172,6 +173,7 @@ void WireEvents(Client& client) {
     main.Winsock1.OnDataArrival = [&client](size_t) { MainForm::Winsock1_DataArrival(client); };
     main.Winsock1.OnClose = [&client] { MainForm::Winsock1_Close(client); };
     WireClaimControls(client);
+    WireKeys(client);
     main.Winsock1.OnError = [&client](int number, const std::string& description) {
         MainForm::Winsock1_Error(client, number, description);
     };

@@ -23,6 +23,8 @@ public:
     // kind 1 sound switch, 2 seat taken or left, 3 server link; `on` its new state.
     virtual void rec_state(int16_t kind, bool on) = 0;
     virtual void SetKeyDown(int16_t key_code) = 0;
+    // The quit key was pressed at the table (the plug-in's prop store is told with 2).
+    virtual void setbankstate(int16_t state) = 0;
     // A message from the server that is the plug-in's own.
     virtual void Rec_MSG(WireMessage& message) = 0;
     // The number of items the plug-in has queued for the client.

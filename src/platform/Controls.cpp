@@ -551,7 +551,12 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
         case MouseAction::Down:
             captured_ = under;
             release_after_double_click_ = false;
-            if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
+            if (!under) break;
+            FocusOnPress(under);
+            // A focus handler may have unloaded the window or changed what lies under the
+            // pointer; the press goes where it was aimed, when that is still there.
+            if (!*alive || captured_ != under) break;
+            DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
         case MouseAction::Move: {
             Control* target = captured_ ? captured_ : under;
@@ -581,6 +586,35 @@ void Form::MouseInput(MouseAction action, int button, int shift, float x_px, flo
             if (under) DeliverMouse(under, action, button, shift, x_px, y_px);
             break;
     }
+}
+
+void Form::SetFocusedControl(Control* c) {
+    if (c == focused_) return;
+    Control* lost = std::exchange(focused_, c);
+    const std::shared_ptr<bool> alive = alive_;
+    if (lost && lost->Kind() == ControlKind::TextBox) {
+        auto& text = static_cast<TextBox&>(*lost);
+        if (text.OnLostFocus) {
+            auto h = text.OnLostFocus;
+            h(text);
+        }
+    }
+    // The handler may have moved the focus again, or unloaded the window.
+    if (!*alive || focused_ != c) return;
+    if (c && c->Kind() == ControlKind::TextBox) {
+        auto& text = static_cast<TextBox&>(*c);
+        if (text.OnGotFocus) {
+            auto h = text.OnGotFocus;
+            h(text);
+        }
+    }
+}
+
+void Form::FocusOnPress(Control* pressed) {
+    Control* box = pressed->GetLayer() == Layer::Windowless ? pressed->Parent() : pressed;
+    if (!box || box->Kind() != ControlKind::PictureBox) return;
+    box->TouchUnseen();
+    SetFocusedControl(box);
 }
 
 TextBox* Form::FocusedTextBox() const {

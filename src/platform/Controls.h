@@ -305,6 +305,8 @@ public:
     // Key handlers may set the code to 0 to swallow the key.
     std::function<void(TextBox&, int& key_code, int shift)> OnKeyDown;
     std::function<void(TextBox&, int& key_ascii)> OnKeyPress;
+    // The box gained or lost the window's keyboard focus.
+    std::function<void(TextBox&)> OnGotFocus, OnLostFocus;
 
 protected:
     TextBox(const TextBox& element0, int index);
@@ -440,7 +442,8 @@ public:
     Damage TakeDamage() { return std::exchange(damage_, Damage{}); }
 
     Control* FocusedControl() const { return focused_; }
-    void SetFocusedControl(Control* c) { focused_ = c; }
+    // Moves the focus; a text box that loses or gains it hears of it.
+    void SetFocusedControl(Control* c);
     // Drops every reference to a control that is going away.
     void ForgetControl(const Control* c) {
         if (focused_ == c) focused_ = nullptr;
@@ -449,7 +452,8 @@ public:
 
     // Input from the view, in client pixels. Mouse-down captures the control under the
     // pointer: its move and up events follow it, and click fires when the button is released
-    // over it. Disabled or hidden controls get nothing; their container receives the event.
+    // over it. A press on a picture box, or on a windowless control in one, gives that picture
+    // box the focus first, as a window of its own takes it on the desktop. Disabled or hidden controls get nothing; their container receives the event.
     // A double click takes the place of the second press (down, up, click, double click, up):
     // the release that follows it raises no click.
     void MouseInput(MouseAction action, int button, int shift, float x_px, float y_px);
@@ -469,6 +473,7 @@ public:
 
 private:
     void DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px);
+    void FocusOnPress(Control* pressed);
     // The focused text box, or null.
     TextBox* FocusedTextBox() const;
     // False once the form is destroyed: a handler may unload the form whose input it runs in,

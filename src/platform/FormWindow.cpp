@@ -585,6 +585,15 @@ void FormWindow::DeliverTo(const Control* key, ControlKind kind, const std::func
     Deliver([&] { work(*control); });
 }
 
+void FormWindow::FocusTaken(const Control* key, ControlKind kind) {
+    Control* control = LiveControl(key, kind);
+    if (!control) return;
+    // Qt has moved the focus already; the model follows, and a later move in the model away
+    // from this control and back again is applied anew.
+    applied_focus_ = control;
+    Deliver([&] { LiveForm()->SetFocusedControl(control); });
+}
+
 KeyOutcome FormWindow::DeliverKey(QKeyEvent* e, bool down) {
     KeyOutcome outcome;
     outcome.original_ascii = outcome.ascii = down ? AsciiOf(*e) : -1;
@@ -719,8 +728,7 @@ void NativeText<Edit>::keyReleaseEvent(QKeyEvent* e) {
 template <class Edit>
 void NativeText<Edit>::focusInEvent(QFocusEvent* e) {
     Edit::focusInEvent(e);
-    if (Control* c = form_window_->LiveControl(control_, ControlKind::TextBox))
-        if (Form* form = c->RootForm()) form->SetFocusedControl(c);
+    form_window_->FocusTaken(control_, ControlKind::TextBox);
 }
 
 template class NativeText<QLineEdit>;
@@ -784,8 +792,7 @@ void ListWidget::focusInEvent(QFocusEvent* e) {
     pushing_ = true;
     QListWidget::focusInEvent(e);
     pushing_ = false;
-    if (Control* c = form_window_->LiveControl(control_, ControlKind::ListBox))
-        if (Form* form = c->RootForm()) form->SetFocusedControl(c);
+    form_window_->FocusTaken(control_, ControlKind::ListBox);
 }
 
 }  // namespace hovk::view

@@ -153,6 +153,8 @@ public:
     void DeliverTo(const Control* key, ControlKind kind, const std::function<void(Control&)>& work);
     // Passes a key press or release through the form's handlers.
     KeyOutcome DeliverKey(QKeyEvent* e, bool down);
+    // A native control `key` took the window system's focus: the model's focus moves to it.
+    void FocusTaken(const Control* key, ControlKind kind);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

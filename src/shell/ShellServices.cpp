@@ -1,12 +1,17 @@
 // The shell's frame, web pages, player card and quit dialog join with the shell code.
 #include "shell/ShellServices.h"
 
+#include "shell/ShellForms.h"
+
 namespace hovk {
 
 void PaintSkinFrame(Client&) {}
 void ShowWaitingPage(Client&, const std::string&) {}
 void HideWaitingPage(Client&) {}
-void UnloadQuitDialogIfShown(Client&) {}
+void UnloadQuitDialogIfShown(Client& client) {
+    const FrmExitForm* dialog = client.forms.Find<FrmExitForm>();
+    if (dialog && dialog->Visible()) client.forms.Unload<FrmExitForm>();
+}
 
 namespace MainForm {
 void Tou_MouseMove(Client&, int16_t, int16_t, int16_t, float, float) {}

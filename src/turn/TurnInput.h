@@ -25,12 +25,15 @@ void Pic1_MouseUp(Client& client, int16_t button, int16_t shift, float x, float 
 void Pic2_MouseUp(Client& client, int16_t button, int16_t shift, float x, float y);
 }  // namespace MainForm
 
-// After a hand, a press on tile image `index` turns over what the hand kept hidden there.
+// The end of every tile press the tile click accepts: once the hand has a winner, turns up
+// the face-down tile `index` when it is another seat's concealed kong or a wall tile whose face
+// the server sent.
 void RevealAfterHand(Client& client, int16_t index);
 
 // Connects the tile images' presses and moves and the table pictures' releases to their
 // handlers.
 void WireTileInput(Client& client);
+
 // Connects the clicks of the claim buttons and chooser images to their handlers.
 void WireClaimControls(Client& client);
 

@@ -367,7 +367,10 @@ TEST_F(CountdownTest, RepeatedTimeOutsPressTheHideKeyFromTheLimitOn) {
             if (std::count(recorded.calls.begin(), recorded.calls.end(), "SetKeyDown(112)") > 0) hide_key_at.push_back(turn);
             recorded.calls.clear();
         }
-        const std::vector<int> expected = limit == 3 ? std::vector<int>{3, 4} : std::vector<int>{};
+        // The hide key hides the game, and time-outs of a hidden game are not counted.
+        const std::vector<int> expected = limit == 3 ? std::vector<int>{3} : std::vector<int>{};
+        EXPECT_EQ(state().HiddenByHideKey, limit == 3 ? True : False);
+        state().HiddenByHideKey = False;
         EXPECT_EQ(hide_key_at, expected);
     }
 }

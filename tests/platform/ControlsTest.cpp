@@ -503,6 +503,42 @@ TEST_F(KeyFixture, KeyPreviewLetsTheWindowSeeAndSwallowKeysFirst) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TableFixture, APressOnTheTablePictureTakesTheFocusFromATextBoxWhichHearsOfIt) {
+    TextBox chat(&form, "Chat");
+    chat.Move(0, 850 * TwipsPerPixel, 200 * TwipsPerPixel, 20 * TwipsPerPixel);
+    Image tile(&table, "MJ_Image");
+    tile.SetPicture(MakeSolidPicture(36, 50, 0xFF102030u));
+    tile.Move(100, 100);
+    Image on_form(&form, "Bird");
+    on_form.SetPicture(MakeSolidPicture(20, 20, 0xFF102030u));
+    on_form.Move(1050 * TwipsPerPixel, 0);
+    std::vector<std::string> heard;
+    chat.OnGotFocus = [&](TextBox&) { heard.push_back("got"); };
+    chat.OnLostFocus = [&](TextBox&) { heard.push_back("lost"); };
+    std::vector<std::string> presses;
+    tile.OnMouseDown = [&](Control&, const MouseEvent&) { presses.push_back(form.FocusedControl() == &table ? "tile, table focused" : "tile"); };
+
+    chat.SetFocus();
+    chat.SetFocus();
+    EXPECT_EQ(heard, (std::vector<std::string>{"got"}));
+    ClickTable(110, 110);
+    EXPECT_EQ(form.FocusedControl(), &table);
+    EXPECT_EQ(heard, (std::vector<std::string>{"got", "lost"}));
+    EXPECT_EQ(presses, (std::vector<std::string>{"tile, table focused"})) << "the focus moves before the press";
+
+    // A disabled tile's press reaches the table, and so does the focus.
+    chat.SetFocus();
+    tile.SetEnabled(false);
+    ClickTable(110, 110);
+    EXPECT_EQ(form.FocusedControl(), &table);
+
+    // A windowless control on the window itself leaves the focus where it is.
+    chat.SetFocus();
+    form.MouseInput(MouseAction::Down, MouseButton::Left, 0, 1055, 5);
+    EXPECT_EQ(form.FocusedControl(), &chat);
+    EXPECT_EQ(heard, (std::vector<std::string>{"got", "lost", "got", "lost", "got"}));
+}
+
 struct HistoryForm : Form {
     HistoryForm() : Form("Hero") { SetCaption("英雄榜"); }
     ListBox num{this, "Num"};

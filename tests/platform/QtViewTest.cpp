@@ -530,6 +530,40 @@ TEST_F(QtViewTest, TextBoxAndModelStayInStepBothWays) {
     EXPECT_FALSE(line->isVisible());
 }
 
+TEST_F(QtViewTest, APressOnAPictureBoxTakesTheKeysFromATextBoxAndAPressOnTheBoxGivesThemBack) {
+    Form& form = AddForm(300, 200);
+    form.SetKeyPreview(true);
+    auto& table = Make<PictureBox>(&form, "Pic1", ScaleMode::Pixels);
+    table.Move(0, 0, 300 * TwipsPerPixel, 150 * TwipsPerPixel);
+    auto& input = Make<TextBox>(&form, "Chat");
+    input.Move(10 * TwipsPerPixel, 160 * TwipsPerPixel, 200 * TwipsPerPixel, 24 * TwipsPerPixel);
+    std::vector<std::string> heard;
+    input.OnGotFocus = [&](TextBox&) { heard.push_back("got"); };
+    input.OnLostFocus = [&](TextBox&) { heard.push_back("lost"); };
+
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    auto* line = window->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    const QPoint on_line = line->geometry().center();
+    // Twice round, so that the box's second turn is not taken for one already applied.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Click(window, on_line);
+        view.ProcessReady();
+        EXPECT_EQ(form.FocusedControl(), &input);
+        EXPECT_TRUE(line->hasFocus());
+
+        Click(window, QPoint(50, 50));
+        view.ProcessReady();
+        EXPECT_EQ(form.FocusedControl(), &table);
+        EXPECT_FALSE(line->hasFocus());
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_Q, QString("q"), Qt::NoModifier);
+        EXPECT_EQ(input.Text(), "") << "a key on the table types nothing into the box";
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"got", "lost", "got", "lost"}));
+}
+
 TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     Form& form = AddForm(300, 200);
     auto& list = Make<ListBox>(&form, "Phrases");

@@ -27,6 +27,7 @@ public:
 
     void rec_state(int16_t kind, bool on) override { Record("rec_state(" + std::to_string(kind) + "," + (on ? "true" : "false") + ")"); }
     void SetKeyDown(int16_t key_code) override { Record("SetKeyDown(" + std::to_string(key_code) + ")"); }
+    void setbankstate(int16_t state) override { Record("setbankstate(" + std::to_string(state) + ")"); }
     void Rec_MSG(WireMessage& message) override {
         Record("Rec_MSG");
         received.push_back(message);

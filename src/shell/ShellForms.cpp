@@ -1,0 +1,35 @@
+// The quit dialog and the player card, as far as the table code uses them.
+#include "shell/ShellForms.h"
+
+#include "media/PictureResources.h"
+
+namespace hovk {
+
+FrmExitForm::FrmExitForm() : Form("frmExit", ScaleMode::Pixels), Label2(this, "Label2") {
+    Move(0, 0, 320 * TwipsPerPixel, 180 * TwipsPerPixel);
+    Label2.Move(20, 70, 280, 20);
+    Label2.SetCaption("游戏正在进行，逃跑会扣分！");
+    Label2.SetAlignment(Alignment::Center);
+    Label2.SetBackStyle(0);
+    Label2.SetForeColor(RGB(0xFF, 0, 0));
+    ApplyLayoutPictures(*this);
+}
+
+InformationForm::InformationForm() : Form("Information", ScaleMode::Pixels) {
+    Move(0, 0, 220 * TwipsPerPixel, 330 * TwipsPerPixel);
+    ApplyLayoutPictures(*this);
+}
+
+FrmExitForm& frmExit(Client& client) {
+    return client.forms.Get<FrmExitForm>([&client] {
+        auto dialog = std::make_unique<FrmExitForm>();
+        if (client.state.SeatChangeScreenOn) dialog->SetPicture(Picture());
+        return dialog;
+    });
+}
+
+InformationForm& Information(Client& client) {
+    return client.forms.Get<InformationForm>([] { return std::make_unique<InformationForm>(); });
+}
+
+}  // namespace hovk

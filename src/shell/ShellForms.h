@@ -1,0 +1,26 @@
+// The shell's small windows as the table code shows and hides them: the quit dialog `frmExit`
+// and the player card `Information`. Their buttons and fields join with the shell.
+#pragma once
+
+#include "core/Client.h"
+
+namespace hovk {
+
+class FrmExitForm : public Form {
+public:
+    FrmExitForm();
+    // The warning that leaving a running hand costs points.
+    Label Label2;
+};
+
+class InformationForm : public Form {
+public:
+    InformationForm();
+};
+
+// Loaded hidden on first use. The quit dialog shows no background while the seat-change screen
+// is up.
+FrmExitForm& frmExit(Client& client);
+InformationForm& Information(Client& client);
+
+}  // namespace hovk
