@@ -184,6 +184,38 @@ TEST_F(OnTurnTest, TheTingDiscardAfterAChiTingOpensAtOnceAndTheTingButtonStaysOf
     EXPECT_EQ(Buttons(), "vEvEv");
 }
 
+// Once the ting discard that completes a chi-ting has gone out, the hand's later offers light
+// their buttons but leave them off the table: neither a click nor a right release can answer
+// them, and the time-out passes.
+TEST_F(OnTurnTest, AfterAChiTingsTingDiscardLaterOffersLeaveTheirLitButtonsHidden) {
+    OwnHand(Tiles(11), 7);
+    state().TingMode = 2;
+    state().TingChosen = True;
+    Offer("p0=0x81 p3=3 @16=02 @17=\"22 27\" @100=0a");
+    ASSERT_TRUE(main().Chi[1].Visible());
+    ClickOn(main().Chi[1]);
+    ExpectSent({"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p1=1 p3=0x4027"});
+    WireTileInput(client_);
+    main().TimerBong.OnTimer = [this] { MainForm::TimerBong_Timer(client_); };
+    main().TimerBong.SetInterval(50);
+    main().TimerBong.SetEnabled(true);
+
+    // Peng or pass on another seat's discard.
+    Offer("p0=0x09 @100=0a");
+    EXPECT_EQ(Buttons(), "-h--h");
+    EXPECT_EQ(Offered(), "01001");
+    EXPECT_EQ(state().OwnDiscardTurn, False);
+    EXPECT_TRUE(state().TurnCountdownOn);
+    MainForm::Pic1_MouseUp(client_, MouseButton::Right, 0, 100, 100);
+    MainForm::MJ_Image_MouseDown(client_, 100, MouseButton::Right, 0, 0, 0);
+    ExpectSent({});
+    EXPECT_EQ(state().TurnInputState, TurnInput::PromptOpen);
+
+    Advance(11100);
+    ExpectSent({"cmd=7 seat=2 p0=1"});
+    EXPECT_EQ(state().TurnInputState, TurnInput::TimedOut);
+}
+
 TEST_F(OnTurnTest, AChiTingModeOfferWithoutTheTingBitIsDropped) {
     OwnHand(Tiles(13));
     state().TingMode = 2;

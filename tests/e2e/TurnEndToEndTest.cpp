@@ -26,6 +26,17 @@ using testing::XTable;
 constexpr int HandX = 19, HandY = 564, TileWidth = 48, TileHeight = 78;
 constexpr int ConcealedStart = 4;  // the first slot of a hand without melds
 constexpr int ChatLeft = 318, ChatTop = 729, ChatWidth = 244, ChatHeight = 18;
+// The opposite seat's hand runs leftwards from its anchor, one standing back a slot.
+constexpr int OppositeX = 842, OppositeY = 122, OppositeWidth = 36, OppositeHeight = 50;
+// Its picture: the large layout's tile pictures are the resources from 201 on.
+constexpr int16_t OppositeBackPicture = 201 + StandingBack(ViewOpposite);
+// A stretch of bare table between the own discards and the right seat's, for clicks that
+// must reach the table itself.
+constexpr int BareX = 690, BareY = 505, BareSize = 30;
+
+// The middle of own slot `slot`, where a click takes its tile.
+double OwnSlotX(int slot) { return HandX + TileWidth * slot + TileWidth / 2.0; }
+constexpr double OwnSlotY = HandY + TileHeight / 2.0;
 
 // The claim buttons 0 chi, 1 peng, 2 kong, 3 ting, 4 pass side by side, and the pictures they
 // show while offered.
@@ -98,6 +109,16 @@ protected:
         const int x = HandX + TileWidth * slot + 10, y = HandY + 20;
         const PictureData bare = Background(x, y, TileWidth - 20, TileHeight - 40);
         return WaitFor([&] { return table_.Likeness(x, y, bare) < 0.5; }, 60s, 100ms);
+    }
+    // Waits until the rectangle shows the bare table, nothing lying on it.
+    bool WaitForBareTable(int x, int y, int width, int height) {
+        const PictureData bare = Background(x, y, width, height);
+        return table_.WaitForPicture(x, y, bare, 60s);
+    }
+    // Waits until claim button `i` no longer shows its lit picture.
+    bool WaitForButtonOff(int i) {
+        const Picture lit = ResourcePicture(LitButtonPictures[i]);
+        return lit && WaitFor([&] { return table_.Likeness(ButtonLeft + ButtonWidth * i, ButtonTop, *lit) < 0.5; }, 60s, 100ms);
     }
 
     // The client messages of the record, one "cmd=N" each, keep-alives left out.
@@ -211,20 +232,114 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickCase{"TingChooserTimesOut", "ting-chooser-timeout.script", {Button(3), Seen(TingImage(0))}}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
-// The pass button passes once: a second click where it stood sends nothing more.
-TEST_F(TurnEndToEndTest, PassByButtonOnlyOnce) {
-    StartTable(CaseScript("pass-by-button.script"));
-    Play({Button(4)});
+// A click on the own tile in the discard turn passes the open offer and discards the tile; a
+// second click is quiet. The next turn a right press on the own tile discards too.
+TEST_F(TurnEndToEndTest, DiscardByClickThenByRightPress) {
+    StartTable(CaseScript("discard-by-click.script"));
+    Play({Seen(Button(4))});
+    ASSERT_TRUE(WaitForOwnTile(ConcealedStart));
+    ASSERT_TRUE(table_.Click(OwnSlotX(ConcealedStart), OwnSlotY));
+    ASSERT_TRUE(RecordHas("note: discarded", 60s)) << ReadBytes(folder_.File("record"));
+    ASSERT_TRUE(WaitForButtonOff(4)) << "the discard closes the claim buttons";
+    ASSERT_TRUE(table_.Click(OwnSlotX(ConcealedStart + 2), OwnSlotY));
+    EXPECT_FALSE(RecordHas("note: quiet over", 0ms)) << "the second click came after the script's quiet time";
+
+    Play({Seen(Button(4))});
+    ASSERT_TRUE(table_.Click(OwnSlotX(ConcealedStart), OwnSlotY, 3));
+    ExpectScriptPassed(120s);
+}
+
+enum class PassBy { Button, RightReleaseOnTable, RightPressOnOtherSeatsTile };
+
+struct PassCase {
+    const char* name;
+    PassBy way;
+
+    friend void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PassOnceTest : public TurnEndToEndTest, public ::testing::WithParamInterface<PassCase> {
+protected:
+    // Waits for what the way of passing clicks on, and clicks it.
+    void Pass() {
+        switch (GetParam().way) {
+            case PassBy::Button:
+                ASSERT_TRUE(table_.Click(ButtonLeft + 4 * ButtonWidth + ButtonWidth / 2.0, ButtonTop + 30));
+                break;
+            case PassBy::RightReleaseOnTable:
+                ASSERT_TRUE(WaitForBareTable(BareX, BareY, BareSize, BareSize));
+                ASSERT_TRUE(table_.Click(BareX + BareSize / 2.0, BareY + BareSize / 2.0, 3));
+                break;
+            case PassBy::RightPressOnOtherSeatsTile: {
+                // The eleventh tile of the opposite hand, standing face down.
+                const int left = OppositeX - 10 * OppositeWidth;
+                const Picture back = ResourcePicture(OppositeBackPicture);
+                ASSERT_TRUE(back);
+                ASSERT_TRUE(table_.WaitForPicture(left, OppositeY, *back, 60s)) << "the opposite hand never showed";
+                ASSERT_TRUE(table_.Press(left + OppositeWidth / 2.0, OppositeY + OppositeHeight / 2.0, 3));
+                ASSERT_TRUE(table_.Release(3));
+                break;
+            }
+        }
+    }
+};
+
+// Each way of passing passes once: doing it again where it was done sends nothing more.
+TEST_P(PassOnceTest, PassesTheOfferOnce) {
+    StartTable(CaseScript("pass-once.script"));
+    Play({Seen(Button(4))});
+    Pass();
     ASSERT_TRUE(RecordHas("note: passed", 60s)) << ReadBytes(folder_.File("record"));
-    ASSERT_TRUE(table_.Click(ButtonLeft + 4 * ButtonWidth + ButtonWidth / 2.0, ButtonTop + 30));
-    EXPECT_FALSE(RecordHas("script done", 0ms)) << "the second click came after the script's quiet time";
+    ASSERT_TRUE(WaitForButtonOff(4)) << "the pass closes the claim buttons";
+    Pass();
+    EXPECT_FALSE(RecordHas("script done", 0ms)) << "the second pass came after the script's quiet time";
     ExpectScriptPassed(60s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, PassOnceTest,
+                         ::testing::Values(PassCase{"Button", PassBy::Button},
+                                           PassCase{"RightReleaseOnTheTable", PassBy::RightReleaseOnTable},
+                                           PassCase{"RightPressOnAnotherSeatsTile", PassBy::RightPressOnOtherSeatsTile}),
+                         [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
+// Turns left alone play themselves when their short time runs out: the scripts check what goes
+// out and when.
+struct TimeOutCase {
+    const char* name;
+    const char* script;
+    std::vector<Target> targets;  // what the player does before
+
+    friend void PrintTo(const TimeOutCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TimeOutTest : public TurnEndToEndTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(TimeOutTest, PlaysTheTurnWhenItsTimeRunsOut) {
+    StartTable(CaseScript(GetParam().script));
+    Play(GetParam().targets);
+    ExpectScriptPassed(180s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, TimeOutTest,
+    ::testing::Values(TimeOutCase{"PassThenTheLastSlotsDiscard", "timeouts.script", {}},
+                      // The ting button with one candidate discards it at once.
+                      TimeOutCase{"AutoPlayWithinASecondAfterTheOwnTing", "autoplay-after-ting.script", {Button(3)}}),
+    [](const ::testing::TestParamInfo<TimeOutCase>& info) { return std::string(info.param.name); });
 
 // With the own ting shown, an offer of hu is answered at once, without a click.
 TEST_F(TurnEndToEndTest, HuAtOnceAfterTheOwnTing) {
     StartTable(CaseScript("hu-at-once.script"));
     ExpectScriptPassed(120s);
+}
+
+// Reaching the time-out limit hides the game: the lobby is told to minimise itself, and the next
+// turn runs out after a second.
+TEST_F(TurnEndToEndTest, TheTimeOutLimitMinimisesTheLobbyAndMakesTheNextTurnOneSecond) {
+    StartTable(CaseScript("timeout-limit.script"));
+    ExpectScriptPassed(180s);
+    const std::string log = ReadBytes(folder_.File("lobby.log"));
+    EXPECT_EQ(Count(log, "received 274 minimise wparam=0xf020"), 1) << log;
 }
 
 }  // namespace

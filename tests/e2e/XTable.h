@@ -136,31 +136,56 @@ public:
 
     explicit XTable(std::string display) : display_(std::move(display)) {}
 
+    // Where a window of the client lies on the screen, in screen pixels.
+    struct Geometry {
+        long id = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     // Waits until the client's main window is mapped, and takes where it lies.
     bool FindWindow(std::chrono::milliseconds limit) {
-        return WaitFor([&] {
-            const auto ids = CommandOutput(Env() + "xdotool search --onlyvisible --name '^hovk$' 2>/dev/null");
-            if (!ids) return false;
-            size_t start = 0;
-            for (size_t end; (end = ids->find('\n', start)) != std::string::npos; start = end + 1) {
-                const std::string id = ids->substr(start, end - start);
-                const auto shell = CommandOutput(Env() + "xdotool getwindowgeometry --shell " + id);
-                if (!shell) continue;
-                if (Value(*shell, "WIDTH") == WindowWidth && Value(*shell, "HEIGHT") == WindowHeight) {
-                    window_x_ = Value(*shell, "X");
-                    window_y_ = Value(*shell, "Y");
-                    return true;
-                }
-            }
-            return false;
-        }, limit, std::chrono::milliseconds(200));
+        const auto main = WaitForWindow(WindowWidth, WindowHeight, limit);
+        if (!main) return false;
+        window_id_ = main->id;
+        window_x_ = main->x;
+        window_y_ = main->y;
+        return true;
     }
+
+    // Waits until a window of the client of that size shows (every window of the client takes
+    // its caption, or the program's name when it has none); where it lies.
+    std::optional<Geometry> WaitForWindow(int width, int height, std::chrono::milliseconds limit) const {
+        std::optional<Geometry> found;
+        WaitFor([&] {
+            for (const Geometry& window : VisibleWindows())
+                if (window.width == width && window.height == height) found = window;
+            return found.has_value();
+        }, limit, std::chrono::milliseconds(200));
+        return found;
+    }
+    // Whether no window of the client of that size shows.
+    bool NoWindow(int width, int height) const { return !WaitForWindow(width, height, std::chrono::milliseconds(0)); }
+
+    // Waits until the main window has the keyboard: keys pressed before then may go nowhere.
+    bool WaitForFocus(std::chrono::milliseconds limit) const {
+        return WaitFor([&] {
+            const auto focus = CommandOutput(Env() + "xdotool getwindowfocus 2>/dev/null");
+            return focus && std::atol(focus->c_str()) == window_id_;
+        }, limit, std::chrono::milliseconds(100));
+    }
+
+    int WindowX() const { return window_x_; }
+    int WindowY() const { return window_y_; }
 
     // The screen over the design rectangle (x, y, width, height), or nothing when the
     // screenshot failed.
     std::optional<Shot> Grab(int x, int y, int width, int height) const {
+        return GrabScreen(ScreenX(x), ScreenY(y), width, height);
+    }
+    // The same over a rectangle in screen pixels.
+    std::optional<Shot> GrabScreen(int x, int y, int width, int height) const {
         char geometry[64];
-        std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", width, height, ScreenX(x), ScreenY(y));
+        std::snprintf(geometry, sizeof geometry, "%dx%d+%d+%d", width, height, x, y);
         const auto raw = CommandOutput("import -display " + display_ + " -window root -crop " + geometry +
                                        " +repage -depth 8 rgb:- 2>/dev/null");
         if (!raw || raw->size() != static_cast<size_t>(width) * height * 3) return std::nullopt;
@@ -209,15 +234,9 @@ public:
     }
 
     // A press and release of `button` (1 left, 3 right) at the design point (x, y).
-    bool Click(double x, double y, int button = 1) const {
-        return Run("xdotool mousemove --sync " + std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y)) +
-                   " click " + std::to_string(button));
-    }
-    // Only the press, or only the release, of `button` where the pointer is now.
-    bool Press(double x, double y, int button) const {
-        return Run("xdotool mousemove --sync " + std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y)) +
-                   " mousedown " + std::to_string(button));
-    }
+    bool Click(double x, double y, int button = 1) const { return Run(MoveTo(x, y) + " click " + std::to_string(button)); }
+    // Only the press at (x, y), or only the release where the pointer is now, of `button`.
+    bool Press(double x, double y, int button) const { return Run(MoveTo(x, y) + " mousedown " + std::to_string(button)); }
     bool Release(int button) const { return Run("xdotool mouseup " + std::to_string(button)); }
     // Text typed into the control that has the focus; letters and digits only.
     bool Type(const std::string& text) const { return Run("xdotool type --delay 20 " + text); }
@@ -226,6 +245,27 @@ public:
 
 private:
     std::string Env() const { return "DISPLAY=" + display_ + " "; }
+    // A move that waits until the pointer is there. xdotool waits many seconds on a move to
+    // where the pointer already is, so it steps a pixel aside first.
+    std::string MoveTo(double x, double y) const {
+        const std::string to = std::to_string(ScreenX(x)) + " " + std::to_string(ScreenY(y));
+        return "xdotool mousemove " + std::to_string(ScreenX(x) + 1) + " " + std::to_string(ScreenY(y)) +
+               " mousemove --sync " + to;
+    }
+    std::vector<Geometry> VisibleWindows() const {
+        std::vector<Geometry> windows;
+        const auto ids = CommandOutput(Env() + "xdotool search --onlyvisible --name '^hovk$' 2>/dev/null");
+        if (!ids) return windows;
+        size_t start = 0;
+        for (size_t end; (end = ids->find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string id = ids->substr(start, end - start);
+            const auto shell = CommandOutput(Env() + "xdotool getwindowgeometry --shell " + id);
+            if (!shell) continue;
+            windows.push_back({std::atol(id.c_str()), Value(*shell, "X"), Value(*shell, "Y"), Value(*shell, "WIDTH"),
+                               Value(*shell, "HEIGHT")});
+        }
+        return windows;
+    }
     bool Run(const std::string& command) const { return CommandOutput(Env() + command + " 2>&1").has_value(); }
     int ScreenX(double x) const { return window_x_ + TableLeft + static_cast<int>(std::lround(x)); }
     int ScreenY(double y) const { return window_y_ + TableTop + static_cast<int>(std::lround(y)); }
@@ -235,6 +275,7 @@ private:
     }
 
     std::string display_;
+    long window_id_ = 0;
     int window_x_ = 0, window_y_ = 0;
 };
 

@@ -126,17 +126,84 @@ TEST_F(TimeOutTest, TheCountdownPlaysTheTurnAndLaterPressesAreRefused) {
     EXPECT_EQ(OwnCodes(), Thirteen);
 }
 
-TEST_F(TimeOutTest, ADiscardByClickStopsTheCountdown) {
-    LayHand(Fourteen);
-    OpenOffer(true);
-    CountdownAtOne();
-    PressOn(Tile(OwnImage(0)));
-    ExpectSent({"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p3=0x4081"});
+// A discard by click stops the countdown and gives it back the full turn time, also once the
+// own ready hand has seen the bao tile, where the passes leave it at 0 for the time-out play.
+TEST_F(TimeOutTest, ADiscardByClickStopsTheCountdownAtTheFullTurnTime) {
+    for (const bool bao : {false, true}) {
+        SCOPED_TRACE(bao ? "the bao tile shown" : "no bao tile");
+        Prepare(FullScale);
+        LayHand(Fourteen);
+        OpenOffer(true);
+        state().BaoRevealedToOwn = bao ? True : False;
+        CountdownAtOne();
+        PressOn(Tile(OwnImage(0)));
+        ExpectSent({"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p3=0x4081"});
+        EXPECT_EQ(state().CountdownSeconds, 10);
 
-    Advance(3100);
+        Advance(3100);
 
-    ExpectSent({});
-    EXPECT_EQ(state().TurnInputState, TurnInput::OwnAction);
+        ExpectSent({});
+        EXPECT_EQ(state().TurnInputState, TurnInput::OwnAction);
+        EXPECT_EQ(state().CountdownSeconds, 10);
+        EXPECT_FALSE(state().TurnCountdownOn);
+    }
+}
+
+// A ting chooser left open to the time-out takes its first image in place of the time-out play:
+// the ting button opened it on the offer's countdown, the chooser's half of it runs out, and
+// what goes out is that image's claim, byte for byte, and nothing of the fixed rule.
+TEST_F(TimeOutTest, ATingChooserOpenAtTheTimeOutTakesItsFirstImage) {
+    struct Case {
+        const char* name;
+        std::vector<TileCode> hand;
+        std::string offer;  // after "cmd=6 seat=2"
+        std::vector<std::string> sent;
+        std::vector<TileCode> left;  // the concealed run afterwards
+    };
+    const std::vector<TileCode> chi_hand = {0x81, 0x82, 0x83, 0x45, 0x46, 0x47, 0x22, 0x23, 0x25, 0x26, 0x11, 0x11, 0x11};
+    const Case cases[] = {
+        {"ting by discard: the pass the offer still wants, then the first candidate declaring ting", Fourteen,
+         "p0=0x81 p3=1 @16=02 @17=\"13 85\" @100=0a",
+         {"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p1=1 p3=0x4013"},
+         {0x81, 0x82, 0x83, 0x85, 0x45, 0x46, 0x47, 0x22, 0x22, 0x25, 0x26, 0x27, 0x11}},
+        {"ting by discard: a candidate without a tile has no image, so the first image is the next", Fourteen,
+         "p0=0x81 p3=1 @16=03 @17=\"19 85 13\" @100=0a",
+         {"cmd=7 seat=2 p0=1", "cmd=2 seat=2 p1=1 p3=0x4085"},
+         {0x81, 0x82, 0x83, 0x45, 0x46, 0x47, 0x22, 0x22, 0x25, 0x26, 0x27, 0x11, 0x13}},
+        {"chi-ting: the first pair in the order offered, and no pass or discard after it", chi_hand,
+         "p0=0x85 p3=2 @16=06 @17=\"23 22 23 25 25 26\" @100=0a",
+         {"cmd=7 seat=2 p0=65 p1=0x2023 p2=0x2022 p3=0x2024"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewTurn();
+        LayHand(c.hand);
+        state().LastDiscardCode = 0x24;
+        state().MiddleTileImage = 100;
+        main().TimerBong.OnTimer = [this] { MainForm::TimerBong_Timer(client_); };
+        main().TimerBong.SetInterval(50);
+        main().TimerBong.SetEnabled(true);
+        Offer(c.offer);
+        ClickOn(main().Operation[3]);
+        ASSERT_GT(state().TingChooserKind, TingChooser::None);
+        ASSERT_TRUE(main().Chi[0].Visible());
+        ASSERT_EQ(state().CountdownSeconds, 5);
+
+        Advance(4900);
+        ExpectSent({});
+        Advance(1200);
+
+        ExpectSent(c.sent);
+        EXPECT_EQ(state().TingChooserKind, TingChooser::None);
+        for (int i = 0; i < 10; ++i) EXPECT_FALSE(main().Chi[i].Visible()) << i;
+        EXPECT_FALSE(state().TurnCountdownOn);
+        if (!c.left.empty()) {
+            EXPECT_EQ(OwnCodes(), c.left);
+        }
+        // Nothing more follows: the countdown is over.
+        Advance(3000);
+        ExpectSent({});
+    }
 }
 
 }  // namespace
