@@ -48,22 +48,12 @@ void DiscardFromHand(Client& client, int16_t image, int16_t slot) {
     HideClaimButtons(client);
     DisableClaimButtons(client);
 
-    SeatHand& own = state.SeatHands[0];
+    const SeatHand& own = state.SeatHands[0];
     const TileCode code = own.Slots[slot].TileCode;
     ShowOwnDiscard(client, image, code);
     SendDiscard(client, code);
     state.BarredDiscardsOn = False;
-
-    SetOwnStandingCell(state);
-    const int last = own.ConcealedStart + own.ConcealedCount - 1;
-    // The old last slot keeps its entry; the count below leaves it outside the run.
-    for (int j = slot; j < last; ++j) {
-        own.Slots[j] = own.Slots[j + 1];
-        Image& moved = main.MJ_Image[own.Slots[j].TileImage];
-        moved.Move(static_cast<float>(own.HandX + j * state.SeatTileWidth[0]), own.HandY);
-    }
-    SortAndDrawHand(client, 0, To16(own.ConcealedCount - 1));
-    own.ConcealedCount = To16(own.ConcealedCount - 1);
+    CloseOwnHandGap(client, slot);
     // A confirmed claim disabled the barred tiles' images; the bar ends with this discard.
     for (int j = own.ConcealedStart; j < own.ConcealedStart + own.ConcealedCount; ++j)
         main.MJ_Image[own.Slots[j].TileImage].SetEnabled(true);
@@ -75,12 +65,29 @@ void DiscardFromHand(Client& client, int16_t image, int16_t slot) {
 
 bool InOwnDiscardTurn(const GameState& state) { return OwnDiscardDue(state) || state.OwnDiscardTurn; }
 
-void SendDiscard(Client& client, TileCode code) {
+void SendDiscard(Client& client, TileCode code, bool declares_ting) {
     CommandRecord record;
     record.Command = CmdDiscard;
     record.SeatBit = client.state.SeatHands[0].SeatBit;
+    record.Params[1] = declares_ting ? 1 : 0;
     record.Params[3] = static_cast<int16_t>((code & 0x0FFF) | TileFlagDiscard);
     SendCommand(client, record);
+}
+
+void CloseOwnHandGap(Client& client, int slot) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    SeatHand& own = state.SeatHands[0];
+    SetOwnStandingCell(state);
+    const int last = own.ConcealedStart + own.ConcealedCount - 1;
+    // The old last slot keeps its entry; the count below leaves it outside the run.
+    for (int j = slot; j < last; ++j) {
+        own.Slots[j] = own.Slots[j + 1];
+        Image& moved = main.MJ_Image[own.Slots[j].TileImage];
+        moved.Move(static_cast<float>(own.HandX + j * state.SeatTileWidth[0]), own.HandY);
+    }
+    SortAndDrawHand(client, 0, To16(own.ConcealedCount - 1));
+    own.ConcealedCount = To16(own.ConcealedCount - 1);
 }
 
 void ShowOwnDiscard(Client& client, int16_t image, TileCode code) {

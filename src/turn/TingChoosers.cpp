@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Commands.h"
-#include "core/Rings.h"
 #include "hands/SortHand.h"
-#include "hands/TileCells.h"
 #include "turn/Claims.h"
 #include "turn/OwnTiles.h"
+#include "turn/TileInput.h"
 #include "turn/TurnShared.h"
 
 namespace hovk {
@@ -146,8 +144,7 @@ int16_t TingChoiceCode(const GameState& state, int index) {
 
 void DiscardForTing(Client& client, int16_t code) {
     GameState& state = client.state;
-    MainWindow& main = client.Main();
-    SeatHand& hand = state.SeatHands[0];
+    const SeatHand& hand = state.SeatHands[0];
     // Without a tile of that code there is nothing to discard: the turn is left as it stands,
     // and no pass goes out either.
     const int slot = FindConcealed(hand, code);
@@ -162,35 +159,11 @@ void DiscardForTing(Client& client, int16_t code) {
     HideTurnCountdown(client);
     PassOnce(client);
 
+    // As a discard by click, but declaring ting, and the bars stay as they are.
     const TileSlot discarded = hand.Slots[slot];
-    SetCell(state, 0, LyingCells[0]);
-    PaintTile(client, discarded.TileImage, TilePictureIndex(ViewOwnLying, discarded.TileCode));
-    CommandRecord discard;
-    discard.Command = CmdDiscard;
-    discard.SeatBit = hand.SeatBit;
-    discard.Params[1] = 1;  // this discard declares ting
-    discard.Params[3] = static_cast<int16_t>((discarded.TileCode & 0xFFF) | TileFlagDiscard);
-    SendCommand(client, discard);
-    state.OwnDiscardTurn = False;
-    state.DiscardImage = discarded.TileImage;
-    state.LastDiscarder = 0;
-
-    // Centred on the table from the size it stood at in the hand, then lying.
-    Image& image = main.MJ_Image[discarded.TileImage];
-    const float left = (main.Pic1.Width() / TwipsPerPixel - image.Width()) / 2;
-    const float top = (main.Pic1.Height() / TwipsPerPixel - image.Height()) / 2;
-    image.Move(left, top, state.SeatTileWidth[0], state.SeatTileHeight[0]);
-    image.ZOrder(1);
-
-    SetOwnStandingCell(state);
-    const int last = hand.ConcealedStart + hand.ConcealedCount - 1;
-    for (int j = slot; j < last; ++j) {
-        hand.Slots[j] = hand.Slots[j + 1];
-        Image& moved = main.MJ_Image[hand.Slots[j].TileImage];
-        moved.Move(static_cast<float>(hand.HandX + j * state.SeatTileWidth[0]), hand.HandY, moved.Width(), moved.Height());
-    }
-    SortAndDrawHand(client, 0, static_cast<int16_t>(hand.ConcealedCount - 1));
-    hand.ConcealedCount = To16(hand.ConcealedCount - 1);
+    ShowOwnDiscard(client, discarded.TileImage, discarded.TileCode);
+    SendDiscard(client, discarded.TileCode, true);
+    CloseOwnHandGap(client, slot);
 }
 
 }  // namespace hovk

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "connection/Heartbeat.h"
-#include "turn/TileInputTestSupport.h"
+#include "turn/TurnTestSupport.h"
 
 namespace hovk::test {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "core/Commands.h"
 #include "support/Messages.h"
-#include "turn/ClaimTestSupport.h"
+#include "turn/TurnTestSupport.h"
 #include "turn/Claims.h"
 
 namespace hovk::test {
@@ -44,7 +44,7 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
         NewOffer();
         state().SpecialTile = c.special;
         state().ChiOptions.fill(-1);
-        OwnHand(c.hand);
+        LayHand(c.hand);
         DiscardInMiddle(c.discard);
 
         OfferChiChoices(client_, c.discard);
@@ -60,8 +60,8 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0][WireOffset::Command], CmdClaim);
             EXPECT_EQ(ParamOnWire(sent[0], 0), OpChi);
-            EXPECT_EQ(ParamOnWire(sent[0], 1), TileFlagMeld | ConcealedCodes()[static_cast<size_t>(c.pairs[0].first)]);
-            EXPECT_EQ(ParamOnWire(sent[0], 2), TileFlagMeld | ConcealedCodes()[static_cast<size_t>(c.pairs[0].second)]);
+            EXPECT_EQ(ParamOnWire(sent[0], 1), TileFlagMeld | OwnCodes()[static_cast<size_t>(c.pairs[0].first)]);
+            EXPECT_EQ(ParamOnWire(sent[0], 2), TileFlagMeld | OwnCodes()[static_cast<size_t>(c.pairs[0].second)]);
             EXPECT_EQ(ParamOnWire(sent[0], 3), TileFlagMeld | c.discard);
             EXPECT_TRUE(ShownChiImages().empty());
             EXPECT_FALSE(main().Operation[0].Visible());
@@ -81,7 +81,7 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
             EXPECT_EQ(ShownChiImages(), images);
             for (int i : images) {
                 const int position = i % 2 == 0 ? c.pairs[static_cast<size_t>(i / 2)].first : c.pairs[static_cast<size_t>(i / 2)].second;
-                EXPECT_EQ(ChooserPictureIndex(i), TilePictureIndex(ViewOwnStanding, ConcealedCodes()[static_cast<size_t>(position)])) << "image " << i;
+                EXPECT_EQ(ChooserPictureIndex(i), TilePictureIndex(ViewOwnStanding, OwnCodes()[static_cast<size_t>(position)])) << "image " << i;
                 EXPECT_TRUE(main().Chi[i].Enabled());
             }
             EXPECT_EQ(VisibleButtons(), std::vector<int>{0});
@@ -93,7 +93,7 @@ TEST_F(ChiClaimTest, TheDiscardTakesEachPairOfItsSuitThatMakesARun) {
 
 TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNextMeldSlots) {
     NewOffer();
-    OwnHand({0x81, 0x23, 0x24, 0x29});
+    LayHand({0x81, 0x23, 0x24, 0x29});
     DiscardInMiddle(0x25);
     state().ClaimExtra = 2;  // left over from a claim that never went out
     main().Number.SetVisible(true);
@@ -110,7 +110,7 @@ TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNe
     EXPECT_EQ(own.Slots[2], (TileSlot{SlotChi, 0x24, 42}));
     EXPECT_EQ(own.Slots[3], (TileSlot{SlotChi, 0x25, 100}));
     EXPECT_EQ(state().DiscardImage, 100);
-    EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x81, 0x23, 0x24, 0x29}));
+    EXPECT_EQ(OwnCodes(), (std::vector<TileCode>{0x81, 0x23, 0x24, 0x29}));
     EXPECT_EQ(own.MeldEnd, 3);
     EXPECT_TRUE(state().ClaimAnswered);
     EXPECT_FALSE(main().Number.Visible());
@@ -119,7 +119,7 @@ TEST_F(ChiClaimTest, TheClaimCarriesTheTwoTilesAndTheDiscardAndLaysThemIntoTheNe
 
 TEST_F(ChiClaimTest, AChiTingNamesTheTilesInTheOrderChosenWhileTheOptionsKeepTheLowerSlotFirst) {
     NewOffer();
-    OwnHand({0x23, 0x24, 0x26});
+    LayHand({0x23, 0x24, 0x26});
     DiscardInMiddle(0x25);
     state().TingMode = 2;
     state().TingChosen = True;
@@ -153,7 +153,7 @@ TEST_F(ChiClaimTest, AChiOnAnOpenHandBarsTheClaimedTileAndTheTileThatWouldRemake
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand(c.pair);
+        LayHand(c.pair);
         DiscardInMiddle(c.discard);
         state().OwnHandOpen = c.open ? True : False;
         // What an earlier claim barred goes: the new claim sets its own.
@@ -200,7 +200,7 @@ protected:
 
 TEST_P(ChooserGeometryTest, ChiPairsStandInRowsAboveTheChiButtonFromThePengButtonsLeft) {
     NewOffer(GetParam().scale);
-    OwnHand({0x23, 0x24, 0x26, 0x27});
+    LayHand({0x23, 0x24, 0x26, 0x27});
     DiscardInMiddle(0x25);
 
     OfferChiChoices(client_, 0x25);
@@ -210,10 +210,10 @@ TEST_P(ChooserGeometryTest, ChiPairsStandInRowsAboveTheChiButtonFromThePengButto
 
 TEST_P(ChooserGeometryTest, ChiTingPairsStandAsChiPairs) {
     NewOffer(GetParam().scale);
-    OwnHand({0x23, 0x24, 0x26, 0x27});
+    LayHand({0x23, 0x24, 0x26, 0x27});
     DiscardInMiddle(0x25);
     state().TingCandidates[0] = 4;
-    for (int i = 1; i <= 4; ++i) state().TingCandidates[i] = ConcealedCodes()[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= 4; ++i) state().TingCandidates[i] = OwnCodes()[static_cast<size_t>(i - 1)];
 
     OfferChiTingChoices(client_);
 
@@ -222,9 +222,9 @@ TEST_P(ChooserGeometryTest, ChiTingPairsStandAsChiPairs) {
 
 TEST_P(ChooserGeometryTest, TingDiscardsStandInRowsOfTwoFromThePassButtonsLeft) {
     NewOffer(GetParam().scale);
-    OwnHand({0x23, 0x24, 0x26, 0x27, 0x11});
+    LayHand({0x23, 0x24, 0x26, 0x27, 0x11});
     state().TingCandidates[0] = 5;
-    for (int i = 1; i <= 5; ++i) state().TingCandidates[i] = ConcealedCodes()[static_cast<size_t>(i - 1)];
+    for (int i = 1; i <= 5; ++i) state().TingCandidates[i] = OwnCodes()[static_cast<size_t>(i - 1)];
 
     OfferTingDiscards(client_);
 

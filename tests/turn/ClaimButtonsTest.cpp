@@ -11,9 +11,6 @@
 namespace hovk::test {
 namespace {
 
-// Thirteen tiles, sorted; 0x22 twice for a peng, no four alike.
-const std::vector<TileCode> Thirteen = {0x81, 0x82, 0x83, 0x45, 0x46, 0x47, 0x22, 0x22, 0x25, 0x26, 0x27, 0x11, 0x13};
-
 using ClaimButtonsTest = TurnTest;
 
 TEST_F(ClaimButtonsTest, AButtonActsOnlyWhileItIsOfferedTheOfferIsOpenAndTheLoginStands) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "turn/TileInputTestSupport.h"
+#include "turn/TurnTestSupport.h"
 
 namespace hovk::test {
 namespace {

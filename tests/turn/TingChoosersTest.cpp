@@ -8,7 +8,7 @@
 
 #include "core/Commands.h"
 #include "support/Messages.h"
-#include "turn/ClaimTestSupport.h"
+#include "turn/TurnTestSupport.h"
 #include "turn/Claims.h"
 
 namespace hovk::test {
@@ -51,7 +51,7 @@ TEST_F(TingChoosersTest, EachTingChooserImageDiscardsTheTileItShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand({0x87, 0x23, 0x24, 0x45});  // sorted: 0x87, 0x45, 0x23, 0x24
+        LayHand({0x87, 0x23, 0x24, 0x45});  // sorted: 0x87, 0x45, 0x23, 0x24
         Candidates(c.candidates);
         state().TingChooserCodes.fill(0x19);
 
@@ -96,7 +96,7 @@ TEST_F(TingChoosersTest, OneTingCandidateWithATileIsDiscardedAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand({0x87, 0x23, 0x24, 0x45});
+        LayHand({0x87, 0x23, 0x24, 0x45});
         Candidates(c.candidates);
         state().ClaimAnswered = c.answered ? True : False;
 
@@ -105,13 +105,13 @@ TEST_F(TingChoosersTest, OneTingCandidateWithATileIsDiscardedAtOnce) {
         EXPECT_EQ(TakeSent(), c.sent);
         EXPECT_TRUE(ShownChiImages().empty());
         EXPECT_EQ(state().TingChooserKind, TingChooser::None);
-        EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x45, 0x23, 0x24}));
+        EXPECT_EQ(OwnCodes(), (std::vector<TileCode>{0x45, 0x23, 0x24}));
     }
 }
 
 TEST_F(TingChoosersTest, TingCandidatesWithoutAnyTileSendNothingAndLeaveTheTimeOutToAnswer) {
     NewOffer();
-    OwnHand({0x87, 0x23});
+    LayHand({0x87, 0x23});
     Candidates({0x11, 0x12});
 
     OfferTingDiscards(client_);
@@ -119,14 +119,14 @@ TEST_F(TingChoosersTest, TingCandidatesWithoutAnyTileSendNothingAndLeaveTheTimeO
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_TRUE(ShownChiImages().empty());
     EXPECT_EQ(state().TingChooserKind, TingChooser::None);
-    EXPECT_EQ(ConcealedCodes().size(), 2u);
+    EXPECT_EQ(OwnCodes().size(), 2u);
     ExpectChooserCountdown();
 }
 
 TEST_F(TingChoosersTest, MoreTingTilesThanChooserImagesOfferTheFirstTen) {
     NewOffer();
     const std::vector<TileCode> hand = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47};
-    OwnHand(hand);
+    LayHand(hand);
     Candidates(std::vector<int16_t>(hand.begin(), hand.end()));
 
     OfferTingDiscards(client_);
@@ -138,7 +138,7 @@ TEST_F(TingChoosersTest, MoreTingTilesThanChooserImagesOfferTheFirstTen) {
 
 TEST_F(TingChoosersTest, TheTingDiscardSendsTheTileAndLaysItInTheMiddle) {
     NewOffer();
-    OwnHand({0x81, 0x87, 0x23, 0x24, 0x45});
+    LayHand({0x81, 0x87, 0x23, 0x24, 0x45});
     state().ClaimAnswered = True;
     state().OwnDiscardTurn = True;
     state().TurnCountdownOn = true;
@@ -164,7 +164,7 @@ TEST_F(TingChoosersTest, TheTingDiscardSendsTheTileAndLaysItInTheMiddle) {
     EXPECT_EQ(state().DiscardImage, 41);
     EXPECT_EQ(state().LastDiscarder, 0);
     // The run closes the gap, one shorter and sorted; the tiles behind the gap move up a cell.
-    EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x81, 0x45, 0x23, 0x24}));
+    EXPECT_EQ(OwnCodes(), (std::vector<TileCode>{0x81, 0x45, 0x23, 0x24}));
     const SeatHand& own = state().SeatHands[0];
     for (int slot = 5; slot <= 7; ++slot) {
         SCOPED_TRACE(slot);
@@ -195,7 +195,7 @@ TEST_F(TingChoosersTest, ATingDiscardWithoutItsTileOrLoginChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand({0x81, 0x87, 0x23});
+        LayHand({0x81, 0x87, 0x23});
         state().LoggedIn = c.logged_in ? True : False;
         state().TurnInputState = TurnInput::ClaimAnswered;
         state().OwnDiscardTurn = True;
@@ -204,7 +204,7 @@ TEST_F(TingChoosersTest, ATingDiscardWithoutItsTileOrLoginChangesNothing) {
         DiscardForTing(client_, c.code);
 
         EXPECT_TRUE(TakeSent().empty());
-        EXPECT_EQ(ConcealedCodes(), (std::vector<TileCode>{0x81, 0x87, 0x23}));
+        EXPECT_EQ(OwnCodes(), (std::vector<TileCode>{0x81, 0x87, 0x23}));
         EXPECT_EQ(state().TurnInputState, TurnInput::ClaimAnswered);
         EXPECT_TRUE(state().OwnDiscardTurn);
         EXPECT_TRUE(state().TurnCountdownOn);
@@ -230,7 +230,7 @@ TEST_F(TingChoosersTest, AChiTingTakesAPairOnlyWhenBothItsTilesAreFound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand(c.hand);
+        LayHand(c.hand);
         DiscardInMiddle(0x25);
         Candidates(c.candidates);
         state().TingMode = 2;
@@ -270,7 +270,7 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NewOffer();
-        OwnHand({0x23, 0x24, 0x26, 0x27});
+        LayHand({0x23, 0x24, 0x26, 0x27});
         DiscardInMiddle(0x25);
         Candidates(c.candidates);
         state().TingMode = 2;
@@ -287,7 +287,7 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
 
 TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
     NewOffer();
-    OwnHand({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
+    LayHand({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
     DiscardInMiddle(0x87);
     Candidates({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
     state().TingMode = 2;
@@ -302,7 +302,7 @@ TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
 
 TEST_F(TingChoosersTest, ChiTingCandidatesWithoutAWholePairSendNothingAndLeaveTheTimeOutToAnswer) {
     NewOffer();
-    OwnHand({0x23, 0x24});
+    LayHand({0x23, 0x24});
     DiscardInMiddle(0x25);
     Candidates({0x23, 0x11});
     state().TingMode = 2;
