@@ -44,13 +44,13 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
         case CmdBoxInfo: OnBoxInfo(client, message); break;
+        case CmdPlayerInfo: OnPlayerInfo(client, message); break;
 
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
 
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
         case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;
         case CmdExitNotice: OnExitNotice(client, message); return Disposition::HandlerToCome;
         case CmdPlayerReady: OnPlayerReady(client, message); return Disposition::HandlerToCome;
