@@ -12,6 +12,7 @@
 #include "media/PictureResources.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
+#include "shell/SeatChangeScreen.h"
 #include "shell/ShellServices.h"
 #include "table/SetupAnimations.h"
 #include "table/TableReset.h"
@@ -77,13 +78,12 @@ void PassPlayerToPlugin(Client& client, int position, uint8_t seat_bit, int16_t 
 }
 
 // The seat-change screen goes once players are being seated.
-void HideSeatChangeScreen(Client& client) {
+void ClearSeatChangeScreen(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     if (main.TimerShuffle.Enabled() || main.LblShuffle.Visible() || state.WaitingScreenOn) {
         main.TimerShuffle.SetEnabled(false);
-        main.LblShuffle.SetVisible(false);
-        main.ImgShuffle.SetVisible(false);
+        HideSeatChangeScreen(client);
         state.WaitingScreenOn = False;
         state.SeatChangeScreenOn = False;
     }
@@ -269,7 +269,7 @@ void OnPlayerInfo(Client& client, ReceivedMessage& message) {
     header.SeatBit &= 0x0F;
     state.LeaveOnStart = False;
     if (state.SpectatorMode && !StoreWatchedProfile(client, message)) return;
-    HideSeatChangeScreen(client);
+    ClearSeatChangeScreen(client);
     const std::string seat_name = SingleByteText(message.Bytes(), SeatNameOffset, SeatNameWidth);
     if (state.SeatNamesComplete) ++state.SeatMessageCount;
 
