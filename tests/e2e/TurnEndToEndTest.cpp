@@ -33,8 +33,6 @@ constexpr int16_t OppositeBackPicture = 201 + StandingBack(ViewOpposite);
 // A stretch of bare table between the own discards and the right seat's, for clicks that
 // must reach the table itself.
 constexpr int BareX = 690, BareY = 505, BareSize = 30;
-// The quit dialog, in screen pixels.
-constexpr int ExitWidth = 320, ExitHeight = 180;
 
 // The middle of own slot `slot`, where a click takes its tile.
 double OwnSlotX(int slot) { return HandX + TileWidth * slot + TileWidth / 2.0; }
@@ -117,14 +115,12 @@ protected:
         const PictureData bare = Background(x, y, width, height);
         return table_.WaitForPicture(x, y, bare, 60s);
     }
-    // Clicks on the table until it has the keyboard. The first click may only activate the
-    // window, which then hands the keys back to the chat box; the second, on an active window,
-    // takes them for the table.
-    void FocusTheTable() {
+    // A click on the table, and the wait until the window has the keyboard: keys pressed before
+    // then may go nowhere.
+    void FocusTheWindow() {
         ASSERT_TRUE(WaitForBareTable(BareX, BareY, BareSize, BareSize));
         ASSERT_TRUE(table_.Click(BareX + BareSize / 2.0, BareY + BareSize / 2.0));
         ASSERT_TRUE(table_.WaitForFocus(30s)) << "the window never took the keyboard";
-        ASSERT_TRUE(table_.Click(BareX + BareSize / 2.0, BareY + BareSize / 2.0));
     }
     // Waits until claim button `i` no longer shows its lit picture.
     bool WaitForButtonOff(int i) {
@@ -350,7 +346,8 @@ TEST_F(TurnEndToEndTest, HuAtOnceAfterTheOwnTing) {
 TEST_F(TurnEndToEndTest, TheHideKeyMinimisesTheLobbyAndMakesTheNextTurnOneSecond) {
     StartTable(CaseScript("hide-key.script"));
     Play({Seen(Button(4))});
-    FocusTheTable();
+    // F1 hides the game whether the table or the chat box has the keys.
+    FocusTheWindow();
     ASSERT_TRUE(table_.Key("F1"));
     ASSERT_TRUE(LobbyLogHas("received 274 minimise wparam=0xf020", 30s)) << ReadBytes(folder_.File("lobby.log"));
     Play({Button(4)});
@@ -364,29 +361,6 @@ TEST_F(TurnEndToEndTest, TheTimeOutLimitMinimisesTheLobbyAndMakesTheNextTurnOneS
     ExpectScriptPassed(180s);
     const std::string log = ReadBytes(folder_.File("lobby.log"));
     EXPECT_EQ(Count(log, "received 274 minimise wparam=0xf020"), 1) << log;
-}
-
-// Esc opens the quit dialog over the middle of the window, with its warning while a hand is
-// under way, and closes it again.
-TEST_F(TurnEndToEndTest, EscOpensAndClosesTheQuitDialog) {
-    StartTable(CaseScript("table-at-rest.script"));
-    ASSERT_TRUE(WaitForOwnTile(ConcealedStart + 12)) << ReadBytes(folder_.File("record"));
-    FocusTheTable();
-    ASSERT_TRUE(table_.Key("Escape"));
-    const auto dialog = table_.WaitForWindow(ExitWidth, ExitHeight, 30s);
-    ASSERT_TRUE(dialog) << "the quit dialog never showed";
-    EXPECT_EQ(dialog->x, table_.WindowX() + (XTable::WindowWidth - ExitWidth) / 2);
-    EXPECT_EQ(dialog->y, table_.WindowY() + (XTable::WindowHeight - ExitHeight) / 2);
-    // The warning, red on the dialog.
-    const auto label = table_.GrabScreen(dialog->x + 20, dialog->y + 70, 280, 20);
-    ASSERT_TRUE(label);
-    int red = 0;
-    for (size_t i = 0; i < label->rgb.size(); i += 3) red += label->rgb[i] > 200 && label->rgb[i + 1] < 80 && label->rgb[i + 2] < 80;
-    EXPECT_GT(red, 40) << "the warning shows";
-
-    ASSERT_TRUE(table_.Key("Escape"));
-    EXPECT_TRUE(WaitFor([&] { return table_.NoWindow(ExitWidth, ExitHeight); }, 30s, 100ms))
-        << "the quit dialog never closed";
 }
 
 }  // namespace

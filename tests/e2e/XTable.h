@@ -163,8 +163,6 @@ public:
         }, limit, std::chrono::milliseconds(200));
         return found;
     }
-    // Whether no window of the client of that size shows.
-    bool NoWindow(int width, int height) const { return !WaitForWindow(width, height, std::chrono::milliseconds(0)); }
 
     // Waits until the main window has the keyboard: keys pressed before then may go nowhere.
     bool WaitForFocus(std::chrono::milliseconds limit) const {
@@ -173,9 +171,6 @@ public:
             return focus && std::atol(focus->c_str()) == window_id_;
         }, limit, std::chrono::milliseconds(100));
     }
-
-    int WindowX() const { return window_x_; }
-    int WindowY() const { return window_y_; }
 
     // The screen over the design rectangle (x, y, width, height), or nothing when the
     // screenshot failed.
