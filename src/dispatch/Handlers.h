@@ -12,6 +12,12 @@ void OnTableState(Client& client, ReceivedMessage& message);
 void OnLogin(Client& client, ReceivedMessage& message);
 void OnReloginResult(Client& client, ReceivedMessage& message);
 
+// The people at the table: a player leaving (which may end the client), the server's exit
+// notice, a player ready for the next hand.
+void OnPlayerLeft(Client& client, ReceivedMessage& message);
+void OnExitNotice(Client& client, ReceivedMessage& message);
+void OnPlayerReady(Client& client, ReceivedMessage& message);
+
 // The hand as the server plays it.
 void OnDeal(Client& client, ReceivedMessage& message);
 void OnDrawTile(Client& client, ReceivedMessage& message);
@@ -30,9 +36,6 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
 void OnPlayerInfo(Client& client, ReceivedMessage& message);
-void OnPlayerLeft(Client& client, ReceivedMessage& message);
-void OnExitNotice(Client& client, ReceivedMessage& message);
-void OnPlayerReady(Client& client, ReceivedMessage& message);
 void OnWatchHand(Client& client, ReceivedMessage& message);
 void OnWatchTable(Client& client, ReceivedMessage& message);
 void OnOwnCoins(Client& client, ReceivedMessage& message);
