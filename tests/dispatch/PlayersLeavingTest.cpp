@@ -328,7 +328,9 @@ TEST_F(PlayersLeavingTest, ANoticeIsShownWholeAndThePlayerLeavesTheTable) {
 
 // The leave message goes out byte for byte after the two seconds, and nothing after it: the
 // keep-alive has stopped and the socket stays open for the dialog to decide.
-TEST_F(PlayersLeavingTest, AfterANoticeTheServerGetsTheLeaveMessageAndThenSilence) {
+class NoticeOverTheWireTest : public test::ClientTest {};
+
+TEST_F(NoticeOverTheWireTest, AfterANoticeTheServerGetsTheLeaveMessageAndThenSilence) {
     LoopbackPeer server;
     LogIn(server);
     DecodeAndDispatch("cmd=18 p3=1 stamp=0x1234");
