@@ -9,7 +9,5 @@ void OnScoreDetail(Client&, ReceivedMessage&) {}
 void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnWatchHand(Client&, ReceivedMessage&) {}
 void OnWatchTable(Client&, ReceivedMessage&) {}
-void OnOwnCoins(Client&, ReceivedMessage&) {}
-void OnPlayerCoins(Client&, ReceivedMessage&) {}
 
 }  // namespace hovk

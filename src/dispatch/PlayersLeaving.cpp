@@ -1,12 +1,12 @@
 // The people at the table: a player leaving, the server's exit notice, a player ready.
 #include <optional>
 
-#include "connection/Leaving.h"
 #include "core/SharedRoutines.h"
 #include "dispatch/Handlers.h"
 #include "dispatch/TableNotices.h"
 #include "platform/Errors.h"
-#include "shell/ShellServices.h"
+#include "shell/Leaving.h"
+#include "shell/SeatChangeScreen.h"
 
 namespace hovk {
 
@@ -57,10 +57,10 @@ void VacateSeatsOf(Client& client, const std::string& name) {
         if (state.SeatHands[position].AccountName != name) continue;
         state.TableResetDone = False;
         --state.PlayerCount;
-        main.Sysmsg(0).Clear();
-        main.Sysmsg(0).AddItem(state.PlayerProfiles[position].DisplayName + "退出了游戏 " + TickerTime(client));
+        const std::string display_name = state.PlayerProfiles[position].DisplayName;
+        ClearSeatPanel(client, position);
+        main.Sysmsg(0).AddItem(display_name + "退出了游戏 " + TimeOfDay(client));
         main.Sysmsg(1).Clear();
-        VacateSeatPanel(client, position);
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->ClearUser(static_cast<int16_t>(position));
     }
 }
@@ -75,6 +75,8 @@ void OnPlayerLeft(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     HideSeatChangeScreen(client);
+    state.WaitingScreenOn = False;
+    state.SeatChangeScreenOn = False;
     const std::optional<std::string> name = DepartedName(message);
     if (name && *name == state.SeatHands[0].AccountName) EndProgram("the server says this player left the table");
     if (name) VacateSeatsOf(client, *name);
@@ -99,10 +101,7 @@ void OnPlayerLeft(Client& client, ReceivedMessage& message) {
     }
     state.GameRunning = True;
     if (!main.TimerKeepAlive.Enabled()) main.TimerKeepAlive.SetEnabled(true);
-    if (state.SpectatorMode) {
-        client.platform.MessageBox("有用户退出，旁观结束！", "hovk");
-        EndProgram("a player left the watched table");
-    }
+    if (state.SpectatorMode) EndWatching(client);
 }
 
 // CmdExitNotice: 16..215  the server's text, GBK, ended by 0
@@ -115,7 +114,7 @@ void OnExitNotice(Client& client, ReceivedMessage& message) {
     PauseSeconds(client, NoticePauseSeconds);
     const std::string notice = message.Text(WireOffset::Body, NoticeLength);
     for (int seat = 0; seat < 4; ++seat) main.Tou[seat].SetPicture(nullptr);
-    ShowNoticeDialog(client, notice);
+    ShowExitNotice(client, notice);
     // The dialog decides what follows; until then the Start button leaves instead of readying.
     state.LeaveOnStart = True;
     LeaveTable(client);

@@ -4,22 +4,12 @@
 #include <cmath>
 
 #include "chat/ChatWindows.h"
+#include "platform/Errors.h"
 #include "shell/ShellForms.h"
-#include "shell/ShellServices.h"
 
 namespace hovk {
 
-void HideSeatChangeScreen(Client& client) {
-    GameState& state = client.state;
-    MainWindow& main = client.Main();
-    main.LblShuffle.SetVisible(false);
-    main.ImgShuffle.SetVisible(false);
-    state.WaitingScreenOn = False;
-    state.SeatChangeScreenOn = False;
-    HideWaitingPage(client);
-}
-
-void VacateSeatPanel(Client& client, int position) {
+void ClearSeatPanel(Client& client, int position) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     main.OK[position].SetVisible(false);
@@ -27,22 +17,29 @@ void VacateSeatPanel(Client& client, int position) {
     main.Nid[position].SetCaption("");
     main.Cash[position].SetCaption("");
     main.Level[position].SetCaption("");
+    main.Sysmsg(0).Clear();
     state.SeatHands[position].AccountName.clear();
     ClearOccupant(state.PlayerProfiles[position]);
 }
 
-std::string TickerTime(Client& client) {
+std::string TimeOfDay(Client& client) {
     const auto seconds = static_cast<long>(std::floor(client.clock().SecondsSinceMidnight()));
     return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":" + std::to_string(seconds % 60);
 }
 
-void ShowNoticeDialog(Client& client, const std::string& text) {
+void ShowExitNotice(Client& client, const std::string& text) {
     MainWindow& main = client.Main();
     FrmOtherExitForm& dialog = frmOtherExit(client);
     dialog.Label1.SetCaption(text);
     SetFormTopmost(dialog, true);
-    dialog.Move(main.Left() + (main.Width() - dialog.Width()) / 2, main.Top() + (main.Height() - dialog.Height()) / 2);
+    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
+    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
     dialog.Show();
+}
+
+void EndWatching(Client& client) {
+    client.platform.MessageBox("有用户退出，旁观结束！", "hovk");
+    EndProgram("a player left the watched table");
 }
 
 }  // namespace hovk

@@ -1,5 +1,5 @@
-// What the notices that take players off the table share: the seat-change screen taken down,
-// a vacated seat panel, the time of day as the ticker writes it, and the notice dialog.
+// What the notices that take players off the table share: an emptied seat panel, the time of
+// day as the ticker writes it, the notice dialog and the end of watching.
 #pragma once
 
 #include <string>
@@ -8,19 +8,19 @@
 
 namespace hovk {
 
-// Hides the seat-change screen and its page and disarms it; its caption timer keeps running
-// harmlessly until the next screen or leaving the table stops it.
-void HideSeatChangeScreen(Client& client);
+// The seat panel of position 1..3 emptied of its player, and the newer ticker line with it;
+// the account, title and voice stay in the profile for whoever reads them until the next
+// player sits down.
+void ClearSeatPanel(Client& client, int position);
 
-// Empties the panel of position 1..3 and forgets its player: ready mark, portrait, name,
-// coins and level, the account name, and what the profile says of the occupant.
-void VacateSeatPanel(Client& client, int position);
+// "h:m:s" of the local time of day, without leading zeros.
+std::string TimeOfDay(Client& client);
 
-// The local time of day as "9:5:7": hours, minutes and seconds without leading zeros.
-std::string TickerTime(Client& client);
+// The notice stays open after the handler: its buttons decide whether the player goes back to
+// the lobby or stays at the table.
+void ShowExitNotice(Client& client, const std::string& text);
 
-// Puts `text` into the notice dialog and shows it topmost, centred over the main window,
-// without waiting for the player.
-void ShowNoticeDialog(Client& client, const std::string& text);
+// A watching client has nothing left to watch once a player is gone.
+[[noreturn]] void EndWatching(Client& client);
 
 }  // namespace hovk

@@ -34,12 +34,12 @@ const std::map<int, Row>& CommandTable() {
         {17, {"CmdScoreDetail", HandlerToCome}},  {18, {"CmdLogin", Handled}},
         {19, {"CmdChat", Empty}},                 {20, {"CmdPlayerInfo", HandlerToCome}},
         {21, {"CmdPlayerLeft", Handled}},         {22, {"CmdExitNotice", Handled}},
-        {23, {"CmdPlayerReady", Handled}},         {24, {"CmdKeepAlive", ForPlugin}},
+        {23, {"CmdPlayerReady", Handled}},        {24, {"CmdKeepAlive", ForPlugin}},
         {28, {"CmdRelogin", ForPlugin}},       {29, {"CmdReloginResult", Handled}},
         {40, {"CmdWatchHand", HandlerToCome}},    {41, {"CmdWatchTable", HandlerToCome}},
         {44, {"CmdPropEvent", ForPlugin}},        {45, {"CmdPropRelay", ForPlugin}},
-        {46, {"CmdBoxInfo", Handled}},      {91, {"CmdOwnCoins", HandlerToCome}},
-        {92, {"CmdPlayerCoins", HandlerToCome}},
+        {46, {"CmdBoxInfo", Handled}},      {91, {"CmdOwnCoins", Handled}},
+        {92, {"CmdPlayerCoins", Handled}},
     };
     return table;
 }

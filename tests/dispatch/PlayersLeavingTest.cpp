@@ -137,7 +137,7 @@ TEST_F(PlayersLeavingTest, TheNameIsReadInEachFormAndEveryPositionHoldingItIsVac
             EXPECT_EQ(main().Sysmsg(0).List(0), "before");
         } else if (!c.vacated.empty()) {
             // The ticker names the last position vacated.
-            EXPECT_EQ(main().Sysmsg(0).List(0), std::string(DisplayNames[*c.vacated.rbegin()]) + "退出了游戏 " + TickerTime(client_));
+            EXPECT_EQ(main().Sysmsg(0).List(0), std::string(DisplayNames[*c.vacated.rbegin()]) + "退出了游戏 " + TimeOfDay(client_));
             EXPECT_EQ(main().Sysmsg(1).ListCount(), 0);
         } else {
             EXPECT_EQ(main().Sysmsg(0).List(0), "before");
@@ -375,7 +375,7 @@ TEST_F(PlayersLeavingTest, AReadyPlayerGetsTheReadyMarkWhereTheNameIsShown) {
     }
 }
 
-TEST(TickerTimeTest, HoursMinutesAndSecondsWithoutLeadingZeros) {
+TEST(TimeOfDayTest, HoursMinutesAndSecondsWithoutLeadingZeros) {
     struct Case {
         double seconds_since_midnight;
         const char* shown;
@@ -385,7 +385,7 @@ TEST(TickerTimeTest, HoursMinutesAndSecondsWithoutLeadingZeros) {
         SCOPED_TRACE(c.shown);
         Platform platform(std::make_unique<VirtualClock>(0, c.seconds_since_midnight), 1);
         Client client(platform);
-        EXPECT_EQ(TickerTime(client), c.shown);
+        EXPECT_EQ(TimeOfDay(client), c.shown);
     }
 }
 
