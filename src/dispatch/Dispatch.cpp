@@ -47,6 +47,7 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdExitNotice: OnExitNotice(client, message); break;
         case CmdPlayerReady: OnPlayerReady(client, message); break;
         case CmdBoxInfo: OnBoxInfo(client, message); break;
+        case CmdPlayerInfo: OnPlayerInfo(client, message); break;
         case CmdOwnCoins: OnOwnCoins(client, message); break;
         case CmdPlayerCoins: OnPlayerCoins(client, message); break;
 
@@ -55,7 +56,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
 
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
         case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
         case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
 

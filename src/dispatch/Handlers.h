@@ -14,6 +14,8 @@ void OnOwnCoins(Client& client, ReceivedMessage& message);
 void OnPlayerCoins(Client& client, ReceivedMessage& message);
 void OnLogin(Client& client, ReceivedMessage& message);
 void OnReloginResult(Client& client, ReceivedMessage& message);
+// A player's profile: the seat it describes, its panel and the plug-in's view of the player.
+void OnPlayerInfo(Client& client, ReceivedMessage& message);
 
 // The people at the table: a player leaving (which may end the client), the server's exit
 // notice, a player ready for the next hand.
@@ -38,7 +40,6 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 // Commands whose handlers are still to be written: their messages are consumed without effect.
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
-void OnPlayerInfo(Client& client, ReceivedMessage& message);
 void OnWatchHand(Client& client, ReceivedMessage& message);
 void OnWatchTable(Client& client, ReceivedMessage& message);
 

@@ -6,7 +6,6 @@ namespace hovk {
 
 void OnHandResult(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
-void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnWatchHand(Client&, ReceivedMessage&) {}
 void OnWatchTable(Client&, ReceivedMessage&) {}
 

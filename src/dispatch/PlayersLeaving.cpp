@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "shell/Leaving.h"
 #include "shell/SeatChangeScreen.h"
+#include "shell/ShellForms.h"
 
 namespace hovk {
 
@@ -59,7 +60,7 @@ void VacateSeatsOf(Client& client, const std::string& name) {
         --state.PlayerCount;
         const std::string display_name = state.PlayerProfiles[position].DisplayName;
         ClearSeatPanel(client, position);
-        main.Sysmsg(0).AddItem(display_name + "退出了游戏 " + TimeOfDay(client));
+        main.Sysmsg(0).AddItem(display_name + "退出了游戏 " + TimeOfDayText(client));
         main.Sysmsg(1).Clear();
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->ClearUser(static_cast<int16_t>(position));
     }
@@ -114,7 +115,7 @@ void OnExitNotice(Client& client, ReceivedMessage& message) {
     PauseSeconds(client, NoticePauseSeconds);
     const std::string notice = message.Text(WireOffset::Body, NoticeLength);
     for (int seat = 0; seat < 4; ++seat) main.Tou[seat].SetPicture(nullptr);
-    ShowExitNotice(client, notice);
+    ShowOtherExitNotice(client, notice);
     // The dialog decides what follows; until then the Start button leaves instead of readying.
     state.LeaveOnStart = True;
     LeaveTable(client);

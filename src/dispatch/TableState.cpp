@@ -13,6 +13,7 @@
 #include "results/ResultWindows.h"
 #include "shell/Leaving.h"
 #include "shell/SeatChangeScreen.h"
+#include "shell/ShellForms.h"
 
 namespace hovk {
 
@@ -157,12 +158,12 @@ void OnPlayersQuit(Client& client, ReceivedMessage& message) {
     for (int position = 1; position <= 3; ++position) ClearSeatPanel(client, position);
     main.Sysmsg(0).Clear();
     main.Sysmsg(1).Clear();
-    main.Sysmsg(0).AddItem(names + "退出了游戏！ " + TimeOfDay(client));
+    main.Sysmsg(0).AddItem(names + "退出了游戏！ " + TimeOfDayText(client));
     main.Sysmsg(1).AddItem(names + "请退出重新开始游戏.");
     Hero(client).Show();
     // Blocking: nothing else is handled before the notice is up.
     PauseSeconds(client, QuitNoticePauseSeconds);
-    ShowExitNotice(client, "玩家" + names + "退出了游戏！游戏结束！");
+    ShowOtherExitNotice(client, "玩家" + names + "退出了游戏！游戏结束！");
     // With the socket closed first the server hears no leave message.
     main.Winsock1.Close();
     LeaveTable(client);
@@ -229,7 +230,7 @@ void OnCoinShortage(Client& client, ReceivedMessage& message) {
 
     if (own_short) {
         state.LeaveOnStart = True;
-        ShowExitNotice(client, names.empty() ? "您的金币不够，退出游戏！游戏结束！"
+        ShowOtherExitNotice(client, names.empty() ? "您的金币不够，退出游戏！游戏结束！"
                                              : "玩家" + names + "以及您的金币不够，退出游戏！游戏结束！");
         LeaveForCoins(client);
     }

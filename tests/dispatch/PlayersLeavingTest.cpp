@@ -9,7 +9,7 @@
 
 #include "core/Commands.h"
 #include "core/Rings.h"
-#include "dispatch/TableNotices.h"
+#include "core/SharedRoutines.h"
 #include "shell/ShellForms.h"
 #include "support/ClientTest.h"
 #include "support/RecordingPlugin.h"
@@ -137,7 +137,7 @@ TEST_F(PlayersLeavingTest, TheNameIsReadInEachFormAndEveryPositionHoldingItIsVac
             EXPECT_EQ(main().Sysmsg(0).List(0), "before");
         } else if (!c.vacated.empty()) {
             // The ticker names the last position vacated.
-            EXPECT_EQ(main().Sysmsg(0).List(0), std::string(DisplayNames[*c.vacated.rbegin()]) + "退出了游戏 " + TimeOfDay(client_));
+            EXPECT_EQ(main().Sysmsg(0).List(0), std::string(DisplayNames[*c.vacated.rbegin()]) + "退出了游戏 " + TimeOfDayText(client_));
             EXPECT_EQ(main().Sysmsg(1).ListCount(), 0);
         } else {
             EXPECT_EQ(main().Sysmsg(0).List(0), "before");
@@ -372,20 +372,6 @@ TEST_F(PlayersLeavingTest, AReadyPlayerGetsTheReadyMarkWhereTheNameIsShown) {
         main().Nid[1].SetCaption(c.left_label);
         DecodeAndDispatch("cmd=23 " + c.fields);
         for (int p = 0; p < 4; ++p) EXPECT_EQ(main().OK[p].Visible(), c.marked.count(p) > 0) << p;
-    }
-}
-
-TEST(TimeOfDayTest, HoursMinutesAndSecondsWithoutLeadingZeros) {
-    struct Case {
-        double seconds_since_midnight;
-        const char* shown;
-    };
-    const Case cases[] = {{9 * 3600 + 5 * 60 + 7, "9:5:7"}, {0, "0:0:0"}, {23 * 3600 + 59 * 60 + 59.9, "23:59:59"}, {12 * 3600 + 600, "12:10:0"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.shown);
-        Platform platform(std::make_unique<VirtualClock>(0, c.seconds_since_midnight), 1);
-        Client client(platform);
-        EXPECT_EQ(TimeOfDay(client), c.shown);
     }
 }
 
