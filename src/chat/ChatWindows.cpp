@@ -30,4 +30,6 @@ namespace MainForm {
 void Tou_Click(Client&, int16_t) {}
 }  // namespace MainForm
 
+void SetFormTopmost(Form& form, bool on_top) { form.SetAlwaysOnTop(on_top); }
+
 }  // namespace hovk

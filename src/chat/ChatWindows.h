@@ -25,6 +25,9 @@ public:
 TalkForm& Talk(Client& client);
 HuifuForm& huifu(Client& client);
 
+// Keeps `form` above every other window, or lets it go back among them.
+void SetFormTopmost(Form& form, bool on_top);
+
 // Adds a system line to the history (wrapped at 44 columns) and the ticker; the caller's
 // text is left holding the ticker's first 45 characters.
 void ShowSystemMessage(Client& client, std::string& text);

@@ -150,7 +150,7 @@ void LoginStep(Client& client) {
         state.WatchTicks = 0;
         state.LoginPending = false;
     }
-    if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
+    if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true, 0);
     state.LoginTicks = 0;
 }
 
@@ -287,7 +287,7 @@ void ReadyCountdownStep(Client& client) {
 void ConnectionWatchStep(Client& client) {
     GameState& state = client.state;
     if (!Connected(client)) {
-        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, false);
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, false, 0);
         if (FindLobbyWindow(client) == 0) EndProgram("the connection is lost and the lobby is gone");
         if (state.ReconnectAllowed) {
             state.LoggedIn = False;

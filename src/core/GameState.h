@@ -95,6 +95,13 @@ inline constexpr int BarSend = 0, BarChat = 1, BarStart = 2, BarSettings = 3, Ba
 // What the seat-records reset (ResetSeatRecords) sets, reset together by assigning a fresh
 // value. Besides these it resets the four SeatHand records field by field (a seat's account
 // name, seat bit, tile codes and positions stay) and row 16 of each seat's SettlementDetail.
+// A position's name and portrait index as the result window shows them.
+struct ResultSeat {
+    std::string Name;
+    std::string PicIndex;
+    bool operator==(const ResultSeat&) const = default;
+};
+
 struct SeatRecordTables {
     // Account names by the server's seat index; appended to by the seat-name messages.
     FixedTable<std::string, 4> SeatNames;
@@ -345,6 +352,19 @@ struct GameState : SeatRecordTables, WallBuildTables {
     // Each seat's VoiceVariant as chosen when the set of four profiles arrived; the sound
     // settings window puts male players' variants back from it.
     FixedTable<std::string, 4> SavedVoiceVariants;
+    // Per voice variant ("10" to "40"): already given to a player of that gender in the
+    // current set of four profiles.
+    FixedTable<Flag, 6> MaleVoiceTaken;
+    FixedTable<Flag, 6> FemaleVoiceTaken;
+    // What the result window and the hand history show for each position (by RelativeSeat).
+    FixedTable<ResultSeat, 4> ResultSeats;
+    // Watching: the four profiles in arrival order until they are seated; a slot is free
+    // while its command byte (offset 3) is 0.
+    FixedTable<WireMessage, 4> SpectatorProfileStore;
+    // The page the login answer names for the table's advertisement.
+    std::string AdPageUrl;
+    // Each position's score over the session, for the results.
+    FixedTable<double, 4> TotalScore;
 
     // ---- The new hand: what CmdNewHand leaves for the rest of the hand ------------------------
     // Offset 18 of the message: 0 no dice multiplier this hand; otherwise the stake is

@@ -49,6 +49,7 @@ MainWindow::MainWindow(EventLoop& loop)
       Lbchat(&Pic1, "Lbchat"),
       Bird(&Pic1, "Bird"),
       WebBrowser1(&Pic1, "WebBrowser1"),
+      WebBrowser2(&Pic1, "WebBrowser2"),
       imgBeishu(&Pic1, "imgBeishu"),
       lblDifen(&Pic1, "lblDifen"),
       imgsezi(&Pic1, "imgsezi"),
@@ -138,6 +139,7 @@ MainWindow::MainWindow(EventLoop& loop)
         hidden->SetVisible(false);
     for (auto* hidden : {&Number, &lbwealth, &LblShuffle, &LbProp, &lblDifen, &lbfont[0]}) hidden->SetVisible(false);
     WebBrowser1.SetVisible(false);
+    WebBrowser2.SetVisible(false);
     // The tips on the table: the dice doubling, and the two rules of the wealth multiplier.
     lbfont[0].SetCaption("骰子点数加倍");
     lbfont[1].SetCaption("最少金币定倍数");

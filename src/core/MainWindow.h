@@ -77,6 +77,7 @@ public:
     Label Lbchat;  // opens the chat history
     Image Bird;
     WebView WebBrowser1;  // the small web page over Bird
+    WebView WebBrowser2;  // the page under the seat-change picture
     // The dice and wealth multipliers and the tip labels.
     Image imgBeishu;
     Label lblDifen;

@@ -20,8 +20,15 @@ class PropPlugin {
 public:
     virtual ~PropPlugin() = default;
 
-    // kind 1 sound switch, 2 seat taken or left, 3 server link; `on` its new state.
-    virtual void rec_state(int16_t kind, bool on) = 0;
+    // kind 1 sound switch, 2 seat taken or left, 3 server link; `on` its new state; `position`
+    // the seat it concerns (0 where none does).
+    virtual void rec_state(int16_t kind, bool on, int16_t position) = 0;
+    // Tells the plug-in who sits at `position`; false when it refuses the player. Texts UTF-8.
+    virtual bool SetUserinfo(const std::string& display_name, const std::string& account_name, int16_t seat_bit,
+                             int16_t position, bool has_credit, uint8_t gender, const std::string& title,
+                             const std::string& avatar_code) = 0;
+    // Hands the plug-in its settings file as it starts.
+    virtual void Ainit(const std::string& file) = 0;
     virtual void SetKeyDown(int16_t key_code) = 0;
     // The quit key was pressed at the table (the plug-in's prop store is told with 2).
     virtual void setbankstate(int16_t state) = 0;

@@ -4,6 +4,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -110,6 +111,26 @@ std::string PadRight(std::string_view text, int16_t width) {
     const size_t length = Utf8CharCount(text);
     if (width <= 0 || length >= static_cast<size_t>(width)) return std::string(text);
     return std::string(static_cast<size_t>(width) - length, ' ') + std::string(text);
+}
+
+std::string NumberText(double value) {
+    if (!std::isfinite(value)) return "0";
+    if (value == 0) return "0";  // never "-0"
+    char text[400];
+    if (value == std::floor(value)) {
+        // glibc prints a double's exact value, so no digit is rounded away.
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - exponent, 0, 340);
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string digits = text;
+    if (digits.find('.') != std::string::npos) {
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.back() == '.') digits.pop_back();
+    }
+    return digits == "-0" ? "0" : digits;
 }
 
 int32_t GetLowestWealthRate(const Client& client) {

@@ -38,6 +38,11 @@ bool IsSingleByteChar(std::string_view text);
 // `width` or more characters comes back unchanged.
 std::string PadRight(std::string_view text, int16_t width);
 
+// A number as the table shows coins and rates: a whole value with every digit and no exponent
+// or decimals (2^64 - 1 held as a double prints 18446744073709551616), any other value with at
+// most 15 significant digits and no trailing zeros.
+std::string NumberText(double value);
+
 // The smallest positive entry of the seats' wealth rates, or 0 when none is positive.
 int32_t GetLowestWealthRate(const Client& client);
 

@@ -68,7 +68,7 @@ void OnReloginResult(Client& client, ReceivedMessage& message) {
         state.Reconnected = True;
         // What was queued while the connection was down goes out now.
         state.SendPending = true;
-        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true);
+        if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true, 0);
         return;
     }
     if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::TableLeft);

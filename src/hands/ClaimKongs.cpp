@@ -3,6 +3,7 @@
 // back of the wall.
 #include "hands/ClaimLayouts.h"
 
+#include "hands/MeldPlaces.h"
 #include "hands/TileCells.h"
 #include "media/PictureResources.h"
 
@@ -14,42 +15,10 @@ namespace {
 constexpr CellSize OwnMeldCell = MeldCells[0];
 constexpr CellSize OwnStandingCell = StandingCells[0];
 
-struct Place {
-    float left, top;
-};
-
-// Where another seat's meld tile of slot `slot` lies: the side seats' melds run down (left) or
-// up (right) the screen and a little to the left, the opposite seat's to the left.
-Place OtherMeldPlace(const GameState& state, int seat, int slot) {
-    const SeatHand& hand = state.SeatHands[seat];
-    const float sx = state.ScaleX, sy = state.ScaleY;
-    const float k = static_cast<float>(slot + 1);
-    const float h = state.SeatTileHeight[seat], w = state.SeatTileWidth[seat];
-    switch (seat) {
-        case 1: return {hand.HandX - 5 * sx * k, hand.HandY + k * (h - 17 * sy)};
-        case 2: return {hand.HandX - k * w, static_cast<float>(hand.HandY)};
-        default: return {hand.HandX - 5 * sx * k - 10 * sx, hand.HandY - k * (h - 17 * sy)};
-    }
-}
-
-// The left seat's meld tiles cover the ones above them, the right seat's lie under the ones
-// below them; the opposite seat's row does not overlap.
-void StackOtherMeldTile(int seat, Image& image) {
-    if (seat == 1) image.ZOrder(0);
-    if (seat == 3) image.ZOrder(1);
-}
-
 // How another seat's kong tile shows: the claimed discard face up, a concealed kong face down.
 int16_t OtherKongPicture(const GameState& state, int seat, bool exposed) {
     const auto view = static_cast<int16_t>(seat);
     return exposed ? TilePictureIndex(view, state.ClaimTiles[0]) : LyingBack(view);
-}
-
-// The own three meld tiles lie flat side by side, 2 design pixels overlapping; the cell is the
-// flat one, which the caller has set.
-float OwnMeldLeft(const GameState& state, int slot) {
-    const SeatHand& own = state.SeatHands[0];
-    return own.HandX + static_cast<float>(slot + 2) * (state.SeatTileWidth[0] - 2 * state.ScaleX);
 }
 
 // The fourth tile of the own kong, flat over the middle meld tile and 18 design pixels higher,
@@ -83,7 +52,7 @@ void LayOtherKong(Client& client, int seat, bool exposed, int16_t extra) {
         for (int i = 2; i >= extra; --i) {
             const int slot = hand.MeldEnd - i;
             Image& tile = image_of(slot);
-            const Place place = OtherMeldPlace(state, seat, slot);
+            const MeldPlace place = OtherMeldPlace(state, seat, slot);
             tile.Move(place.left, place.top, w, h);
             StackOtherMeldTile(seat, tile);
             PaintTile(client, hand.Slots[slot].TileImage, picture);
@@ -92,7 +61,7 @@ void LayOtherKong(Client& client, int seat, bool exposed, int16_t extra) {
 
     if (extra == 3) {
         // No meld tile came from the hand: the fourth tile takes the first meld tile's place.
-        const Place place = OtherMeldPlace(state, seat, hand.MeldEnd - 2);
+        const MeldPlace place = OtherMeldPlace(state, seat, hand.MeldEnd - 2);
         fourth.Move(place.left, place.top);
         StackOtherMeldTile(seat, fourth);
     } else {

@@ -117,7 +117,7 @@ void Command2_Click(Client& client, int16_t index) {
         case OptionActionSounds:
             state.SoundOn = state.SoundOn ? False : True;
             ShowToggle(client, form, index, SwitchPicture(state.SoundOn));
-            if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(1, state.SoundOn);
+            if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(1, state.SoundOn, 0);
             break;
         case OptionDialect:
             // There is no way back to the Mandarin voices from here: the click only switches

@@ -386,6 +386,12 @@ class WebView : public Control {
 public:
     WebView(Container* parent, std::string name);
     ControlKind Kind() const override { return ControlKind::WebView; }
+    // The address last asked for; loading it is the view's.
+    const std::string& LocationURL() const { return url_; }
+    void Navigate(std::string url) { if (url != url_) { url_ = std::move(url); Touch(); } }
+
+private:
+    std::string url_;
 };
 
 // How a window shows on the screen.

@@ -3,6 +3,12 @@
 
 namespace hovk {
 
+// No plug-in file is shipped: the table goes on without one.
+bool StartPropPlugin(Client& client) {
+    client.state.PropPluginState = PluginState::Unavailable;
+    return false;
+}
+
 void StopPropPlugin(Client& client, PluginExit mode) {
     GameState& state = client.state;
     if (state.PropPluginState <= PluginState::Off) return;

@@ -12,6 +12,9 @@ namespace hovk {
 // Why the plug-in's use ends; the plug-in receives the number.
 enum class PluginExit : int16_t { TableLeft = 0, ProgramExit = 1 };
 
+// Loads the plug-in for this table; false when it is not there, and the state then marks it
+// unavailable.
+bool StartPropPlugin(Client& client);
 // Ends the plug-in's use; nothing while it is not running.
 void StopPropPlugin(Client& client, PluginExit mode);
 // A prop message in LbProp: layout = width, height, left, top; params = the display timer's

@@ -27,6 +27,7 @@ ScoreForm::ScoreForm() : Form("Score"), Tou(this, "Tou"), ID(this, "ID") {
 ListBox& ScoreForm::State(int index) { return Element(state_, index); }
 
 HeroForm::HeroForm() : Form("Hero"), Tou(this, "Tou"), ID(this, "ID"), Num(this, "Num"), sumScore(this, "sumScore") {
+    SetCaption("英雄榜");
     for (int i = 1; i <= 3; ++i) {
         Tou.Load(i).SetVisible(true);
         ID.Load(i).SetVisible(true);

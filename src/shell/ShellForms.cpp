@@ -15,6 +15,20 @@ FrmExitForm::FrmExitForm() : Form("frmExit", ScaleMode::Pixels), Label2(this, "L
     ApplyLayoutPictures(*this);
 }
 
+FrmOtherExitForm::FrmOtherExitForm() : Form("frmOtherExit", ScaleMode::Pixels), Label1(this, "Label1") {
+    Move(0, 0, 4785, 2700);
+    SetCaption("退出");
+    Label1.Move(31, 40, 259, 19);
+    Label1.SetBackStyle(0);
+    Label1.SetAlignment(Alignment::Center);
+    Label1.SetForeColor(RGB(0xFF, 0xFF, 0xC0));
+    FontSpec font = Label1.Font();
+    font.size = 14.25f;
+    Label1.SetFont(font);
+    Label1.SetAutoSize(true);
+    ApplyLayoutPictures(*this);
+}
+
 InformationForm::InformationForm() : Form("Information", ScaleMode::Pixels) {
     Move(0, 0, 220 * TwipsPerPixel, 330 * TwipsPerPixel);
     ApplyLayoutPictures(*this);
@@ -26,6 +40,10 @@ FrmExitForm& frmExit(Client& client) {
         if (client.state.SeatChangeScreenOn) dialog->SetPicture(Picture());
         return dialog;
     });
+}
+
+FrmOtherExitForm& frmOtherExit(Client& client) {
+    return client.forms.Get<FrmOtherExitForm>([] { return std::make_unique<FrmOtherExitForm>(); });
 }
 
 InformationForm& Information(Client& client) {

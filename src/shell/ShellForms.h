@@ -1,5 +1,5 @@
-// The shell's small windows as the table code shows and hides them: the quit dialog `frmExit`
-// and the player card `Information`. Their buttons and fields join with the shell.
+// The shell's small windows as the table code shows and hides them: the quit dialog `frmExit`,
+// the server's notice `frmOtherExit` and the player card `Information`. Their buttons and fields join with the shell.
 #pragma once
 
 #include "core/Client.h"
@@ -13,6 +13,13 @@ public:
     Label Label2;
 };
 
+// The notice with which the server ended this client's game.
+class FrmOtherExitForm : public Form {
+public:
+    FrmOtherExitForm();
+    Label Label1;  // the notice
+};
+
 class InformationForm : public Form {
 public:
     InformationForm();
@@ -21,6 +28,7 @@ public:
 // Loaded hidden on first use. The quit dialog shows no background while the seat-change screen
 // is up.
 FrmExitForm& frmExit(Client& client);
+FrmOtherExitForm& frmOtherExit(Client& client);
 InformationForm& Information(Client& client);
 
 }  // namespace hovk

@@ -93,6 +93,32 @@ TEST(PadRightTest, PutsBlanksInFrontUpToTheWidthInCharacters) {
     }
 }
 
+TEST(NumberTextTest, WholeValuesKeepEveryDigitOthersFifteenSignificant) {
+    struct Case {
+        const char* name;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"zero", 0.0, "0"},
+        {"negative zero", -0.0, "0"},
+        {"coins", 12500, "12500"},
+        {"a loss", -3000, "-3000"},
+        {"2^31 - 1", 2147483647.0, "2147483647"},
+        {"2^64 - 1 as a double", 18446744073709551615.0, "18446744073709551616"},
+        {"1e20, no exponent", 1e20, "100000000000000000000"},
+        {"a half", 2.5, "2.5"},
+        {"no trailing zeros", 0.1 + 0.2, "0.3"},
+        {"fifteen significant", 1234.56789012345678, "1234.56789012346"},
+        {"small fraction", -0.000012345, "-0.000012345"},
+        {"not a number", std::nan(""), "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NumberText(c.value), c.expected);
+    }
+}
+
 struct ClientFixture : ::testing::Test {
     explicit ClientFixture(std::unique_ptr<VirtualClock> clock = std::make_unique<VirtualClock>())
         : platform(std::move(clock), 1) {}

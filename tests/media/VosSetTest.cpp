@@ -126,12 +126,12 @@ TEST_F(VosSetTest, TheRunningPluginHearsOfTheActionSoundsButNotOfCancel) {
     VosSet::Command2_Click(client_, OptionActionSounds);
     EXPECT_EQ(state().SoundOn, False);
     ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOn);
-    EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false)"}));
+    EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false,0)"}));
 
     VosSet::Command1_Click(client_, 1);
     EXPECT_EQ(state().SoundOn, True);
     ExpectToggle(form, OptionActionSounds, DialogPicture::TurnOff);
-    EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false)"}));
+    EXPECT_EQ(recording.calls, (Calls{"rec_state(1,false,0)"}));
 
     // An idle plug-in is not called at all.
     state().PropPluginState = PluginState::Off;

@@ -25,7 +25,18 @@ public:
         std::vector<int32_t> layout;
     };
 
-    void rec_state(int16_t kind, bool on) override { Record("rec_state(" + std::to_string(kind) + "," + (on ? "true" : "false") + ")"); }
+    void rec_state(int16_t kind, bool on, int16_t position) override {
+        Record("rec_state(" + std::to_string(kind) + "," + (on ? "true" : "false") + "," + std::to_string(position) + ")");
+    }
+    bool SetUserinfo(const std::string& display_name, const std::string& account_name, int16_t seat_bit,
+                     int16_t position, bool has_credit, uint8_t gender, const std::string& title,
+                     const std::string& avatar_code) override {
+        Record("SetUserinfo(" + display_name + "," + account_name + "," + std::to_string(seat_bit) + "," +
+               std::to_string(position) + "," + (has_credit ? "true" : "false") + "," + std::to_string(gender) + "," +
+               title + "," + avatar_code + ")");
+        return userinfo_answer;
+    }
+    void Ainit(const std::string& file) override { Record("Ainit(" + file + ")"); }
     void SetKeyDown(int16_t key_code) override { Record("SetKeyDown(" + std::to_string(key_code) + ")"); }
     void setbankstate(int16_t state) override { Record("setbankstate(" + std::to_string(state) + ")"); }
     void Rec_MSG(WireMessage& message) override {
@@ -63,6 +74,7 @@ public:
     std::vector<WireMessage> received;
     std::deque<Item> items;
     int32_t score_answer = 0;
+    bool userinfo_answer = true;
     double own_prize = 0;
 };
 

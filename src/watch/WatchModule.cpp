@@ -1,1 +1,0 @@
-// Home of the watch subsystem's library.
