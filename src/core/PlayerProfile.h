@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/FixedTable.h"
+#include "core/WireMessage.h"
 
 namespace hovk {
 
@@ -41,5 +42,21 @@ struct PlayerProfile {
 void ClearOccupant(PlayerProfile& profile);
 
 using PlayerProfiles = FixedTable<PlayerProfile, 4>;
+
+// Fills every field the player-info body carries (offsets 16..233 of `message`) and leaves
+// VoiceStyle and HandVisible as they were. Text arrives in GBK and is kept as UTF-8; what is not
+// GBK becomes U+FFFD. A 32-bit count of 2^31 or more reads as 2^31 - 1, and an empty avatar code
+// as "m1".
+void DecodePlayerProfile(PlayerProfile& profile, const WireMessage& message);
+
+// Text of one byte per character, from `offset` up to the first 0 byte within `width` bytes; a
+// byte of 0x80 or more is converted by itself, so it becomes U+FFFD. The account names of the
+// player-info message are read this way.
+std::string SingleByteText(const WireMessage& message, int offset, int width);
+
+// The portrait of an avatar code, 0..19: "m1".."m10" give 0..9, "w1".."w10" give 10..19, a number
+// past 10 the gender's first portrait. A code that is not a letter and one or two digits, or
+// whose number is 0, gives 0.
+int16_t PortraitIndex(const std::string& avatar_code);
 
 }  // namespace hovk
