@@ -4,7 +4,6 @@
 #include "connection/Heartbeat.h"
 
 #include "anigif/BombPlayer.h"
-#include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
 #include "connection/PluginPolling.h"
 #include "connection/Receiving.h"
@@ -14,11 +13,12 @@
 #include "dispatch/Dispatch.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
-#include "platform/Keys.h"
 #include "platform/Errors.h"
+#include "platform/Keys.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
-#include "shell/ShellServices.h"
+#include "shell/Leaving.h"
+#include "shell/SeatChangeScreen.h"
 #include "table/TableReset.h"
 #include "turn/TurnInput.h"
 
@@ -241,21 +241,12 @@ void TurnCountdownStep(Client& client) {
     // Armed with an own action under way: the check repeats every second.
 }
 
-void ShowSeatChangeScreen(Client& client) {
+// The seats are drawn anew: none of the four keeps its bit until the seat names come.
+void ShowSeatChangeOnReady(Client& client) {
     GameState& state = client.state;
-    MainWindow& main = client.Main();
     for (int seat = 0; seat < 4; ++seat) state.SeatHands[seat].SeatBit = 0;
-    main.ImgShuffle.SetVisible(true);
-    main.ImgShuffle.ZOrder(0);
-    main.LblShuffle.SetVisible(true);
-    main.LblShuffle.ZOrder(0);
-    main.TimerShuffle.SetInterval(300);
-    main.TimerShuffle.SetEnabled(true);
-    main.LblShuffle.SetCaption(state.ShuffleCaptions[0]);
-    ShowWaitingPage(client, state.WaitingAdUrl);
-    state.ShuffleCaptionIndex = 0;
+    ShowSeatChangeScreen(client);
     state.WaitingScreenOn = False;
-    state.SeatChangeScreenOn = True;
 }
 
 void ReadyCountdownStep(Client& client) {
@@ -280,7 +271,7 @@ void ReadyCountdownStep(Client& client) {
     ready.SeatBit = state.SeatHands[0].SeatBit;
     ready.Params[3] = TableRequestReady;
     SendCommand(client, ready);
-    if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeScreen(client);
+    if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeOnReady(client);
     state.ReadyCountdownOn = false;
 }
 

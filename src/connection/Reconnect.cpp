@@ -1,13 +1,13 @@
 // Reconnection.
 #include "connection/Reconnect.h"
 
-#include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
+#include "shell/Leaving.h"
 #include "table/TableReset.h"
 
 namespace hovk {

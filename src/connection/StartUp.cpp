@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "connection/Heartbeat.h"
-#include "connection/Leaving.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "connection/Socks5.h"
@@ -18,6 +17,7 @@
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"

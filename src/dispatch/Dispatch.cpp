@@ -44,6 +44,8 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
         case CmdBoxInfo: OnBoxInfo(client, message); break;
+        case CmdOwnCoins: OnOwnCoins(client, message); break;
+        case CmdPlayerCoins: OnPlayerCoins(client, message); break;
 
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
@@ -56,8 +58,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdPlayerReady: OnPlayerReady(client, message); return Disposition::HandlerToCome;
         case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
         case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
-        case CmdOwnCoins: OnOwnCoins(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerCoins: OnPlayerCoins(client, message); return Disposition::HandlerToCome;
 
         default: ForwardToPropPlugin(client, message); return Disposition::ForPlugin;
     }

@@ -9,6 +9,9 @@ namespace hovk {
 void OnSeatName(Client& client, ReceivedMessage& message);
 void OnNewHand(Client& client, ReceivedMessage& message);
 void OnTableState(Client& client, ReceivedMessage& message);
+// Coins given or taken outside a hand's result.
+void OnOwnCoins(Client& client, ReceivedMessage& message);
+void OnPlayerCoins(Client& client, ReceivedMessage& message);
 void OnLogin(Client& client, ReceivedMessage& message);
 void OnReloginResult(Client& client, ReceivedMessage& message);
 
@@ -35,7 +38,5 @@ void OnExitNotice(Client& client, ReceivedMessage& message);
 void OnPlayerReady(Client& client, ReceivedMessage& message);
 void OnWatchHand(Client& client, ReceivedMessage& message);
 void OnWatchTable(Client& client, ReceivedMessage& message);
-void OnOwnCoins(Client& client, ReceivedMessage& message);
-void OnPlayerCoins(Client& client, ReceivedMessage& message);
 
 }  // namespace hovk

@@ -12,7 +12,5 @@ void OnExitNotice(Client&, ReceivedMessage&) {}
 void OnPlayerReady(Client&, ReceivedMessage&) {}
 void OnWatchHand(Client&, ReceivedMessage&) {}
 void OnWatchTable(Client&, ReceivedMessage&) {}
-void OnOwnCoins(Client&, ReceivedMessage&) {}
-void OnPlayerCoins(Client&, ReceivedMessage&) {}
 
 }  // namespace hovk

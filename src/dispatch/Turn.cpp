@@ -5,6 +5,7 @@
 
 #include "core/Commands.h"
 #include "core/Rings.h"
+#include "dispatch/CountdownPlace.h"
 #include "dispatch/Handlers.h"
 #include "hands/TileCells.h"
 #include "turn/Claims.h"
@@ -84,9 +85,7 @@ void StartTurnCountdown(Client& client, const ReceivedMessage& message) {
         state.CountdownSeconds = state.TurnTimeLimit;
     }
     state.TurnTimeoutArmed = True;
-    const Image& wealth = main.Imgwealth;
-    main.Time_Img.Move(wealth.Left(), Nearest(wealth.Top() + 200 * state.ScaleY));
-    main.Number.Move(Nearest(main.Time_Img.Left() + 48 * state.ScaleX), Nearest(main.Time_Img.Top() + 5 * state.ScaleY));
+    PlaceCountdownUnderWealth(client);
     main.Number.SetCaption(std::to_string(state.CountdownSeconds));
     main.Number.SetForeColor(Green);
     main.Time_Img.SetVisible(true);

@@ -419,6 +419,10 @@ public:
     }
     bool AlwaysOnTop() const { return always_on_top_; }
     void SetAlwaysOnTop(bool v) { if (v != always_on_top_) { always_on_top_ = v; MarkChanged(); } }
+    // Asks for the window to come to the front with the keyboard focus; the view takes each
+    // request once.
+    void Activate() { ++activations_; MarkChanged(); }
+    uint64_t Activations() const { return activations_; }
     // The window's visible region in client pixels; empty means the whole rectangle.
     const std::vector<RectPx>& ShapeMask() const { return shape_mask_; }
     void SetShapeMask(std::vector<RectPx> rects) {
@@ -489,6 +493,7 @@ private:
     ::hovk::WindowState window_state_ = ::hovk::WindowState::Normal;
     int opacity_ = 255;
     bool always_on_top_ = false;
+    uint64_t activations_ = 0;
     std::vector<RectPx> shape_mask_;
     bool key_preview_ = false;
     FontSpec font_;

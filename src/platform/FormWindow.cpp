@@ -546,6 +546,11 @@ void FormWindow::ApplyWindowProperties(const Form& form) {
                                              : Qt::WindowNoState);
     }
     if (!isVisible()) show();
+    if (form.Activations() != applied_activations_) {
+        applied_activations_ = form.Activations();
+        raise();
+        activateWindow();
+    }
 }
 
 void FormWindow::CountPaint() {

@@ -176,6 +176,7 @@ private:
     int applied_opacity_ = 255;
     std::vector<RectPx> applied_mask_;
     WindowState applied_state_ = WindowState::Normal;
+    uint64_t applied_activations_ = 0;
     const Control* applied_focus_ = nullptr;
 };
 

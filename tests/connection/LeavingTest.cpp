@@ -7,12 +7,12 @@
 
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
-#include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
 #include "media/VosSet.h"
 #include "platform/SoundDevice.h"
 #include "results/ResultWindows.h"
+#include "shell/Leaving.h"
 #include "support/ClientTest.h"
 #include "support/RecordingPlugin.h"
 

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "connection/Leaving.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "shell/Leaving.h"
 #include "support/ClientTest.h"
 
 namespace hovk {

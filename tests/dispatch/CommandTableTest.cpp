@@ -38,8 +38,8 @@ const std::map<int, Row>& CommandTable() {
         {28, {"CmdRelogin", ForPlugin}},       {29, {"CmdReloginResult", Handled}},
         {40, {"CmdWatchHand", HandlerToCome}},    {41, {"CmdWatchTable", HandlerToCome}},
         {44, {"CmdPropEvent", ForPlugin}},        {45, {"CmdPropRelay", ForPlugin}},
-        {46, {"CmdBoxInfo", Handled}},      {91, {"CmdOwnCoins", HandlerToCome}},
-        {92, {"CmdPlayerCoins", HandlerToCome}},
+        {46, {"CmdBoxInfo", Handled}},      {91, {"CmdOwnCoins", Handled}},
+        {92, {"CmdPlayerCoins", Handled}},
     };
     return table;
 }

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "MediaTestSupport.h"
-#include "connection/Leaving.h"
 #include "media/PictureResources.h"
 #include "media/VosSet.h"
 #include "platform/QtView.h"
+#include "shell/Leaving.h"
 #include "support/RecordingPlugin.h"
 
 namespace hovk::test {

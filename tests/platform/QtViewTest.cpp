@@ -282,6 +282,29 @@ TEST_F(QtViewTest, WindowFollowsItsForm) {
     EXPECT_TRUE(std::none_of(top_levels.begin(), top_levels.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
+// Each activation request takes the keyboard focus once: a later sync of the same form leaves
+// the focus where the player has since put it.
+TEST_F(QtViewTest, ActivatingAFormGivesItsWindowTheFocusOnce) {
+    Form& table = AddForm(300, 200, "table");
+    Form& other = AddForm(200, 100, "other");
+    QWidget* table_window = ShowAndSync(table);
+    QWidget* other_window = ShowAndSync(other);
+    ASSERT_NE(table_window, nullptr);
+    ASSERT_NE(other_window, nullptr);
+
+    table.Activate();
+    view.ProcessReady();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(table_window));
+    other.Activate();
+    view.ProcessReady();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(other_window));
+
+    table.SetBackColor(RGB(0, 0, 200));
+    view.ProcessReady();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other_window->isActiveWindow()) << "a repaint of the table is no new request";
+}
+
 TEST_F(QtViewTest, WindowRepaintsWhenItsFormChangesNestedPictureBoxesIncluded) {
     Form& form = AddForm(200, 100);
     form.SetBackColor(RGB(0, 128, 0));

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "connection/Leaving.h"
 #include "connection/Receiving.h"
 #include "connection/StartUp.h"
 #include "core/Client.h"
@@ -20,6 +19,7 @@
 #include "dispatch/Dispatch.h"
 #include "platform/LobbyLink.h"
 #include "platform/Platform.h"
+#include "shell/Leaving.h"
 #include "support/LoopbackPeer.h"
 #include "support/Messages.h"
 #include "support/ScopedEnv.h"

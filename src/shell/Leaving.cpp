@@ -1,5 +1,5 @@
 // Leaving the table and shut-down.
-#include "connection/Leaving.h"
+#include "shell/Leaving.h"
 
 #include <filesystem>
 
@@ -10,7 +10,7 @@
 #include "platform/Errors.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
-#include "shell/ShellServices.h"
+#include "shell/SeatChangeScreen.h"
 
 namespace hovk {
 
@@ -82,12 +82,10 @@ void LeaveTable(Client& client) {
     WaitSeconds(client, state.Reconnected ? 0.8f : 0.4f);
     UnloadSpeechBubbles(client);
     state.ReconnectAllowed = False;
-    main.LblShuffle.SetVisible(false);
-    main.ImgShuffle.SetVisible(false);
+    HideSeatChangeScreen(client);
     main.TimerShuffle.SetEnabled(false);
     state.WaitingScreenOn = False;
     state.SeatChangeScreenOn = False;
-    HideWaitingPage(client);
 }
 
 void CloseSession(Client& client) {

@@ -1,0 +1,71 @@
+// Coins the server gives or takes outside a hand's result: the own player's and another
+// player's, named by account.
+#include <string>
+
+#include "core/SharedRoutines.h"
+#include "dispatch/Handlers.h"
+#include "platform/Text.h"
+
+namespace hovk {
+
+namespace {
+
+constexpr int SignOffset = 16;
+constexpr int MagnitudeOffset = 17;  // 17..24, least significant byte first
+constexpr int AccountOffset = 25;
+constexpr int AccountLastLead = 41;  // a lead byte here takes its trail byte from 42
+
+// The signed amount, in double precision: magnitudes past 2^53 keep a double's precision
+// rather than wrapping.
+double SignedAmount(const ReceivedMessage& message) {
+    double magnitude = 0;
+    for (int offset = MagnitudeOffset + 7; offset >= MagnitudeOffset; --offset)
+        magnitude = magnitude * 256 + message.Byte(offset);
+    return message.Byte(SignOffset) == 0 ? magnitude : -magnitude;
+}
+
+// No player holds fewer than 0 coins, whatever the server takes.
+void ChangeCoins(Client& client, int position, double amount) {
+    PlayerProfile& profile = client.state.PlayerProfiles[position];
+    profile.Coins += amount;
+    if (profile.Coins < 0) profile.Coins = 0;
+    client.Main().Cash[position].SetCaption(NumberText(profile.Coins) + "金币");
+}
+
+// The account, walked character by character so that a two-byte character whose lead byte is
+// the field's last byte is taken whole, then decoded from GBK.
+std::string AccountNamed(const ReceivedMessage& message) {
+    std::string name;
+    int offset = AccountOffset;
+    while (offset <= AccountLastLead) {
+        const uint8_t byte = message.Byte(offset);
+        if (byte == 0) break;
+        name += static_cast<char>(byte);
+        if (byte >= 0x80) {
+            name += static_cast<char>(message.Byte(offset + 1));
+            offset += 2;
+        } else {
+            offset += 1;
+        }
+    }
+    return GbkToUtf8(name);
+}
+
+}  // namespace
+
+// CmdOwnCoins: 16 0 added, else taken; 17..24 the amount, unsigned little-endian
+void OnOwnCoins(Client& client, ReceivedMessage& message) { ChangeCoins(client, 0, SignedAmount(message)); }
+
+// CmdPlayerCoins: 16 0 added, else taken; 17..24 the amount, unsigned little-endian; 25..41 the
+// player's account, ended by 0. Only the other seats are looked at, the lowest position first.
+void OnPlayerCoins(Client& client, ReceivedMessage& message) {
+    const double amount = SignedAmount(message);
+    const std::string account = AccountNamed(message);
+    for (int position = 1; position <= 3; ++position) {
+        if (client.state.PlayerProfiles[position].AccountName != account) continue;
+        ChangeCoins(client, position, amount);
+        return;
+    }
+}
+
+}  // namespace hovk
