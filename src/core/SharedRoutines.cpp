@@ -133,6 +133,11 @@ std::string NumberText(double value) {
     return digits == "-0" ? "0" : digits;
 }
 
+std::string TimeOfDayText(Client& client) {
+    const auto seconds = static_cast<long>(std::floor(client.clock().SecondsSinceMidnight()));
+    return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":" + std::to_string(seconds % 60);
+}
+
 int32_t GetLowestWealthRate(const Client& client) {
     const auto& rates = client.state.SeatWealthRates;
     int32_t lowest = 0;

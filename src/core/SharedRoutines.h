@@ -43,6 +43,10 @@ std::string PadRight(std::string_view text, int16_t width);
 // most 15 significant digits and no trailing zeros.
 std::string NumberText(double value);
 
+// The local time of day as the table notices show it: hours, minutes and seconds joined by ":"
+// without leading zeros (9:5:7).
+std::string TimeOfDayText(Client& client);
+
 // The smallest positive entry of the seats' wealth rates, or 0 when none is positive.
 int32_t GetLowestWealthRate(const Client& client);
 

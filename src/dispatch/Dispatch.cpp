@@ -44,6 +44,7 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
         case CmdBoxInfo: OnBoxInfo(client, message); break;
+        case CmdPlayerInfo: OnPlayerInfo(client, message); break;
         case CmdOwnCoins: OnOwnCoins(client, message); break;
         case CmdPlayerCoins: OnPlayerCoins(client, message); break;
 
@@ -52,7 +53,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
 
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerInfo: OnPlayerInfo(client, message); return Disposition::HandlerToCome;
         case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;
         case CmdExitNotice: OnExitNotice(client, message); return Disposition::HandlerToCome;
         case CmdPlayerReady: OnPlayerReady(client, message); return Disposition::HandlerToCome;

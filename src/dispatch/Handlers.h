@@ -14,6 +14,8 @@ void OnOwnCoins(Client& client, ReceivedMessage& message);
 void OnPlayerCoins(Client& client, ReceivedMessage& message);
 void OnLogin(Client& client, ReceivedMessage& message);
 void OnReloginResult(Client& client, ReceivedMessage& message);
+// A player's profile: the seat it describes, its panel and the plug-in's view of the player.
+void OnPlayerInfo(Client& client, ReceivedMessage& message);
 
 // The hand as the server plays it.
 void OnDeal(Client& client, ReceivedMessage& message);
@@ -32,7 +34,6 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 // Commands whose handlers are still to be written: their messages are consumed without effect.
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
-void OnPlayerInfo(Client& client, ReceivedMessage& message);
 void OnPlayerLeft(Client& client, ReceivedMessage& message);
 void OnExitNotice(Client& client, ReceivedMessage& message);
 void OnPlayerReady(Client& client, ReceivedMessage& message);

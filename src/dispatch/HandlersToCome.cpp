@@ -6,7 +6,6 @@ namespace hovk {
 
 void OnHandResult(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
-void OnPlayerInfo(Client&, ReceivedMessage&) {}
 void OnPlayerLeft(Client&, ReceivedMessage&) {}
 void OnExitNotice(Client&, ReceivedMessage&) {}
 void OnPlayerReady(Client&, ReceivedMessage&) {}

@@ -1,10 +1,8 @@
 // The table's state between hands: the waiting notice, the game start, players quitting and
 // players short of coins.
-#include <cmath>
 #include <limits>
 #include <string>
 
-#include "chat/ChatWindows.h"
 #include "core/LobbyWindow.h"
 #include "core/SharedRoutines.h"
 #include "dispatch/CountdownPlace.h"
@@ -141,24 +139,6 @@ void ClearSeatPanel(Client& client, int position) {
     ClearOccupant(state.PlayerProfiles[position]);
 }
 
-// "h:m:s" of the local time of day, without leading zeros.
-std::string TimeOfDay(Client& client) {
-    const auto seconds = static_cast<long>(std::floor(client.clock().SecondsSinceMidnight()));
-    return std::to_string(seconds / 3600) + ":" + std::to_string(seconds / 60 % 60) + ":" + std::to_string(seconds % 60);
-}
-
-// The notice stays open after the handler: its buttons decide whether the player goes back to
-// the lobby or stays at the table.
-void ShowExitNotice(Client& client, const std::string& text) {
-    MainWindow& main = client.Main();
-    FrmOtherExitForm& dialog = frmOtherExit(client);
-    dialog.Label1.SetCaption(text);
-    SetFormTopmost(dialog, true);
-    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
-    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
-    dialog.Show();
-}
-
 [[noreturn]] void EndWatching(Client& client) {
     client.platform.MessageBox("有用户退出，旁观结束！", "hovk");
     EndProgram("a player left the watched table");
@@ -198,12 +178,12 @@ void OnPlayersQuit(Client& client, ReceivedMessage& message) {
     for (int position = 1; position <= 3; ++position) ClearSeatPanel(client, position);
     main.Sysmsg(0).Clear();
     main.Sysmsg(1).Clear();
-    main.Sysmsg(0).AddItem(names + "退出了游戏！ " + TimeOfDay(client));
+    main.Sysmsg(0).AddItem(names + "退出了游戏！ " + TimeOfDayText(client));
     main.Sysmsg(1).AddItem(names + "请退出重新开始游戏.");
     Hero(client).Show();
     // Blocking: nothing else is handled before the notice is up.
     PauseSeconds(client, QuitNoticePauseSeconds);
-    ShowExitNotice(client, "玩家" + names + "退出了游戏！游戏结束！");
+    ShowOtherExitNotice(client, "玩家" + names + "退出了游戏！游戏结束！");
     // With the socket closed first the server hears no leave message.
     main.Winsock1.Close();
     LeaveTable(client);
@@ -270,7 +250,7 @@ void OnCoinShortage(Client& client, ReceivedMessage& message) {
 
     if (own_short) {
         state.LeaveOnStart = True;
-        ShowExitNotice(client, names.empty() ? "您的金币不够，退出游戏！游戏结束！"
+        ShowOtherExitNotice(client, names.empty() ? "您的金币不够，退出游戏！游戏结束！"
                                              : "玩家" + names + "以及您的金币不够，退出游戏！游戏结束！");
         LeaveForCoins(client);
     }

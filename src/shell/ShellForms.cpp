@@ -1,6 +1,7 @@
-// The quit dialog and the player card, as far as the table code uses them.
+// The quit dialog, the notice dialog and the player card, as far as the table code uses them.
 #include "shell/ShellForms.h"
 
+#include "chat/ChatWindows.h"
 #include "media/PictureResources.h"
 
 namespace hovk {
@@ -48,6 +49,16 @@ FrmOtherExitForm& frmOtherExit(Client& client) {
 
 InformationForm& Information(Client& client) {
     return client.forms.Get<InformationForm>([] { return std::make_unique<InformationForm>(); });
+}
+
+void ShowOtherExitNotice(Client& client, const std::string& text) {
+    MainWindow& main = client.Main();
+    FrmOtherExitForm& dialog = frmOtherExit(client);
+    dialog.Label1.SetCaption(text);
+    SetFormTopmost(dialog, true);
+    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
+    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
+    dialog.Show();
 }
 
 }  // namespace hovk

@@ -2,6 +2,8 @@
 // the server's notice `frmOtherExit` and the player card `Information`. Their buttons and fields join with the shell.
 #pragma once
 
+#include <string>
+
 #include "core/Client.h"
 
 namespace hovk {
@@ -30,5 +32,9 @@ public:
 FrmExitForm& frmExit(Client& client);
 FrmOtherExitForm& frmOtherExit(Client& client);
 InformationForm& Information(Client& client);
+
+// The server's notice that this client's game is over: its text, above every other window and
+// centred over the table. It stays open for the player's answer.
+void ShowOtherExitNotice(Client& client, const std::string& text);
 
 }  // namespace hovk

@@ -141,6 +141,26 @@ TEST_F(ClientFixture, LowestWealthRateIsTheSmallestPositiveOne) {
     }
 }
 
+TEST(TimeOfDayTextTest, HoursMinutesAndSecondsWithoutLeadingZeros) {
+    struct Case {
+        const char* name;
+        double seconds_since_midnight;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"midnight", 0, "0:0:0"},
+        {"single digits", 9 * 3600 + 5 * 60 + 7.75, "9:5:7"},
+        {"two digits each", 13 * 3600 + 45 * 60 + 30, "13:45:30"},
+        {"the last second", 86399.999, "23:59:59"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform(std::make_unique<VirtualClock>(0, c.seconds_since_midnight), 1);
+        Client client(platform);
+        EXPECT_EQ(TimeOfDayText(client), c.expected);
+    }
+}
+
 // A heartbeat and a posted event, to see what runs inside a wait.
 struct WaitFixture : ClientFixture {
     using ClientFixture::ClientFixture;

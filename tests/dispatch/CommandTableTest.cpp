@@ -32,7 +32,7 @@ const std::map<int, Row>& CommandTable() {
         {9, {"CmdHandResult", HandlerToCome}},    {14, {"CmdBaoTile", Handled}},
         {15, {"CmdRevealTiles", Handled}},        {16, {"CmdTableState", Handled}},
         {17, {"CmdScoreDetail", HandlerToCome}},  {18, {"CmdLogin", Handled}},
-        {19, {"CmdChat", Empty}},                 {20, {"CmdPlayerInfo", HandlerToCome}},
+        {19, {"CmdChat", Empty}},                 {20, {"CmdPlayerInfo", Handled}},
         {21, {"CmdPlayerLeft", HandlerToCome}},   {22, {"CmdExitNotice", HandlerToCome}},
         {23, {"CmdPlayerReady", HandlerToCome}},  {24, {"CmdKeepAlive", ForPlugin}},
         {28, {"CmdRelogin", ForPlugin}},       {29, {"CmdReloginResult", Handled}},
