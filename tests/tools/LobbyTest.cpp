@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -136,6 +137,31 @@ TEST_F(LobbySession, StartsTheClientLogsItsMessagesAndPostsOnCommand) {
     Command("quit");
     EXPECT_EQ(lobby_.Wait(), 0);
     EXPECT_EQ(client.FindWindowA("Brellwick山庄"), 0u) << "the lobby's window went with it";
+}
+
+TEST_F(LobbySession, APostCarriesTheParametersGivenAndRefusesBadOnes) {
+    LobbyLink client(loop_);
+    ASSERT_TRUE(client.RegisterWindow("hovk"));
+    std::vector<std::array<uint32_t, 3>> at_client;
+    client.SetWindowProc([&](WindowHandle, uint32_t m, uint32_t w, uint32_t l) {
+        at_client.push_back({m, w, l});
+        return 0;
+    });
+    StartLobby({});
+    ASSERT_TRUE(LogHas("client ended"));
+    for (const char* post : {"post 274 0xF020", "post 274   61728 4294967295", "post busy 7", "post 274 0x100000000",
+                             "post 1 2 3 4", "post connected x", "post 22"})
+        Command(post);
+    ASSERT_TRUE(testing::PumpUntil(loop_, [&] { return at_client.size() == 4; }));
+    EXPECT_EQ(at_client, (std::vector<std::array<uint32_t, 3>>{
+                             {274, 0xF020, 0}, {274, 0xF120, 0xFFFFFFFF}, {1125, 7, 0}, {22, 0, 0}}));
+    EXPECT_TRUE(LogHas("posted 274 minimise wparam=0xf020 lparam=0x0 to \"hovk\""));
+    EXPECT_TRUE(LogHas("posted 274 restore wparam=0xf120 lparam=0xffffffff to \"hovk\""));
+    EXPECT_TRUE(LogHas("posted 22 LobbyMsgEnter to \"hovk\""));
+    for (const char* bad : {"274 0x100000000", "1 2 3 4", "connected x"})
+        EXPECT_TRUE(LogHas(std::string("post: \"") + bad + "\" is no message")) << bad;
+    Command("quit");
+    EXPECT_EQ(lobby_.Wait(), 0);
 }
 
 TEST_F(LobbySession, WatchingModeLineAndTheLobbyEndsWithItsClient) {

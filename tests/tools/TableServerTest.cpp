@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -62,6 +63,49 @@ TEST(WireFieldsTest, ALineOfFieldsBuildsTheMessageAScriptStepWould) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(ParseMessageFields(bad), FieldError);
     }
+}
+
+TEST(WireFieldsTest, LittleEndianNumbersSignedOrUnsigned) {
+    struct Row {
+        const char* field;
+        int offset;
+        std::vector<uint8_t> bytes;
+    };
+    const Row rows[] = {
+        {"le32@234=100", 234, {0x64, 0, 0, 0}},
+        {"le32@16=-1", 16, {0xff, 0xff, 0xff, 0xff}},
+        {"le32@16=4294967295", 16, {0xff, 0xff, 0xff, 0xff}},
+        {"le32@16=-2147483648", 16, {0, 0, 0, 0x80}},
+        {"le32@16=0x80ff7f01", 16, {0x01, 0x7f, 0xff, 0x80}},
+        {"le32@268=7", 268, {7, 0, 0, 0}},  // the last four bytes
+        {"le64@96=500", 96, {0xf4, 0x01, 0, 0, 0, 0, 0, 0}},
+        {"le64@96=-2", 96, {0xfe, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"le64@96=18446744073709551615", 96, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"le64@96=-9223372036854775808", 96, {0, 0, 0, 0, 0, 0, 0, 0x80}},
+        {"le64@17=0x0102030405060708", 17, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {"le64@264=1", 264, {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        WireMessage m{};
+        ASSERT_NO_THROW(m = ParseMessageFields(row.field).Build());
+        EXPECT_EQ(Bytes(m, row.offset, static_cast<int>(row.bytes.size())), row.bytes);
+        // Nothing else is written.
+        EXPECT_EQ(std::count(m.begin(), m.end(), 0), MessageSize - std::count_if(row.bytes.begin(), row.bytes.end(),
+                                                                                 [](uint8_t b) { return b != 0; }));
+    }
+    for (const char* bad : {"le32@16=4294967296", "le32@16=-2147483649", "le64@16=18446744073709551616",
+                            "le64@16=-9223372036854775809", "le32@16=", "le32@16=12a", "le32@16=--1", "le32@16=+1",
+                            "le32@16=0x", "le32@269=1", "le64@265=1", "le32@x=1", "le16@16=1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(ParseMessageFields(bad), FieldError);
+    }
+    // In an expect the bytes must be found as written.
+    const MessageSpec spec = ParseMessageFields("le32@234=-1");
+    WireMessage m{};
+    EXPECT_FALSE(spec.Matches(m));
+    std::fill(m.begin() + 234, m.begin() + 238, 0xff);
+    EXPECT_TRUE(spec.Matches(m));
 }
 
 TEST(ScriptTest, VariablesComeFromSetThenFromDefaults) {

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -173,43 +175,65 @@ private:
         } else if (line.starts_with("post ")) {
             Post(line.substr(5));
         } else {
-            Log("unknown command \"%s\" (post N, start, quit)", line.c_str());
+            Log("unknown command \"%s\" (post N [WPARAM [LPARAM]], start, quit)", line.c_str());
         }
     }
 
+    // "N [WPARAM [LPARAM]]": N a number or one of the lobby messages' names, the parameters
+    // decimal or 0x hex (0 when left out).
     void Post(const std::string& what) {
         static const std::pair<const char*, uint32_t> names[] = {
             {"enter", 22}, {"connected", 771}, {"left", 1024}, {"busy", 1125}};
-        uint32_t message = 0;
+        std::vector<std::string> words;
+        for (size_t at = 0; at < what.size();) {
+            const size_t end = std::min(what.find(' ', at), what.size());
+            if (end > at) words.push_back(what.substr(at, end - at));
+            at = end + 1;
+        }
+        uint32_t values[3] = {0, 0, 0};
         bool known = false;
         for (const auto& [name, number] : names)
-            if (what == name) message = number, known = true;
-        if (!known) {
-            char* end = nullptr;
-            const unsigned long value = std::strtoul(what.c_str(), &end, 10);
-            if (what.empty() || *end != '\0' || value > 0xFFFFFFFFul) {
-                Log("post: \"%s\" is no message (a number, or enter, connected, left, busy)", what.c_str());
-                return;
-            }
-            message = static_cast<uint32_t>(value);
+            if (!words.empty() && words[0] == name) values[0] = number, known = true;
+        bool good = !words.empty() && words.size() <= 3;
+        for (size_t i = known ? 1 : 0; good && i < words.size(); ++i) good = Number32(words[i], values[i]);
+        if (!good) {
+            Log("post: \"%s\" is no message (post N [WPARAM [LPARAM]]; N a number, or enter, connected, left, "
+                "busy)", what.c_str());
+            return;
         }
+        const auto [message, wparam, lparam] = values;
         const WindowHandle client = link_.FindWindowA(ClientCaption());
         if (client == 0) {
             Log("post %u: no window \"%s\"", message, ClientCaption().c_str());
             return;
         }
-        const char* name = MessageName(message, 0);
+        const char* name = MessageName(message, wparam);
+        char parameters[64] = "";
+        if (wparam != 0 || lparam != 0) std::snprintf(parameters, sizeof parameters, " wparam=0x%x lparam=0x%x", wparam, lparam);
         // A client busy for a moment leaves its short socket queue full; a flood of posts
         // should reach it rather than be refused at the first try.
-        bool posted = link_.PostMessageA(client, message, 0, 0);
+        bool posted = link_.PostMessageA(client, message, wparam, lparam);
         for (int tries = 0; !posted && tries < 200; ++tries) {
             ::usleep(1000);
-            posted = link_.PostMessageA(client, message, 0, 0);
+            posted = link_.PostMessageA(client, message, wparam, lparam);
         }
         if (posted)
-            Log("posted %u%s%s to \"%s\"", message, *name ? " " : "", name, ClientCaption().c_str());
+            Log("posted %u%s%s%s to \"%s\"", message, *name ? " " : "", name, parameters, ClientCaption().c_str());
         else
-            Log("post %u to \"%s\" failed", message, ClientCaption().c_str());
+            Log("post %u%s to \"%s\" failed", message, parameters, ClientCaption().c_str());
+    }
+
+    // A 32-bit unsigned number, decimal or 0x hex.
+    static bool Number32(const std::string& text, uint32_t& value) {
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const std::string digits = hex ? text.substr(2) : text;
+        if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+        errno = 0;
+        const unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+        if (errno == ERANGE || parsed > 0xFFFFFFFFull) return false;
+        value = static_cast<uint32_t>(parsed);
+        return true;
     }
 
     std::string ClientCaption() const {
@@ -315,7 +339,8 @@ void Usage() {
         "  --window-caption TEXT   field 13 (empty)\n"
         "  --props-switch N (0)    --props-param N (0)\n"
         "  --watch ID              watching mode: watch the player with this id\n"
-        "Commands, one per line: post N (or post enter|connected|left|busy), start, quit.\n",
+        "Commands, one per line: post N [WPARAM [LPARAM]] (N also enter|connected|left|busy),\n"
+        "start, quit.\n",
         stderr);
 }
 

@@ -19,6 +19,31 @@ std::vector<uint8_t> BigEndian16(int64_t value) {
     return {static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits & 0xFF)};
 }
 
+// A number of `bits` bits (32 or 64), signed or unsigned, as its little-endian bytes: a
+// negative value is written in two's complement, so -1 and the largest unsigned value are the
+// same bytes.
+std::vector<uint8_t> LittleEndian(const std::string& text, int bits, const std::string& what) {
+    const bool negative = text.starts_with("-");
+    const std::string digits = negative ? text.substr(1) : text;
+    int base = 10;
+    size_t skip = 0;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) base = 16, skip = 2;
+    uint64_t magnitude = 0;
+    const char* begin = digits.data() + skip;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(begin, end, magnitude, base);
+    if (begin == end || ec == std::errc::invalid_argument || ptr != end)
+        Fail(what + ": \"" + text + "\" is not a number");
+    const uint64_t unsigned_max = bits == 64 ? ~0ull : (1ull << bits) - 1;
+    const uint64_t negative_max = 1ull << (bits - 1);  // the magnitude of the lowest signed value
+    if (ec == std::errc::result_out_of_range || magnitude > (negative ? negative_max : unsigned_max))
+        Fail(what + ": " + text + " does not fit " + std::to_string(bits) + " bits");
+    const uint64_t value = negative ? ~magnitude + 1 : magnitude;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < bits / 8; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitWords(const std::string& text) {
@@ -126,6 +151,10 @@ bool AddMessageField(MessageSpec& spec, const std::string& key, const std::strin
         if (value != "0") Fail("rest: only rest=0 is known");
         spec.rest_zero = true;
         return true;
+    } else if (key.starts_with("le32@") || key.starts_with("le64@")) {
+        const int bits = key[2] == '3' ? 32 : 64;
+        field.offset = static_cast<int>(ParseInteger(key.substr(5), 0, MessageSize - 1, "offset"));
+        field.bytes = LittleEndian(value, bits, key);
     } else if (key.starts_with("@") || key.starts_with("text@")) {
         const bool text = key.starts_with("text@");
         const std::string at = key.substr(text ? 5 : 1);
