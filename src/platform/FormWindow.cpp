@@ -791,6 +791,21 @@ void ListWidget::SyncFrom(const Control& control) {
     pushing_ = false;
 }
 
+void ListWidget::mousePressEvent(QMouseEvent* e) {
+    // The press selects its row first, so that the game code hears of the press with the row
+    // already chosen, as a list box on the desktop tells it.
+    const QPointF at = e->position();
+    const int buttons = MouseButtonBits(Qt::MouseButtons(e->button()));
+    const int shift = ShiftBits(e->modifiers());
+    QListWidget::mousePressEvent(e);
+    form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
+        if (!c.OnMouseDown) return;
+        const float unit = c.Parent() ? c.Parent()->UnitsPerPixel() : 1.0f;
+        auto handler = c.OnMouseDown;
+        handler(c, MouseEvent{buttons, shift, static_cast<float>(at.x()) * unit, static_cast<float>(at.y()) * unit});
+    });
+}
+
 void ListWidget::focusInEvent(QFocusEvent* e) {
     // Qt makes the first item current when a list without one takes focus; the player chose
     // nothing, so the model hears nothing of it (the next pass puts the model's choice back).

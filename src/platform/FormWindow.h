@@ -216,6 +216,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
 
 private:
     FormWindow* form_window_;

@@ -1,8 +1,13 @@
-// The INI engine: whole-file reads, edits by line, and rewrites through a temporary file so
-// that a failed write leaves the old file whole.
+// The INI engine: whole-file reads, edits by line, and durable rewrites through a temporary file
+// so that neither a failed write nor a crash leaves anything but the old file or the new one.
 #include "platform/ProfileStrings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -106,22 +111,62 @@ std::optional<Document> Load(const std::string& file) {
     return doc;
 }
 
+std::function<bool(RewriteStep)>& RewriteFault() {
+    static std::function<bool(RewriteStep)> fault;
+    return fault;
+}
+
+bool StepFails(RewriteStep step) {
+    const auto& fault = RewriteFault();
+    return fault && fault(step);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// A rewritten file keeps the old file's permissions; a new one stays readable by its owner
+// alone, as the temporary file was made.
+bool KeepMode(int fd, const std::string& file) {
+    struct stat old {};
+    return ::stat(file.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// The new contents go to a temporary file of a unique name in the same folder, reach the disk,
+// and only then take the old file's place in one rename; the folder is synced so that the
+// rename itself survives a crash. Whatever fails on the way, the old file stays as it was and
+// the temporary file goes.
 bool Save(const std::string& file, const Document& doc) {
     if (file.empty()) return false;
-    std::error_code ec;
-    const std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : doc.lines) out << line << doc.line_end;
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
+    std::string bytes;
+    for (const std::string& line : doc.lines) bytes.append(line).append(doc.line_end);
+
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = StepFails(RewriteStep::Create) ? -1 : ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool written = !StepFails(RewriteStep::Write) && WriteAll(fd, bytes) && KeepMode(fd, file);
+    written = written && !StepFails(RewriteStep::Sync) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || StepFails(RewriteStep::Rename) || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
     }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) std::filesystem::remove(temporary, ec);
-    return !ec;
+    // The new file is in place; a folder that cannot be synced (some file systems refuse it)
+    // does not undo that.
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        ::fsync(folder_fd);
+        ::close(folder_fd);
+    }
+    return true;
 }
 
 // Each stretch of lines that belongs to a section of this name: its header line and the line
@@ -176,13 +221,17 @@ std::string GetProfileString(const std::string& file, std::string_view section, 
     return TruncateGbk(value, buffer_size - 1);
 }
 
-bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
-                        std::string_view value) {
+namespace {
+
+// A file that is there but cannot be read is left alone: a rewrite would lose its lines.
+std::optional<Document> LoadForEdit(const std::string& file) {
     std::optional<Document> loaded = Load(file);
-    // A file that is there but cannot be read is left alone: a rewrite would lose its lines.
     std::error_code ec;
-    if (!loaded && !file.empty() && std::filesystem::exists(file, ec)) return false;
-    Document doc = std::move(loaded).value_or(Document{});
+    if (!loaded && !file.empty() && std::filesystem::exists(file, ec)) return std::nullopt;
+    return std::move(loaded).value_or(Document{});
+}
+
+void SetKey(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
     const std::string section_name = OneLine(section);
     const std::string key_name = OneLine(key);
     const std::string line = key_name + "=" + OneLine(value);
@@ -200,8 +249,27 @@ bool WriteProfileString(const std::string& file, std::string_view section, std::
         doc.lines.push_back("[" + section_name + "]");
         doc.lines.push_back(line);
     }
-    return Save(file, doc);
 }
+
+}  // namespace
+
+bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    std::optional<Document> doc = LoadForEdit(file);
+    if (!doc) return false;
+    SetKey(*doc, section, key, value);
+    return Save(file, *doc);
+}
+
+bool WriteProfileStrings(const std::string& file, std::string_view section, std::span<const ProfileEntry> entries) {
+    if (entries.empty()) return true;
+    std::optional<Document> doc = LoadForEdit(file);
+    if (!doc) return false;
+    for (const ProfileEntry& entry : entries) SetKey(*doc, section, entry.key, entry.value);
+    return Save(file, *doc);
+}
+
+void SetRewriteFault(std::function<bool(RewriteStep)> fault) { RewriteFault() = std::move(fault); }
 
 bool DeleteProfileKey(const std::string& file, std::string_view section, std::string_view key) {
     std::optional<Document> doc = Load(file);

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,10 +32,28 @@ std::string GetProfileString(const std::string& file, std::string_view section, 
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
                         std::string_view value);
 
+struct ProfileEntry {
+    std::string key;
+    std::string value;
+};
+
+// Sets the keys of `section` in order, leaving the file as that many WriteProfileString calls
+// would, but in one rewrite: the file afterwards holds all of them or, when it cannot be
+// written, is as it was. Nothing to write leaves the file untouched.
+bool WriteProfileStrings(const std::string& file, std::string_view section, std::span<const ProfileEntry> entries);
+
 // Removes the key from the section; false when the file cannot be rewritten.
 bool DeleteProfileKey(const std::string& file, std::string_view section, std::string_view key);
 
 // Removes the section with all its lines; false when the file cannot be rewritten.
 bool DeleteProfileSection(const std::string& file, std::string_view section);
+
+// Every write above rewrites the whole file: a temporary file of a unique name in the same
+// folder is created, written, synced to disk and renamed over the file, and the folder synced.
+// A test can make one of these steps fail, as a full disk or a lost device would.
+enum class RewriteStep { Create, Write, Sync, Rename };
+// `fault` is asked before each step of every rewrite and fails the step when it returns true;
+// an empty function (the default) lets every step run.
+void SetRewriteFault(std::function<bool(RewriteStep)> fault);
 
 }  // namespace hovk

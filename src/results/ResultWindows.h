@@ -20,6 +20,8 @@ private:
     std::deque<ListBox> state_;
 };
 
+// One row per hand since the login: its number and each seat's final score, with each seat's
+// total below.
 class HeroForm : public Form {
 public:
     HeroForm();
@@ -28,13 +30,20 @@ public:
     ListBox Num;  // hand numbers
     ListBox& Grade(int seat);
     ControlArray<Label> sumScore;
+    Label Label1;  // "点击查看明细"
+    Label Label2;  // "输赢总分："
+    ControlArray<Image> Image1;  // click areas over the minimise and close glyphs
 
 private:
     std::deque<ListBox> grade_;
 };
 
+// The list at `index`; an index outside is the run-time error of a missing array element.
+ListBox& ListElement(std::deque<ListBox>& lists, int index);
+
 // Loaded hidden on first use.
 ScoreForm& Score(Client& client);
+// Loaded hidden on first use, when its load handler runs.
 HeroForm& Hero(Client& client);
 
 void ShowRoundResult(Client& client);

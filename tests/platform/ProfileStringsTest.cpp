@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
@@ -194,6 +196,111 @@ TEST_F(IniFixture, DeletingRemovesEveryCopyAndNothingElse) {
     ASSERT_TRUE(DeleteProfileSection(file, "juNum:99"));
     ASSERT_TRUE(DeleteProfileKey(file, "juNum:10", "missing"));
     EXPECT_EQ(Bytes(), before);
+}
+
+// What the folder holds besides the file itself: a rewrite must leave nothing behind.
+std::set<std::string> FolderNames(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Clears the fault however the test ends.
+struct RewriteFaultGuard {
+    explicit RewriteFaultGuard(std::function<bool(RewriteStep)> fault) { SetRewriteFault(std::move(fault)); }
+    ~RewriteFaultGuard() { SetRewriteFault({}); }
+};
+
+TEST_F(IniFixture, ARewriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old = "[juNum:1]\r\nname( 0 )=a\r\n; kept as it is\r\ncount( 0 )=2";
+    const ProfileEntry entries[] = {{"name( 0 )", "b"}, {"count( 9 )", "1"}};
+    struct Edit {
+        const char* name;
+        std::function<bool(const std::string&)> run;
+    };
+    const Edit edits[] = {
+        {"write a key", [](const std::string& f) { return WriteProfileString(f, "juNum:1", "name( 0 )", "b"); }},
+        {"write a section", [&](const std::string& f) { return WriteProfileStrings(f, "juNum:2", entries); }},
+        {"delete a key", [](const std::string& f) { return DeleteProfileKey(f, "juNum:1", "name( 0 )"); }},
+        {"delete a section", [](const std::string& f) { return DeleteProfileSection(f, "juNum:1"); }},
+    };
+    const std::pair<const char*, RewriteStep> steps[] = {{"create", RewriteStep::Create},
+                                                         {"write", RewriteStep::Write},
+                                                         {"sync", RewriteStep::Sync},
+                                                         {"rename", RewriteStep::Rename}};
+    for (const auto& [step_name, step] : steps) {
+        RewriteFaultGuard fault([step](RewriteStep at) { return at == step; });
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + ", failing at " + step_name);
+            Put(old);
+            EXPECT_FALSE(edit.run(file));
+            EXPECT_EQ(Bytes(), old);
+            EXPECT_EQ(FolderNames(folder), std::set<std::string>{"info.bw"});
+        }
+        SCOPED_TRACE(std::string("no file yet, failing at ") + step_name);
+        std::filesystem::remove(file);
+        EXPECT_FALSE(WriteProfileString(file, "juNum:1", "name( 0 )", "b"));
+        EXPECT_TRUE(FolderNames(folder).empty());
+    }
+
+    // With the fault gone the same writes go through and leave only the file.
+    Put(old);
+    ASSERT_TRUE(WriteProfileStrings(file, "juNum:2", entries));
+    EXPECT_EQ(Bytes(), old + "\r\n[juNum:2]\r\nname( 0 )=b\r\ncount( 9 )=1\r\n");
+    EXPECT_EQ(FolderNames(folder), std::set<std::string>{"info.bw"});
+}
+
+TEST_F(IniFixture, ARewriteKeepsTheFilesPermissions) {
+    Put("[s]\nk=1\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_TRUE(WriteProfileString(file, "s", "k", "2"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(Bytes(), "[s]\nk=2\n");
+}
+
+TEST_F(IniFixture, ASectionWrittenAtOnceLeavesTheFileThatKeyByKeyWritesLeave) {
+    // Keys that are there, keys that are new, one key twice, names in another case, a section
+    // that the file holds twice, and lines the engine does not understand.
+    const std::string before = Utf8ToGbk(
+        "[juNum:1]\r\nname( 0 )=甲\r\na line without an equals sign\r\ncount( 0 )=1\r\n\r\n"
+        "[juNum:2]\r\nname( 0 )=乙\r\n[JUNUM:1]\r\ncount( 1 )=3\r\n");
+    const std::vector<ProfileEntry> entries = {
+        {"name( 0 )", Utf8ToGbk("丙")},    {"count( 0 )", "2"},           {"count( 0 )( 0 )", Utf8ToGbk("      黄  庄")},
+        {"COUNT( 1 )", "4"},               {"count( 0 )( 1 )", "line\r\nbreak"}, {"count( 0 )", "5"},
+        {"count( 0 ) IDColor", "255"},
+    };
+    struct Case {
+        const char* name;
+        std::string file_before;  // empty: no file
+        std::string section;
+    };
+    const Case cases[] = {
+        {"no file yet", "", "juNum:1"},
+        {"a new section at the end", before, "juNum:3"},
+        {"a section in the middle, held twice", before, "juNum:1"},
+        {"a section named in another case", before, "juNum:2"},
+        {"a file with plain line feeds", "[juNum:1]\nname( 0 )=x\n\n[juNum:2]\ny=1", "juNum:1"},
+    };
+    const std::string one_by_one = temp.File("one-by-one.bw");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        std::filesystem::remove(one_by_one);
+        if (!c.file_before.empty()) {
+            Put(c.file_before);
+            testing::WriteBytes(one_by_one, c.file_before);
+        }
+        for (const ProfileEntry& e : entries) ASSERT_TRUE(WriteProfileString(one_by_one, c.section, e.key, e.value));
+        ASSERT_TRUE(WriteProfileStrings(file, c.section, entries));
+        EXPECT_EQ(Bytes(), testing::ReadBytes(one_by_one));
+    }
+
+    // Nothing to write creates no file.
+    std::filesystem::remove(file);
+    EXPECT_TRUE(WriteProfileStrings(file, "juNum:1", {}));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace

@@ -595,6 +595,8 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     list.AddItem("<b>not bold</b>");
     int clicks = 0;
     list.OnClick = [&](Control&) { ++clicks; };
+    std::vector<int> rows_at_press;
+    list.OnMouseDown = [&](Control& c, const MouseEvent&) { rows_at_press.push_back(static_cast<ListBox&>(c).ListIndex()); };
 
     QWidget* window = ShowAndSync(form);
     ASSERT_NE(window, nullptr);
@@ -615,6 +617,7 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     Click(window, widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(1)).center()));
     EXPECT_EQ(list.ListIndex(), 1);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(rows_at_press, std::vector<int>{1}) << "a press is heard with its row already chosen";
 
     list.Clear();
     view.ProcessReady();

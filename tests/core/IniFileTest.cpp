@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "connection/IniFile.h"
+#include "core/IniFile.h"
+#include "platform/ProfileStrings.h"
 #include "platform/Text.h"
 #include "support/TempFolder.h"
 
@@ -94,6 +96,27 @@ TEST_F(IniFileFixture, LongValuesAreCutAt1023BytesOfGbk) {
     std::string expected;
     for (int i = 0; i < 511; ++i) expected += "和";
     EXPECT_EQ(ini.GetIniKey("juNum:1", "count( 0 )( 0 )"), expected);
+}
+
+TEST_F(IniFileFixture, ASectionWrittenAtOnceMatchesKeyByKeyWritesOrLeavesTheFileAsItWas) {
+    const std::vector<classIniFile::KeyValue> keys = {
+        {"name( 0 )", "玩家一号"}, {"count( 0 )", "1"}, {"count( 0 )( 0 )", "      黄  庄"}, {"NAME( 0 )", "张三"}};
+    ini.WriteIniKey("juNum:1", "count( 0 )", "9");
+    ini.WriteIniKey("juNum:2", "name( 0 )", "李四");
+    const std::string before = Bytes();
+
+    classIniFile one_by_one{temp.File("one-by-one.bw")};
+    testing::WriteBytes(one_by_one.INIFileName, before);
+    for (const auto& kv : keys) one_by_one.WriteIniKey("juNum:1", kv.key, kv.value);
+    ASSERT_TRUE(ini.WriteIniSection("juNum:1", keys));
+    EXPECT_EQ(Bytes(), testing::ReadBytes(one_by_one.INIFileName));
+    EXPECT_EQ(ini.GetIniKey("juNum:1", "name( 0 )"), "张三");
+
+    const std::string written = Bytes();
+    SetRewriteFault([](RewriteStep step) { return step == RewriteStep::Sync; });
+    EXPECT_FALSE(ini.WriteIniSection("juNum:3", keys));
+    SetRewriteFault({});
+    EXPECT_EQ(Bytes(), written);
 }
 
 TEST(IniFileNameTest, AFileWithoutANameReadsEmptyAndTakesNoWrites) {

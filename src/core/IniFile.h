@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hovk {
 
@@ -18,6 +19,14 @@ public:
     void WriteIniKey(std::string_view section, std::string_view key, std::string_view value) const;
     // The key's value without the blanks around it, or "" when the key, the section or the
     // file does not exist. Values longer than 1023 bytes in the file come back cut there.
+    // Writes the keys into the section in order, leaving the file as that many WriteIniKey
+    // calls would, in one rewrite: afterwards the file holds all of them or, when it cannot be
+    // written, is byte for byte as it was (then false).
+    struct KeyValue {
+        std::string key;
+        std::string value;
+    };
+    bool WriteIniSection(std::string_view section, const std::vector<KeyValue>& keys) const;
     std::string GetIniKey(std::string_view section, std::string_view key) const;
     void DelIniKey(std::string_view section, std::string_view key) const;
     void DelIniSec(std::string_view section) const;

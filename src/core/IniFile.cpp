@@ -1,5 +1,5 @@
 // classIniFile over the platform's profile-string engine.
-#include "connection/IniFile.h"
+#include "core/IniFile.h"
 
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
@@ -8,6 +8,13 @@ namespace hovk {
 
 void classIniFile::WriteIniKey(std::string_view section, std::string_view key, std::string_view value) const {
     WriteProfileString(INIFileName, Utf8ToGbk(section), Utf8ToGbk(key), Utf8ToGbk(value));
+}
+
+bool classIniFile::WriteIniSection(std::string_view section, const std::vector<KeyValue>& keys) const {
+    std::vector<ProfileEntry> entries;
+    entries.reserve(keys.size());
+    for (const KeyValue& kv : keys) entries.push_back({Utf8ToGbk(kv.key), Utf8ToGbk(kv.value)});
+    return WriteProfileStrings(INIFileName, Utf8ToGbk(section), entries);
 }
 
 std::string classIniFile::GetIniKey(std::string_view section, std::string_view key) const {

@@ -1,0 +1,37 @@
+// Every hand since the login, kept twice: as a row of the history window Hero and as the whole
+// result window, one section per hand, in the history file beside the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hovk {
+
+class Client;
+
+// The history file: the program's folder and "info.bw".
+std::string HistoryFilePath(const Client& client);
+
+// Writes the result window as it stands as the section of hand `n`, in one rewrite of the
+// file: a write that fails leaves the file as it was and the hand out of it.
+void SaveRoundHistory(Client& client, int16_t n);
+
+// Puts the section of hand `n` back into the result window (0 does nothing). Values from the
+// file are checked: a portrait index that is no number or outside 0..19 leaves the portrait, a
+// line count is read as its leading number and kept within 0..1000, a colour outside
+// 0..0xFFFFFF leaves the colour. The window is neither moved nor shown.
+void LoadRoundHistory(Client& client, int16_t n);
+
+// The history window's event handlers.
+namespace HeroWindow {
+void Form_Load(Client& client);
+void Image1_Click(Client& client);
+// Keep the rows of the lists together: the list pressed gives the others its selected row.
+void Num_MouseDown(Client& client);
+void Grade_MouseDown(Client& client, int index);
+// Load the hand of the selected row into the result window and show it.
+void Num_DblClick(Client& client);
+void Grade_DblClick(Client& client, int index);
+}  // namespace HeroWindow
+
+}  // namespace hovk
