@@ -43,6 +43,9 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
+        case CmdPlayerLeft: OnPlayerLeft(client, message); break;
+        case CmdExitNotice: OnExitNotice(client, message); break;
+        case CmdPlayerReady: OnPlayerReady(client, message); break;
         case CmdBoxInfo: OnBoxInfo(client, message); break;
         case CmdPlayerInfo: OnPlayerInfo(client, message); break;
         case CmdOwnCoins: OnOwnCoins(client, message); break;
@@ -53,9 +56,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
 
         case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
         case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerLeft: OnPlayerLeft(client, message); return Disposition::HandlerToCome;
-        case CmdExitNotice: OnExitNotice(client, message); return Disposition::HandlerToCome;
-        case CmdPlayerReady: OnPlayerReady(client, message); return Disposition::HandlerToCome;
         case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
         case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
 

@@ -17,6 +17,12 @@ void OnReloginResult(Client& client, ReceivedMessage& message);
 // A player's profile: the seat it describes, its panel and the plug-in's view of the player.
 void OnPlayerInfo(Client& client, ReceivedMessage& message);
 
+// The people at the table: a player leaving (which may end the client), the server's exit
+// notice, a player ready for the next hand.
+void OnPlayerLeft(Client& client, ReceivedMessage& message);
+void OnExitNotice(Client& client, ReceivedMessage& message);
+void OnPlayerReady(Client& client, ReceivedMessage& message);
+
 // The hand as the server plays it.
 void OnDeal(Client& client, ReceivedMessage& message);
 void OnDrawTile(Client& client, ReceivedMessage& message);
@@ -34,9 +40,6 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 // Commands whose handlers are still to be written: their messages are consumed without effect.
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
-void OnPlayerLeft(Client& client, ReceivedMessage& message);
-void OnExitNotice(Client& client, ReceivedMessage& message);
-void OnPlayerReady(Client& client, ReceivedMessage& message);
 void OnWatchHand(Client& client, ReceivedMessage& message);
 void OnWatchTable(Client& client, ReceivedMessage& message);
 

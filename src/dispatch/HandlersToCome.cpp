@@ -6,9 +6,6 @@ namespace hovk {
 
 void OnHandResult(Client&, ReceivedMessage&) {}
 void OnScoreDetail(Client&, ReceivedMessage&) {}
-void OnPlayerLeft(Client&, ReceivedMessage&) {}
-void OnExitNotice(Client&, ReceivedMessage&) {}
-void OnPlayerReady(Client&, ReceivedMessage&) {}
 void OnWatchHand(Client&, ReceivedMessage&) {}
 void OnWatchTable(Client&, ReceivedMessage&) {}
 

@@ -1,7 +1,10 @@
 // The answers to the login and to the reconnect login.
+#include <cmath>
+
 #include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 #include "results/PropPluginControl.h"
 
 namespace hovk {
@@ -19,6 +22,15 @@ void ShowTicker(Client& client, const std::string& older, const std::string& new
     main.Sysmsg(1).Clear();
     main.Sysmsg(0).AddItem(older);
     if (!newer.empty()) main.Sysmsg(1).AddItem(newer);
+}
+
+// The page loads out of sight above the table; once loaded the shell places it over Bird. A
+// page still loading (already above) stays above rather than flipping back into sight.
+void ShowAdPage(Client& client, const std::string& url) {
+    WebView& page = client.Main().WebBrowser1;
+    page.Navigate(url);
+    page.SetVisible(true);
+    page.SetTop(-std::abs(page.Top()));
 }
 
 [[noreturn]] void LoginRefused(Client& client, const std::string& text) {
@@ -39,9 +51,11 @@ void OnLogin(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     const CommandRecord& header = message.Header();
     state.HoldFlag1 = state.HoldFlag2 = False;
+    state.TableInPlay = False;
     state.HeldMessage1 = state.HeldMessage2 = WireMessage{};
     state.HandOver = False;
     state.FirstHandDealt = False;
+    for (int seat = 0; seat < 4; ++seat) state.TotalScore[seat] = 0.0;
     client.Main().TimerKeepAlive.SetEnabled(true);
     state.HandNumber = 0;
     state.StartNotPressed = True;
@@ -55,8 +69,11 @@ void OnLogin(Client& client, ReceivedMessage& message) {
     state.TimeoutLimit = message.Byte(TimeoutLimitOffset);
     state.ReconnectAllowed = True;
     state.TurnTimeLimit = static_cast<int16_t>(header.Params[1] & 15);
-    const std::string page = message.Text(WireOffset::Body, PageLength);
-    if (!page.empty()) state.WaitingAdUrl = page + ".gamead";
+    // At most through offset 115, whatever the byte there.
+    state.AdPageUrl = GbkToUtf8(message.AccountName(WireOffset::Body, PageLength));
+    if (state.AdPageUrl.empty()) return;
+    state.WaitingAdUrl = state.AdPageUrl + ".gamead";
+    ShowAdPage(client, state.AdPageUrl);
 }
 
 // CmdReloginResult: 15  1 reconnected, anything else refused

@@ -7,8 +7,8 @@
 #include "core/SharedRoutines.h"
 #include "dispatch/CountdownPlace.h"
 #include "dispatch/Handlers.h"
+#include "dispatch/TableNotices.h"
 #include "hands/TileCells.h"
-#include "platform/Errors.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/Leaving.h"
@@ -122,26 +122,6 @@ void OnGameStart(Client& client, ReceivedMessage& message) {
     // The caption timer and the screen's flags stay as they are.
     HideSeatChangeScreen(client);
     state.GameRunning = True;
-}
-
-// The seat panel of position 1..3 emptied of its player; the account, title and voice stay
-// in the profile for whoever reads them until the next player sits down.
-void ClearSeatPanel(Client& client, int position) {
-    GameState& state = client.state;
-    MainWindow& main = client.Main();
-    main.OK[position].SetVisible(false);
-    main.Tou[position].SetPicture(nullptr);
-    main.Nid[position].SetCaption("");
-    main.Cash[position].SetCaption("");
-    main.Level[position].SetCaption("");
-    main.Sysmsg(0).Clear();
-    state.SeatHands[position].AccountName.clear();
-    ClearOccupant(state.PlayerProfiles[position]);
-}
-
-[[noreturn]] void EndWatching(Client& client) {
-    client.platform.MessageBox("有用户退出，旁观结束！", "hovk");
-    EndProgram("a player left the watched table");
 }
 
 void StopRunningPlugin(Client& client) {

@@ -42,6 +42,49 @@ TEST_F(SessionHandlersTest, AcceptedLoginOpensPlayAndStartsTheKeepAlive) {
     EXPECT_EQ(LobbyGot(1), (std::vector<uint32_t>{LobbyMsgConnected}));
 }
 
+// The page loads out of sight above the table (the shell places it over Bird once loaded); the
+// seat-change screen's page is the same address with ".gamead". Every answer starts the
+// session's totals and the hand marker afresh.
+TEST_F(SessionHandlersTest, TheLoginAnswerLoadsItsPageOutOfSight) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::string page;
+        bool shown_before;
+        float top_before;
+        float top_after;
+    };
+    const std::string hundred = "http://ads.example/" + std::string(81, 'p');
+    const Case cases[] = {
+        {"no address", "", "", false, 682, 682},
+        {"an address", "text@16=http://ads.example/t", "http://ads.example/t", false, 682, -682},
+        {"100 bytes without a zero", "text@16=" + hundred + " text@116=x", hundred, false, 682, -682},
+        {"a page on show goes out of sight again", "text@16=http://b.example", "http://b.example", true, 682, -682},
+        {"a page still loading stays out of sight", "text@16=http://b.example", "http://b.example", true, -682, -682},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView& page = main().WebBrowser1;
+        page.Navigate("http://old.example");
+        page.SetVisible(c.shown_before);
+        page.SetTop(c.top_before);
+        state().WaitingAdUrl = "http://old.example.gamead";
+        state().TableInPlay = True;
+        for (int seat = 0; seat < 4; ++seat) state().TotalScore[seat] = seat + 1.5;
+
+        DecodeAndDispatch("cmd=18 p3=1 " + c.fields);
+
+        EXPECT_EQ(state().AdPageUrl, c.page);
+        const bool loads = !c.page.empty();
+        EXPECT_EQ(page.LocationURL(), loads ? c.page : "http://old.example");
+        EXPECT_EQ(page.Visible(), loads || c.shown_before);
+        EXPECT_EQ(page.Top(), c.top_after);
+        EXPECT_EQ(state().WaitingAdUrl, (loads ? c.page : "http://old.example") + ".gamead");
+        EXPECT_EQ(state().TableInPlay, False);
+        for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(state().TotalScore[seat], 0.0) << seat;
+    }
+}
+
 TEST_F(SessionHandlersTest, RefusedLoginTellsTheLobbyAndEnds) {
     struct Case {
         uint8_t result;
@@ -53,8 +96,14 @@ TEST_F(SessionHandlersTest, RefusedLoginTellsTheLobbyAndEnds) {
         lobby_.messages.clear();
         lobby_.system_commands.clear();
         ended_.reset();
-        DecodeAndDispatch("cmd=18 p3=" + std::to_string(c.result));
+        state().TableInPlay = True;
+        state().TotalScore[3] = 7;
+        DecodeAndDispatch("cmd=18 p3=" + std::to_string(c.result) + " text@16=http://ads.example/t");
         EXPECT_TRUE(ended_);
+        EXPECT_EQ(state().TableInPlay, False);
+        EXPECT_EQ(state().TotalScore[3], 0.0);
+        EXPECT_TRUE(main().TimerKeepAlive.Enabled());
+        EXPECT_EQ(main().WebBrowser1.LocationURL(), "") << "a refused login loads no page";
         EXPECT_EQ(main().Sysmsg(0).List(0), c.text);
         EXPECT_EQ(LobbyGot(2), (std::vector<uint32_t>{LobbyMsgEnter, 274}));
         EXPECT_EQ(state().LoggedIn, False);
