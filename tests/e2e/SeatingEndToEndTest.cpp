@@ -125,6 +125,30 @@ TEST_F(SeatingEndToEndTest, AGameStartBringsAMinimisedClientBackAndMinimisesTheL
     ExpectScriptPassed();
 }
 
+// Another player leaves after a game start: the keep-alive within 6 s (the script checks it),
+// the ready message when the 10-second countdown has run out.
+TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterTheCountdown) {
+    Start(*this, "player-left.script");
+    ExpectScriptPassed(120s);
+    const std::string record = Record(*this);
+    const auto left = RecordTime(record, 'S', {" cmd=21 "});
+    const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
+    ASSERT_TRUE(left && ready) << record;
+    EXPECT_GE(*ready - *left, 9.0) << record;
+    EXPECT_LE(*ready - *left, 13.0) << record;
+    EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << "still running";
+}
+
+// The server names the own account as the one who left: the client ends at once, sends
+// nothing (the script) and leaves the lobby's window alone.
+TEST_F(SeatingEndToEndTest, TheOwnAccountLeavingEndsTheClient) {
+    Start(*this, "player-left-own.script");
+    ExpectScriptPassed();
+    ASSERT_TRUE(LobbyLogHas("client ended")) << LobbyLog(*this);
+    // Start-up restores the lobby's window; nothing after it does.
+    EXPECT_EQ(Count(LobbyLog(*this), "received 274 restore"), 1) << LobbyLog(*this);
+}
+
 // Players quit: with another seat the highest that quits the client leaves the table after
 // its notice and stays; with the own seat the highest it ends. The script checks the pause
 // and that no leave message comes.
@@ -172,6 +196,27 @@ TEST_F(SeatingEndToEndTest, ACoinShortageClosesTheConnectionOnlyForTheOwnSeat) {
     EXPECT_NE(record.find("no client connected within the timeout"), std::string::npos) << record;
     EXPECT_EQ(record.find("connection 2 accepted"), std::string::npos) << record;
     EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << LobbyLog(*this);
+}
+
+// The server's exit notice: the leave message two seconds later, byte for byte, then nothing
+// for 12 s (the scripts); once straight after the seating, once with the keep-alive and the
+// ready countdown running after a departure. The client stays.
+TEST_F(SeatingEndToEndTest, AnExitNoticeSendsTheLeaveMessageAndThenNothing) {
+    Rig after_departure;
+    Start(*this, "exit-notice.script");
+    Start(after_departure, "exit-notice-after-departure.script");
+    for (Rig* rig : {static_cast<Rig*>(this), &after_departure}) {
+        rig->ExpectScriptPassed(90s);
+        EXPECT_EQ(LobbyLog(*rig).find("client ended"), std::string::npos) << LobbyLog(*rig);
+    }
+}
+
+// A watching client ends when a player leaves the watched table, with its notice.
+TEST_F(SeatingEndToEndTest, ADepartureEndsWatching) {
+    Start(*this, "watching-departure.script", {}, {"--watch", "100003"});
+    ExpectScriptPassed();
+    EXPECT_TRUE(ClientSaid("有用户退出，旁观结束！")) << ReadBytes(folder_.File("client.err"));
+    EXPECT_TRUE(LobbyLogHas("client ended")) << LobbyLog(*this);
 }
 
 }  // namespace
