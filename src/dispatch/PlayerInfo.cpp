@@ -8,6 +8,7 @@
 #include "core/PlayerProfile.h"
 #include "core/SharedRoutines.h"
 #include "dispatch/Handlers.h"
+#include "dispatch/WealthLabel.h"
 #include "hands/TileCells.h"
 #include "media/PictureResources.h"
 #include "results/PropPluginControl.h"
@@ -30,35 +31,12 @@ constexpr int PluginSwitchOffset = 255;
 constexpr uint8_t OwnPlayerBit = 15;
 constexpr int16_t SeatsTakenState = 2;
 
-// The wealth rate a message carries; a rate past the signed range is the largest one.
-int32_t WealthRateOf(const ReceivedMessage& message) {
-    const uint32_t rate = message.LittleEndian<uint32_t>(WealthRateOffset);
-    return rate > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rate);
-}
-
 // The smallest rate of the table on the wealth label.
 void CaptionLowestWealthRate(Client& client) {
     client.Main().lbwealth.SetCaption(NumberText(GetLowestWealthRate(client)));
 }
 
-// The label's size and place follow the number's width; on the small layout it sits a fixed
-// distance below the picture, which is already laid out for that scale.
-void LayOutWealthLabel(Client& client) {
-    const GameState& state = client.state;
-    MainWindow& main = client.Main();
-    const bool wide = GetLowestWealthRate(client) >= 100;
-    main.lbwealth.SetFontSize(wide ? 13 : 18);
-    if (state.ScaleX == 1.0f) {
-        main.lbwealth.Move(Nearest((wide ? 58 : 62) * state.ScaleX), Nearest((wide ? 284 : 282) * state.ScaleY));
-    } else {
-        main.lbwealth.Move(Nearest((wide ? 72 : 74) * state.ScaleX), main.Imgwealth.Top() + 5);
-    }
-}
-
-void ShowWealth(Client& client, bool on) {
-    client.Main().Imgwealth.SetVisible(on);
-    client.Main().lbwealth.SetVisible(on);
-}
+void LayOutWealthLabel(Client& client) { PlaceWealthLabel(client, GetLowestWealthRate(client)); }
 
 // Hands the player at `position` to the plug-in, which then shows the player in place of the
 // portrait. A plug-in that refuses the player is stopped and not started again in this run.
@@ -95,7 +73,7 @@ void ClearSeatChangeScreen(Client& client) {
 void TakeOwnSeatMessage(Client& client, const ReceivedMessage& message) {
     GameState& state = client.state;
     PassPlayerToPlugin(client, 0, state.SeatHands[0].SeatBit, 0);
-    state.WealthRate = WealthRateOf(message);
+    state.WealthRate = ReadWealthRate(message, WealthRateOffset);
     if (state.WealthRate != 0) {
         state.SeatWealthRates[0] = state.WealthRate;
         CaptionLowestWealthRate(client);
@@ -183,7 +161,7 @@ void ResetWhenTableFull(Client& client) {
 void ShowWealthAndNotices(Client& client, const ReceivedMessage& message, int position) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    state.WealthRate = WealthRateOf(message);
+    state.WealthRate = ReadWealthRate(message, WealthRateOffset);
     main.lbfont[0].SetVisible(message.Byte(DiceDoublingOffset) != 0);
     if (state.WealthRate == 0) {
         ShowWealth(client, false);

@@ -1,6 +1,5 @@
 // The table's state between hands: the waiting notice, the game start, players quitting and
 // players short of coins.
-#include <limits>
 #include <string>
 
 #include "core/LobbyWindow.h"
@@ -8,6 +7,7 @@
 #include "dispatch/CountdownPlace.h"
 #include "dispatch/Handlers.h"
 #include "dispatch/TableNotices.h"
+#include "dispatch/WealthLabel.h"
 #include "hands/TileCells.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
@@ -29,34 +29,6 @@ constexpr float QuitNoticePauseSeconds = 2;
 uint8_t OwnSeatBit(const GameState& state) { return state.SeatHands[0].SeatBit & AllSeats; }
 
 int16_t Scaled(float design, float scale) { return Nearest(design * scale); }
-
-// The wealth multiplier's digits beside its picture: bigger for a rate below 100.
-void PlaceWealthCaption(Client& client, int32_t rate) {
-    GameState& state = client.state;
-    MainWindow& main = client.Main();
-    const bool small_rate = rate < 100;
-    main.lbwealth.SetFontSize(small_rate ? 18 : 13);
-    if (SmallLayout(state)) {
-        main.lbwealth.SetLeft(Scaled(small_rate ? 74 : 72, state.ScaleX));
-        main.lbwealth.SetTop(main.Imgwealth.Top() + 5);
-    } else {
-        main.lbwealth.SetLeft(small_rate ? 62 : 58);
-        main.lbwealth.SetTop(small_rate ? 282 : 284);
-    }
-}
-
-void ShowWealth(MainWindow& main, bool on) {
-    main.Imgwealth.SetVisible(on);
-    main.lbwealth.SetVisible(on);
-}
-
-// Offsets 16..19, little-endian. A rate past the signed 32-bit range is taken as the largest
-// one rather than wrapping to a negative multiplier.
-int32_t ReadWealthRate(const ReceivedMessage& message) {
-    const uint32_t rate = message.LittleEndian<uint32_t>(WealthRateOffset);
-    constexpr uint32_t largest = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rate > largest ? largest : rate);
-}
 
 // The seat-change screen is placed now so that the ready step only has to show it: the bar
 // low on the table, its caption on it, the page right under it at twice its height.
@@ -88,13 +60,13 @@ void OnTableWaiting(Client& client, ReceivedMessage& message) {
     }
     // A table without a multiplier keeps none, whatever the notice carries.
     if (!state.WealthRate) {
-        ShowWealth(main, false);
+        ShowWealth(client, false);
         return;
     }
-    state.WealthRate = ReadWealthRate(message);
+    state.WealthRate = ReadWealthRate(message, WealthRateOffset);
     main.lbwealth.SetCaption(NumberText(state.WealthRate));
-    PlaceWealthCaption(client, state.WealthRate);
-    ShowWealth(main, true);
+    PlaceWealthLabel(client, state.WealthRate);
+    ShowWealth(client, true);
 }
 
 void OnGameStart(Client& client, ReceivedMessage& message) {
@@ -191,7 +163,7 @@ void LeaveForCoins(Client& client) {
         ClearSeatPanel(client, position);
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->ClearUser(position);
         if (!state.WealthRate) {
-            ShowWealth(main, false);
+            ShowWealth(client, false);
             continue;
         }
         state.SeatWealthRates[position] = 0;
@@ -199,7 +171,7 @@ void LeaveForCoins(Client& client) {
         main.lbwealth.SetCaption(NumberText(lowest));
         const bool small_rate = lowest < 100;
         main.lbwealth.SetFontSize(SmallLayout(state) ? (small_rate ? 15 : 11) : (small_rate ? 16 : 12));
-        ShowWealth(main, true);
+        ShowWealth(client, true);
     }
     if (main.TimerKeepAlive.Enabled()) main.TimerKeepAlive.SetEnabled(false);
     LeaveTable(client);
