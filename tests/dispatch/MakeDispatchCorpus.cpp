@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "Script.h"
 
@@ -21,22 +20,15 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::string> values = {{"FAIL", "auth"}};
     for (int i = 2; i < argc; ++i) {
         const fs::path path = argv[i];
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        hovk::tools::Script script;
+        std::vector<hovk::WireMessage> sent;
         try {
-            script = hovk::tools::ParseScript(path.string(), text.str(), values);
+            sent = hovk::tools::SentMessages(hovk::tools::ReadScript(path.string(), values));
         } catch (const hovk::tools::ScriptError& e) {
             std::cerr << path.string() << ": " << e.what() << "\n";
             return 1;
         }
         std::string messages;
-        for (const hovk::tools::Step& step : script.steps) {
-            if (step.kind != hovk::tools::StepKind::Send && step.kind != hovk::tools::StepKind::Queue) continue;
-            const hovk::WireMessage m = step.message.Build();
-            messages.append(m.begin(), m.end());
-        }
+        for (const hovk::WireMessage& m : sent) messages.append(m.begin(), m.end());
         if (messages.empty()) continue;
         std::ofstream(output / (path.parent_path().filename().string() + "-" + path.stem().string()), std::ios::binary)
             << messages;

@@ -385,6 +385,17 @@ Script ParseScript(const std::string& name, const std::string& text, const std::
     return script;
 }
 
+Script ReadScript(const std::string& path, const std::map<std::string, std::string>& variables) {
+    return ParseScript(path, ReadFile(path), variables);
+}
+
+std::vector<WireMessage> SentMessages(const Script& script) {
+    std::vector<WireMessage> messages;
+    for (const Step& step : script.steps)
+        if (step.kind == StepKind::Send || step.kind == StepKind::Queue) messages.push_back(step.message.Build());
+    return messages;
+}
+
 Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& saved) {
     if (!step.deferred) return step;
     auto value = [&](const std::string& name) {

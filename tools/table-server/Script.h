@@ -106,6 +106,13 @@ public:
 Script ParseScript(const std::string& name, const std::string& text,
                    const std::map<std::string, std::string>& variables = {});
 
+// The script in the file `path`, as ParseScript reads it; a file that cannot be read throws
+// ScriptError too.
+Script ReadScript(const std::string& path, const std::map<std::string, std::string>& variables = {});
+
+// Every message the script sends or queues, in order: what its client receives.
+std::vector<WireMessage> SentMessages(const Script& script);
+
 // A deferred step read again with the values saved so far (hex digits, as `save` keeps them).
 // Throws ScriptError when a value it names was never saved or the line no longer reads.
 Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& saved);
