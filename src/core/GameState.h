@@ -365,6 +365,15 @@ struct GameState : SeatRecordTables, WallBuildTables {
     std::string AdPageUrl;
     // Each position's score over the session, for the results.
     FixedTable<double, 4> TotalScore;
+    // What the hand-result messages leave for the result window, by RelativeSeat: each seat's
+    // coin change, whether its win was capped (1) and the note of the fourth message.
+    FixedTable<int32_t, 4> HandCoinChange;
+    FixedTable<int16_t, 4> HandWinnerFlags;
+    std::string HandResultNote;
+    // Byte 13 of the fourth score detail: 1 when the note is shown to the seats that gained.
+    uint8_t HandNoteShown = 0;
+    // -1 when a seat dealt in to the last won hand: wins and losses are then counted by it.
+    Flag HandDealtIn = False;
 
     // ---- The new hand: what CmdNewHand leaves for the rest of the hand ------------------------
     // Offset 18 of the message: 0 no dice multiplier this hand; otherwise the stake is
@@ -465,6 +474,8 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<double, 4> BoxPrizes;  // coins won per seat; entry 0 the own seat
     BoxAwardTable BoxAwards;
     FixedTable<std::string, 4> BoxPrizeTexts;
+    // The pieces of the prize text being shown.
+    std::vector<std::string> BoxPrizeLines;
 };
 
 // The 800 x 600 layout: any scale but the full one (the scales are only ever 1.0 and 0.78125).

@@ -44,6 +44,8 @@ public:
     virtual int32_t GetScoreInfo(FixedTable<std::string, 4>& prize_texts, FixedTable<double, 4>& prizes,
                                  BoxAwardTable& awards) = 0;
     virtual void InitShowNext(bool show) = 0;
+    // The hand's result is in: the plug-in runs its treasure-box phase.
+    virtual void InitShowEnd() = 0;
     // Forgets the player shown at `position` (1..3), when a new seating is complete.
     virtual void ClearUser(int16_t position) = 0;
     // mode 1 at program end, 0 when the table is left.

@@ -83,17 +83,6 @@ void ApplyColor(Target& target, const std::string& stored, int64_t& last_read) {
     if (last_read >= 0 && last_read <= 0xFFFFFF) target.SetForeColor(static_cast<Color>(last_read));
 }
 
-void CentreOnMainForm(Client& client, Form& form) {
-    const MainWindow& main = client.Main();
-    form.Move(main.Left() + (main.Width() - form.Width()) / 2, main.Top() + (main.Height() - form.Height()) / 2);
-}
-
-void PlaceOverTable(Client& client, Form& form) {
-    const MainWindow& main = client.Main();
-    form.Move(main.Left() + main.Pic1.Left() + (main.Pic1.Width() - form.Width()) / 2,
-              main.Top() + main.Pic1.Top() + (main.Pic1.Height() - form.Height()) / 2);
-}
-
 // A row that one list lacks (a display that stopped half-way) leaves that list unselected.
 void SelectRow(ListBox& list, int row) { list.SetListIndex(row < list.ListCount() ? row : -1); }
 

@@ -3,6 +3,11 @@
 // hand history.
 #include "results/ResultWindows.h"
 
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "platform/Errors.h"
 
 namespace hovk {
@@ -29,5 +34,88 @@ ScoreForm& Score(Client& client) {
 
 void ShowRoundResult(Client&) {}
 void ShowDrawnHandResult(Client&) {}
+
+void PlaceOverTable(Client& client, Form& form) {
+    const MainWindow& main = client.Main();
+    form.Move(main.Left() + main.Pic1.Left() + (main.Pic1.Width() - form.Width()) / 2,
+              main.Top() + main.Pic1.Top() + (main.Pic1.Height() - form.Height()) / 2);
+}
+
+void CentreOnMainForm(Client& client, Form& form) {
+    const MainWindow& main = client.Main();
+    form.Move(main.Left() + (main.Width() - form.Width()) / 2, main.Top() + (main.Height() - form.Height()) / 2);
+}
+
+namespace {
+
+constexpr size_t ColorDigits = 8;
+
+// The colour a prize piece ends in, when its last eight characters are a number of a colour.
+std::optional<Color> PieceColor(const std::string& piece) {
+    if (piece.size() < ColorDigits) return std::nullopt;
+    const std::string_view tail(piece.data() + piece.size() - ColorDigits, ColorDigits);
+    const size_t first = tail.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    int64_t value = 0;
+    const auto [stop, error] = std::from_chars(tail.data() + first, tail.data() + tail.size(), value);
+    if (error != std::errc() || stop != tail.data() + tail.size() || value < 0 || value > 0xFFFFFF) return std::nullopt;
+    return static_cast<Color>(value);
+}
+
+std::vector<std::string> SplitAtBars(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t bar; (bar = text.find('|', start)) != std::string::npos; start = bar + 1)
+        pieces.push_back(text.substr(start, bar - start));
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+}  // namespace
+
+void AppendBoxPrize(Client& client, int seat) {
+    GameState& state = client.state;
+    if (state.BoxPrizeTexts[seat].empty()) return;
+    ListBox& column = Score(client).State(seat);
+    state.BoxPrizeLines = SplitAtBars(state.BoxPrizeTexts[seat]);
+    column.AddItem("");
+    for (const std::string& piece : state.BoxPrizeLines) {
+        if (std::optional<Color> colour = PieceColor(piece)) column.SetForeColor(*colour);
+        column.AddItem(piece.size() >= ColorDigits ? piece.substr(0, piece.size() - ColorDigits) : piece);
+    }
+    column.AddItem("");
+    state.HandScore[seat] += state.BoxPrizes[seat];
+    state.PlayerProfiles[seat].Coins += state.BoxPrizes[seat];
+    state.TotalScore[seat] += state.BoxPrizes[seat];
+    state.BoxPrizes[seat] = 0;
+    state.BoxPrizeTexts[seat].clear();
+    state.BoxAwards = BoxAwardTable{};
+}
+
+void AnnounceNextHand(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    main.Sysmsg(0).Clear();
+    main.Sysmsg(0).AddItem("请点击【继续】按钮继续游戏！");
+    state.BarButtonDisabled[BarStart] = False;
+    state.TableResetDone = False;
+    main.Sysmsg(1).Clear();
+    main.Sysmsg(1).AddItem("游戏将在15秒内开始");
+}
+
+void StartNextHandCountdown(Client& client, int16_t seconds) {
+    GameState& state = client.state;
+    if (state.SpectatorMode) return;
+    MainWindow& main = client.Main();
+    state.ReadyCountdownOn = true;
+    state.LastReadySecond = client.clock().NowMs();
+    state.CountdownSeconds = seconds;
+    main.Number.SetCaption(std::to_string(seconds));
+    main.Number.SetForeColor(RGB(0, 255, 0));
+    main.Number.SetVisible(true);
+    main.Time_Img.SetVisible(true);
+    main.Time_Img.ZOrder(0);
+    main.Number.ZOrder(0);
+}
 
 }  // namespace hovk

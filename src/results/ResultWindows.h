@@ -49,4 +49,22 @@ HeroForm& Hero(Client& client);
 void ShowRoundResult(Client& client);
 void ShowDrawnHandResult(Client& client);
 
+// Where the result windows stand: over the table picture, or in the middle of the main window.
+void PlaceOverTable(Client& client, Form& form);
+void CentreOnMainForm(Client& client, Form& form);
+
+// A seat's treasure-box prize, appended to its column Score.State(seat) as an empty line, the
+// pieces of its prize text and an empty line. A piece ends in eight digits of a colour: the
+// last valid one colours the column, and each piece is shown without them. The prize then
+// joins the seat's hand score, coins and total, and the plug-in's award is consumed. Nothing
+// without a prize text.
+void AppendBoxPrize(Client& client, int seat);
+
+// After a hand's result: the ticker asks for the Start button, which is enabled, and the table
+// is to be cleared before the next hand.
+void AnnounceNextHand(Client& client);
+// The ready countdown to the next hand, `seconds` long, shown in green in front of the table;
+// nothing while watching.
+void StartNextHandCountdown(Client& client, int16_t seconds);
+
 }  // namespace hovk

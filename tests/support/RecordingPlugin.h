@@ -64,6 +64,7 @@ public:
         return score_answer;
     }
     void InitShowNext(bool show) override { Record(std::string("InitShowNext(") + (show ? "true" : "false") + ")"); }
+    void InitShowEnd() override { Record("InitShowEnd"); }
     void ClearUser(int16_t position) override { Record("ClearUser(" + std::to_string(position) + ")"); }
     void InitExit(int16_t mode) override { Record("InitExit(" + std::to_string(mode) + ")"); }
 
