@@ -68,12 +68,6 @@ int LineCount(std::string_view text) {
     return static_cast<int>(std::clamp(std::floor(value), 0.0, static_cast<double>(MostStoredLines)));
 }
 
-void ShowPortrait(Client& client, Image& target, const std::string& stored) {
-    const std::optional<int64_t> index = WholeNumber(stored);
-    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
-    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
-}
-
 // A colour read back from the file. As the reading goes through the seats, a value that is no
 // number gives the colour last read (black before any); a number outside the colours leaves the
 // colour as it is.
@@ -178,6 +172,12 @@ HeroForm& Hero(Client& client) {
     return form;
 }
 
+void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index) {
+    const std::optional<int64_t> index = WholeNumber(pic_index);
+    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
+    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
+}
+
 std::string HistoryFilePath(const Client& client) { return client.platform.program_folder + "/info.bw"; }
 
 void SaveRoundHistory(Client& client, int16_t n) {
@@ -205,7 +205,7 @@ void LoadRoundHistory(Client& client, int16_t n) {
     ScoreForm& score = Score(client);
     for (int i = 0; i < 4; ++i) {
         score.ID[i].SetCaption(file.GetIniKey(section, Seat("name", i)));
-        ShowPortrait(client, score.Tou[i], file.GetIniKey(section, Seat("PicIndex", i)));
+        ShowResultPortrait(client, score.Tou[i], file.GetIniKey(section, Seat("PicIndex", i)));
     }
     for (int i = 0; i < 4; ++i) {
         score.State(i).SetForeColor(Black);

@@ -8,6 +8,11 @@
 namespace hovk {
 
 class Client;
+class Image;
+
+// The portrait `pic_index` (0..19) names, into a portrait of the result windows. An index that
+// is empty, no number or outside 0..19 leaves the portrait as it is.
+void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index);
 
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
