@@ -104,7 +104,6 @@ void Image1_Click(Client& client) { Score(client).Hide(); }
 }  // namespace ScoreWindow
 
 void ShowRoundResult(Client&) {}
-void ShowDrawnHandResult(Client&) {}
 
 void PlaceOverTable(Client& client, Form& form) {
     const MainWindow& main = client.Main();
