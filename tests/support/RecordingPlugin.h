@@ -81,7 +81,7 @@ public:
     double own_prize = 0;
 };
 
-// A recording plug-in made the running plug-in of `state`.
+// Puts a fresh recording plug-in in place as the running plug-in.
 inline RecordingPlugin& RunRecordingPlugin(GameState& state) {
     auto plugin = std::make_unique<RecordingPlugin>();
     RecordingPlugin& recording = *plugin;
