@@ -479,6 +479,32 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<std::string, 4> BoxPrizeTexts;
     // The pieces of the prize text being shown.
     std::vector<std::string> BoxPrizeLines;
+    // The plug-in's box geometry and pictures, as its start-up reported them.
+    BoxInfo PropBoxInfo;
+    Picture BoxPicture;
+    Picture PrizePicture;
+    // Per seat the box chosen by the own player, or in advance for another seat; -1 none.
+    FixedTable<int16_t, 4> ChosenBox{};
+    // The prize count-up of TimerProp: its step, its number of steps, and whether it runs.
+    int16_t PrizeTick = 0;
+    int16_t PrizeSteps = 0;
+    Flag PrizeCountUpOn = False;
+    // Per seat the amount added per step and the amount shown now; the widest prize caption in
+    // display units and the characters of the largest prize.
+    struct PrizeCountUpState {
+        FixedTable<float, 4> PrizeIncrements;
+        FixedTable<double, 4> PrizeRunning;
+        int16_t PrizeNameUnits = 0;
+        int16_t PrizeDigits = 0;
+    } PrizeCountUp;
+    // Per seat the caption of its prize line.
+    FixedTable<std::string, 4> PrizeNames;
+    // A prop message's life on the table, counted in TimerProp ticks.
+    Flag PropMessageOn = False;
+    int16_t PropMessageTicks = 0;
+    int16_t PropMessageTickLimit = 0;
+    // -1 while the prop-store button shows its hover picture.
+    Flag BankHoverShown = False;
 };
 
 // The 800 x 600 layout: any scale but the full one (the scales are only ever 1.0 and 0.78125).

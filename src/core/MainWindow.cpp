@@ -39,6 +39,7 @@ MainWindow::MainWindow(EventLoop& loop)
       imgword2(&Pic1, "imgword2"),
       imgLocation(&Pic1, "imgLocation"),
       Bank(&Pic1, "Bank"),
+      ImgProp(&Pic1, "ImgProp"),
       Chi(&Pic1, "Chi"),
       ZhiNan(&Pic1, "ZhiNan"),
       Operation(&Pic1, "Operation"),
@@ -59,6 +60,7 @@ MainWindow::MainWindow(EventLoop& loop)
       TimerShuffle(loop, 300),
       TimerProxy(loop, 10'000),
       TimerLobbyWatch(loop, 1000),
+      TimerProp(loop, 50),
       Winsock1(loop),
       sysmsg0_(&Pic1, "Sysmsg"),
       sysmsg1_(&Pic1, "Sysmsg") {
@@ -86,6 +88,9 @@ MainWindow::MainWindow(EventLoop& loop)
     size(OK[0], 45, 61);
     size(imgKoupai[0], 87, 31);
     size(Bank, 54, 29);
+    size(ImgProp[0], 75, 35);
+    ImgProp[0].SetMousePointer(CustomMousePointer);
+    ImgProp[0].SetEnabled(false);
     size(Chi[0], 25, 25);
     size(Location, 161, 25);
     // The multiplier pictures keep their own size; these are the sizes of their design pictures.
@@ -135,7 +140,7 @@ MainWindow::MainWindow(EventLoop& loop)
 
     for (auto* hidden : {&Speak[0], &Speak[1], &Speak[2], &tsSpeak[0], &tsSpeak[1], &tsSpeak[2], &Words, &Img_bg,
                          &BW_Image, &imgKoupai[0], &Imgwealth, &ImgShuffle, &Time_Img, &OK[0], &Chi[0],
-                         &MJ_Image[0], &SZ_Image[0], &imgBeishu, &imgsezi[0]})
+                         &MJ_Image[0], &SZ_Image[0], &imgBeishu, &imgsezi[0], &ImgProp[0]})
         hidden->SetVisible(false);
     for (auto* hidden : {&Number, &lbwealth, &LblShuffle, &LbProp, &lblDifen, &lbfont[0]}) hidden->SetVisible(false);
     WebBrowser1.SetVisible(false);

@@ -65,6 +65,9 @@ public:
     Image imgword2;
     Image imgLocation;
     Image Bank;  // the prop-store button
+    // The treasure boxes, three groups of five; element 0 exists in the design, the plug-in's
+    // start loads the others.
+    ControlArray<Image> ImgProp;
     ControlArray<Image> Chi;  // chooser images for chi pairs and ting candidates
     Image ZhiNan;  // the seat-wind compass
     ControlArray<Image> Operation;  // claim buttons: 0 chi, 1 peng, 2 kong, 3 ting or hu, 4 pass
@@ -89,6 +92,7 @@ public:
     Timer TimerShuffle;     // 300 ms, the seat-change captions
     Timer TimerProxy;       // the bound of the SOCKS5 handshake
     Timer TimerLobbyWatch;  // 1000 ms, the lobby looked for while there is no connection
+    Timer TimerProp;        // 50 ms at first: the prize count-up and the life of a prop message
     Winsock Winsock1;
 
     // The table's animated-GIF control: a child of Pic1, made and reached only through

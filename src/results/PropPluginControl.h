@@ -27,5 +27,19 @@ void StartBoxPhase(Client& client);
 void OpenBox(Client& client, int16_t box);
 // Ends the last hand's treasure-box phase, once.
 void EndBoxPhase(Client& client);
+// The display width of `text` in units: 2 for a double-byte character, 1 for any other.
+int MeasureTextUnits(const std::string& text);
+// The prize label: -1 lays it out for a new count-up; a step below PrizeSteps shows the
+// amounts counted so far; PrizeSteps or more the final amounts, which also go to the history.
+void ShowPrizeText(Client& client, int16_t step);
+// One tick of TimerProp while a prop message lives on the table.
+void PropMessageTick(Client& client);
+
+namespace MainForm {
+void TimerProp_Timer(Client& client);
+void ImgProp_Click(Client& client, int index);
+void Bank_Click(Client& client);
+void Bank_MouseMove(Client& client);
+}  // namespace MainForm
 
 }  // namespace hovk
