@@ -2,6 +2,10 @@
 // platform services. `main` makes one; each test makes a fresh one.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "core/GameState.h"
 #include "core/MainWindow.h"
 #include "platform/Forms.h"
@@ -31,6 +35,9 @@ public:
     // Window messages to and from the lobby program, and the one-copy-per-user lock.
     LobbyLink lobby_link;
     RunningCopyLock running_copy_lock;
+    // Makes the lobby plug-in from its library file, null with a reason when it cannot; empty
+    // means the library is opened for real. Tests put their own plug-ins in its place.
+    std::function<std::unique_ptr<PropPlugin>(const std::string& path, std::string& reason)> plugin_source;
 };
 
 }  // namespace hovk

@@ -464,6 +464,7 @@ struct GameState : SeatRecordTables, WallBuildTables {
     // ---- Plug-in, results and treasure boxes --------------------------------------------------------
     PluginState PropPluginState = PluginState::Off;
     std::unique_ptr<PropPlugin> PropPluginObject;
+    bool PluginLoadFailureReported = false;  // standard error tells of a failed load once a run
     Flag PluginPollOn = False;
     Flag ScoreFormPending = False;  // the result window waits for the win animation to end
     Flag ResultDisplayPending = False;

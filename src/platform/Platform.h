@@ -2,6 +2,7 @@
 // message box. The program makes one from the real system; a test makes one on virtual time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ struct MessageBoxRecord {
 // Shows a modal message box and returns when the player has closed it. The view installs one;
 // without it (tests, no display) the box is only recorded and written to standard error.
 using MessageBoxPresenter = std::function<void(const std::string& title, const std::string& text)>;
+
+class Form;
 
 class Platform {
 public:
@@ -57,6 +60,9 @@ public:
     // Modal message box with an OK button; also one line `hovk: <title>: <text>` on stderr.
     void MessageBox(const std::string& text, const std::string& title);
     MessageBoxPresenter message_box_presenter;
+    // The window system's id of the window showing `form`, 0 while it has none; the view
+    // installs it.
+    std::function<uint64_t(const Form& form)> native_window_of;
     std::vector<MessageBoxRecord> message_boxes;  // every box shown, in order
 
 private:

@@ -253,6 +253,10 @@ QtView::~QtView() = default;
 void QtView::AttachTo(Platform& platform) {
     platform.loop().SetBackend(this);
     platform.message_box_presenter = MakeMessageBoxPresenter();
+    platform.native_window_of = [this](const Form& form) -> uint64_t {
+        QWidget* window = WindowOf(form);
+        return window ? static_cast<uint64_t>(window->winId()) : 0;
+    };
     platform.screen = DetectScreenSize();
 }
 
