@@ -8,6 +8,11 @@
 namespace hovk {
 
 class Client;
+class Image;
+
+// The portrait `pic_index` (0..19) names, into a portrait of the result windows. An index that
+// is empty, no number or outside 0..19 leaves the portrait as it is.
+void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index);
 
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
@@ -25,6 +30,9 @@ void LoadRoundHistory(Client& client, int16_t n);
 // The history window's event handlers.
 namespace HeroWindow {
 void Form_Load(Client& client);
+// A press on the background, a name, a portrait or the caption "点击查看明细" drags the
+// window; one on a list or a total does not.
+void Form_MouseDown(Client& client);
 void Image1_Click(Client& client);
 // Keep the rows of the lists together: the list pressed gives the others its selected row.
 void Num_MouseDown(Client& client);
