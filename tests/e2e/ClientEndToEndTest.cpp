@@ -125,8 +125,9 @@ TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
     const int restores_before = Count(ReadBytes(folder_.File("lobby.log")), "wparam=0xf120");
     ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find(": hold") != std::string::npos; }, 300s))
         << ReadBytes(folder_.File("record"));
+    const int idle_before = Count(ReadBytes(folder_.File("lobby.log")), "received 1024");
     Lobby("post busy");
-    ASSERT_TRUE(LobbyLogHas("received 1024")) << "no hand is running";
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", idle_before + 1)) << "no hand is running";
     const std::string log = ReadBytes(folder_.File("lobby.log"));
     EXPECT_EQ(Count(log, "received 1127"), 2) << log;
     EXPECT_EQ(Count(log, "received 1125"), 0) << log;
