@@ -68,12 +68,6 @@ int LineCount(std::string_view text) {
     return static_cast<int>(std::clamp(std::floor(value), 0.0, static_cast<double>(MostStoredLines)));
 }
 
-void ShowPortrait(Client& client, Image& target, const std::string& stored) {
-    const std::optional<int64_t> index = WholeNumber(stored);
-    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
-    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
-}
-
 // A colour read back from the file. As the reading goes through the seats, a value that is no
 // number gives the colour last read (black before any); a number outside the colours leaves the
 // colour as it is.
@@ -100,6 +94,12 @@ void StyleCaption(Label& label, Color colour, float size) {
 }
 
 }  // namespace
+
+void ShowPortrait(Client& client, Image& target, const std::string& pic_index) {
+    const std::optional<int64_t> index = WholeNumber(pic_index);
+    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
+    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
+}
 
 // Design places are twips of the window, held here as its pixels.
 HeroForm::HeroForm()

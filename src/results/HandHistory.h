@@ -8,6 +8,7 @@
 namespace hovk {
 
 class Client;
+class Image;
 
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
@@ -21,6 +22,10 @@ void SaveRoundHistory(Client& client, int16_t n);
 // line count is read as its leading number and kept within 0..1000, a colour outside
 // 0..0xFFFFFF leaves the colour. The window is neither moved nor shown.
 void LoadRoundHistory(Client& client, int16_t n);
+
+// Portrait `pic_index` of the avatar pictures into `target`. The index comes from the file or
+// from a player's profile: one that is empty, no number or outside 0..19 leaves the portrait.
+void ShowPortrait(Client& client, Image& target, const std::string& pic_index);
 
 // The history window's event handlers.
 namespace HeroWindow {
