@@ -8,6 +8,7 @@
 #include "core/SharedRoutines.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
+#include "results/HandHistory.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/SeatChangeScreen.h"
@@ -120,7 +121,7 @@ void CloseSession(Client& client) {
     state.StartNotPressed = True;
 
     std::error_code ignored;
-    std::filesystem::remove(client.platform.program_folder + "/info.bw", ignored);
+    std::filesystem::remove(HistoryFilePath(client), ignored);
     state.TableResetDone = False;
     state.HandNumber = 0;
     main.SetWindowState(WindowState::Minimized);
