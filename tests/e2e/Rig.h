@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,32 @@ inline int RandomPort() {
     return std::uniform_int_distribution<int>(20000, 32000)(random);
 }
 
+// The times of the record lines of `kind` ('S' sent, 'C' from the client) that hold every one
+// of `words`, in seconds since the server started, in the record's order.
+inline std::vector<double> RecordTimes(const std::string& record, char kind, const std::vector<std::string>& words) {
+    std::vector<double> times;
+    std::istringstream lines(record);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 2 || line[0] != kind || line[1] != ' ') continue;
+        bool all = true;
+        for (const std::string& word : words) all = all && line.find(word) != std::string::npos;
+        if (all) times.push_back(std::atof(line.c_str() + 2));
+    }
+    return times;
+}
+// The first of them.
+inline std::optional<double> RecordTime(const std::string& record, char kind, const std::vector<std::string>& words) {
+    const std::vector<double> times = RecordTimes(record, kind, words);
+    if (times.empty()) return std::nullopt;
+    return times.front();
+}
+
 // One client with its own folder, table server and lobby; a test may run several side by side.
 // The client draws offscreen unless `display_` names an X display (":100"): then it runs on it
 // through the xcb platform.
+// The staged client writes its hand history and looks for the plug-in beside itself, so tests
+// that run in parallel and reach a result or load a plug-in each take a program folder of their
+// own (OwnProgramFolder) rather than sharing the staged one.
 class Rig {
 public:
     Rig() = default;
@@ -70,7 +96,7 @@ public:
     void StartLobby(const std::vector<std::string>& client_args, bool client_outlives_lobby = false) {
         EndLobby();
         std::vector<std::string> args{"--no-stdin", "--log", folder_.File("lobby.log"), "--control",
-                                      folder_.File("control"), "--client", HOVK_CLIENT};
+                                      folder_.File("control"), "--client", client_};
         if (!client_outlives_lobby) args.push_back("--end-client-on-exit");
         args.insert(args.end(), client_args.begin(), client_args.end());
         lobby_ = std::make_unique<ToolProcess>();
@@ -125,6 +151,28 @@ public:
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
 
+    // Gives the client a program folder of this rig's own: a copy of the staged program (it
+    // finds its folder through /proc/self/exe, so a link would lead back to the shared one) and
+    // of its chat.ini when there is one, an empty plugin/tools/, and ../common linked to the
+    // staged sounds. Lobbies started later start this copy. False, with a failure, when the
+    // folder cannot be made.
+    bool OwnProgramFolder() {
+        namespace fs = std::filesystem;
+        const fs::path staged = fs::path(HOVK_CLIENT).parent_path();
+        const fs::path root = folder_.File("program");
+        std::error_code ec;
+        fs::create_directories(root / "hovk" / "plugin" / "tools", ec);
+        if (!ec) fs::copy_file(HOVK_CLIENT, root / "hovk" / "hovk", ec);
+        if (!ec && fs::exists(staged / "chat.ini")) fs::copy_file(staged / "chat.ini", root / "hovk" / "chat.ini", ec);
+        if (!ec) fs::create_directory_symlink(fs::absolute(staged.parent_path() / "common"), root / "common", ec);
+        EXPECT_FALSE(ec) << root << ": " << ec.message();
+        if (ec) return false;
+        client_ = (root / "hovk" / "hovk").string();
+        return true;
+    }
+    // The folder the client runs from: its history file and plug-in live there.
+    std::string ProgramFolder() const { return std::filesystem::path(client_).parent_path().string(); }
+
     // The script's verdict: 0 when every step passed. The record helps when it did not.
     void ExpectScriptPassed(std::chrono::milliseconds limit = 60s) {
         const std::optional<int> status = server_->Wait(limit);
@@ -134,6 +182,7 @@ public:
 
     TempFolder folder_;
     std::string display_;
+    std::string client_ = HOVK_CLIENT;
     std::unique_ptr<ToolProcess> server_;
     std::unique_ptr<ToolProcess> lobby_;
 };

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@ namespace hovk {
 namespace {
 
 using testing::ReadBytes;
+using testing::RecordTime;
 using testing::Rig;
 using testing::WaitFor;
 using namespace std::chrono_literals;
@@ -25,19 +24,6 @@ using namespace std::chrono_literals;
 std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
 
 constexpr const char* LobbyMinimised = "received 274 minimise wparam=0xf020";
-
-// The time of the first record line of `kind` ('S' sent, 'C' from the client) that holds
-// every one of `words`, in seconds since the server started.
-std::optional<double> RecordTime(const std::string& record, char kind, const std::vector<std::string>& words) {
-    std::istringstream lines(record);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.size() < 2 || line[0] != kind || line[1] != ' ') continue;
-        bool all = true;
-        for (const std::string& word : words) all = all && line.find(word) != std::string::npos;
-        if (all) return std::atof(line.c_str() + 2);
-    }
-    return std::nullopt;
-}
 
 class SeatingEndToEndTest : public ::testing::Test, public Rig {
 protected:
