@@ -9,11 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,11 +32,7 @@ namespace {
 constexpr int64_t TurnMs = 12'000;
 
 tools::Script DemoScript(const std::string& user) {
-    const std::string path = std::string(HOVK_TOOL_SCRIPTS) + "/demo-hand.script";
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return tools::ParseScript(path, text.str(), {{"USER", user}});
+    return tools::ReadScript(std::string(HOVK_TOOL_SCRIPTS) + "/demo-hand.script", {{"USER", user}});
 }
 
 // A client message as the checks below spell it: "cmd=7 p0=1", "cmd=2 p1=1 p3=0x4011".
@@ -141,51 +134,38 @@ private:
     // Runs steps until `stop` holds after one of them, or the script ends.
     template <class Stop>
     void Play(Stop stop) {
-        while (next_ < script_.steps.size()) {
-            const tools::Step step = tools::ResolveSaved(script_.steps[next_++], saved_);
-            RunStep(step);
+        while (const tools::Step* step = cursor_.Next()) {
+            RunStep(*step);
             if (::testing::Test::HasFatalFailure()) return;
             ASSERT_FALSE(ended_) << "the program ended: " << *ended_;
-            if (stop(step)) return;
+            if (stop(*step)) return;
         }
         ended_script_ = true;
     }
 
     void RunStep(const tools::Step& step) {
         using tools::StepKind;
+        if (cursor_.Move(step)) return;
         switch (step.kind) {
-            case StepKind::Accept:
-            case StepKind::Label: return;
+            case StepKind::Accept: return;
             case StepKind::Send:
             case StepKind::Queue: return Send(step.message.Build());
-            case StepKind::Expect: {
-                // The login goes out on a connection this test does not make.
-                if (!sent_any_) return;
-                const int which = Await(step, {&step.message});
-                if (which >= 0) Save(step.saves);
-                return;
-            }
+            case StepKind::Expect:
             case StepKind::Branch: {
-                std::vector<const tools::MessageSpec*> specs;
-                for (const tools::BranchCase& c : step.cases) specs.push_back(&c.message);
-                const int which = Await(step, specs);
-                if (which < 0) return;
-                const tools::BranchCase& chosen = step.cases[static_cast<size_t>(which)];
-                Save(chosen.saves);
-                next_ = chosen.target;
+                // The login goes out on a connection this test does not make.
+                if (!sent_any_ && step.kind == StepKind::Expect) return;
+                const int which = Await(step, tools::ScriptCursor::Awaited(step));
+                if (which >= 0) cursor_.Matched(step, static_cast<size_t>(which), taken_);
                 return;
             }
-            case StepKind::Ignore: ignores_.push_back(step.message); return;
-            case StepKind::IgnoreNone: ignores_.clear(); return;
             case StepKind::Pause: Advance(step.count); return;
             case StepKind::Quiet: {
                 Advance(step.count);
-                while (Take()) EXPECT_TRUE(Ignored(taken_)) << "line " << step.line << ": " << Spelled(taken_);
+                while (Take()) EXPECT_TRUE(cursor_.Ignored(taken_)) << "line " << step.line << ": " << Spelled(taken_);
                 return;
             }
             case StepKind::Note: notes_.push_back(step.text); return;
-            case StepKind::Goto: next_ = step.target; return;
-            case StepKind::Hold: next_ = script_.steps.size(); return;
+            case StepKind::Hold: cursor_.End(); return;
             default: FAIL() << "line " << step.line << ": a step this test does not play: " << step.text;
         }
     }
@@ -213,7 +193,7 @@ private:
                     answers_.push_back(Spelled(taken_));
                     return static_cast<int>(i);
                 }
-                if (Ignored(taken_)) continue;
+                if (cursor_.Ignored(taken_)) continue;
                 ADD_FAILURE() << "line " << step.line << " (" << step.text << "): the client sent " << Spelled(taken_);
                 return -1;
             }
@@ -229,27 +209,9 @@ private:
         taken_ = TakeMessage(state().SendRing, read_from_);
         return true;
     }
-    bool Ignored(const WireMessage& message) const {
-        for (const tools::MessageSpec& spec : ignores_)
-            if (spec.Matches(message)) return true;
-        return false;
-    }
-    void Save(const std::vector<tools::SavedField>& saves) {
-        for (const tools::SavedField& save : saves) {
-            std::string hex;
-            char digits[3];
-            for (int i = 0; i < save.length; ++i) {
-                std::snprintf(digits, sizeof digits, "%02x", taken_[static_cast<size_t>(save.offset + i)]);
-                hex += digits;
-            }
-            saved_[save.name] = hex;
-        }
-    }
 
     tools::Script script_;
-    size_t next_ = 0;
-    std::map<std::string, std::string> saved_;
-    std::vector<tools::MessageSpec> ignores_;
+    tools::ScriptCursor cursor_{script_};
     bool sent_any_ = false;
     int32_t read_from_ = 0;
     WireMessage taken_{};

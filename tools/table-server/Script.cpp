@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -424,6 +425,55 @@ Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& sa
         resolved.cases.push_back(std::move(fresh));
     }
     return resolved;
+}
+
+const Step* ScriptCursor::Next() {
+    if (next_ >= script_.steps.size()) return nullptr;
+    written_ = next_++;
+    const Step& written = script_.steps[written_];
+    if (!written.deferred) return &written;
+    resolved_ = ResolveSaved(written, saved_);
+    return &*resolved_;
+}
+
+bool ScriptCursor::Move(const Step& step) {
+    switch (step.kind) {
+        case StepKind::Ignore: ignores_.push_back(step.message); return true;
+        case StepKind::IgnoreNone: ignores_.clear(); return true;
+        case StepKind::Label: return true;
+        case StepKind::Goto: next_ = step.target; return true;
+        default: return false;
+    }
+}
+
+std::vector<const MessageSpec*> ScriptCursor::Awaited(const Step& step) {
+    if (step.kind != StepKind::Branch) return {&step.message};
+    std::vector<const MessageSpec*> specs;
+    for (const BranchCase& c : step.cases) specs.push_back(&c.message);
+    return specs;
+}
+
+std::vector<std::pair<std::string, std::string>> ScriptCursor::Matched(const Step& step, size_t which,
+                                                                        const WireMessage& message) {
+    const bool branch = step.kind == StepKind::Branch;
+    const std::vector<SavedField>& saves = branch ? step.cases.at(which).saves : step.saves;
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const SavedField& save : saves) {
+        std::string hex;
+        char digits[3];
+        for (int i = 0; i < save.length; ++i) {
+            std::snprintf(digits, sizeof digits, "%02x", message[static_cast<size_t>(save.offset + i)]);
+            hex += digits;
+        }
+        saved_[save.name] = hex;
+        kept.emplace_back(save.name, hex);
+    }
+    if (branch) next_ = step.cases[which].target;
+    return kept;
+}
+
+bool ScriptCursor::Ignored(const WireMessage& message) const {
+    return std::any_of(ignores_.begin(), ignores_.end(), [&](const MessageSpec& s) { return s.Matches(message); });
 }
 
 }  // namespace hovk::tools

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WireFields.h"
@@ -116,5 +117,40 @@ std::vector<WireMessage> SentMessages(const Script& script);
 // A deferred step read again with the values saved so far (hex digits, as `save` keeps them).
 // Throws ScriptError when a value it names was never saved or the line no longer reads.
 Step ResolveSaved(const Step& step, const std::map<std::string, std::string>& saved);
+
+// Where a play of a script stands, whatever carries its messages: the step to run next, the
+// ignores in force and the values saved so far. The table server plays its scripts through it,
+// and so do the tests that play a script against a client in their own process.
+class ScriptCursor {
+public:
+    explicit ScriptCursor(const Script& script) : script_(script) {}
+
+    // The next step, read again with the saved values when it names any; nullptr once the
+    // script has ended. Throws ScriptError when a value it names was never saved.
+    const Step* Next();
+    // Runs a step that only moves the cursor (ignore, ignore none, label, goto): false for
+    // any other step, which is the player's to run.
+    bool Move(const Step& step);
+    // No more steps: the script ends after the current one.
+    void End() { next_ = script_.steps.size(); }
+    // The step that Next() gave last, as the script writes it.
+    const Step& Written() const { return script_.steps.at(written_); }
+
+    // What an expect or a branch waits for: its message, or each case's in the order written.
+    static std::vector<const MessageSpec*> Awaited(const Step& step);
+    // A client message matched the `which`-th of Awaited(step): its saves are kept, and a
+    // branch goes on at the case's label. The values kept, by name, in the order saved.
+    std::vector<std::pair<std::string, std::string>> Matched(const Step& step, size_t which, const WireMessage& message);
+    // The message is one that waiting steps pass over.
+    bool Ignored(const WireMessage& message) const;
+
+private:
+    const Script& script_;
+    size_t next_ = 0;
+    size_t written_ = 0;
+    std::optional<Step> resolved_;
+    std::vector<MessageSpec> ignores_;
+    std::map<std::string, std::string> saved_;
+};
 
 }  // namespace hovk::tools

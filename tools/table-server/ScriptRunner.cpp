@@ -67,7 +67,7 @@ std::string HexDump(const uint8_t* data, size_t size, const char* indent) {
 }
 
 ScriptRunner::ScriptRunner(const Script& script, int listen_fd, RunnerOptions options)
-    : script_(script), listen_fd_(listen_fd), options_(options), start_(MonotonicSeconds()) {}
+    : script_(script), listen_fd_(listen_fd), options_(options), start_(MonotonicSeconds()), cursor_(script) {}
 
 ScriptRunner::~ScriptRunner() { CloseConnection(false); }
 
@@ -112,34 +112,29 @@ bool ScriptRunner::Failure(const std::string& why) {
 
 int ScriptRunner::Run() {
     Log("# %.3f script %s, %zu steps\n", Now(), script_.name.c_str(), script_.steps.size());
-    for (size_t index = 0; index < script_.steps.size(); index = next_) {
-        next_ = index + 1;
-        const Step& written = script_.steps[index];
+    for (;;) {
         // A step that names saved values is read again now that they have them.
-        std::optional<Step> resolved;
+        const Step* step = nullptr;
         bool passed = true;
-        if (written.deferred) {
-            try {
-                resolved = ResolveSaved(written, saved_);
-            } catch (const ScriptError& e) {
-                passed = Failure(e.what());
-            }
+        try {
+            step = cursor_.Next();
+        } catch (const ScriptError& e) {
+            step = &cursor_.Written();
+            passed = Failure(e.what());
         }
-        const Step& step = resolved ? *resolved : written;
-        current_ = &step;
-        if (step.kind != StepKind::Note) Log("# %.3f line %d: %s\n", Now(), step.line, step.text.c_str());
-        if (passed) passed = RunStep(step);
+        if (!step) break;
+        if (step->kind != StepKind::Note) Log("# %.3f line %d: %s\n", Now(), step->line, step->text.c_str());
+        if (passed) passed = RunStep(*step);
         if (!passed) {
-            std::string report = "table-server: " + step.file + ":" + std::to_string(step.line) + ": " + step.text + "\n";
+            std::string report = "table-server: " + step->file + ":" + std::to_string(step->line) + ": " + step->text + "\n";
             for (const auto& line : failure_) report += "  " + line + "\n";
             std::fputs(report.c_str(), stderr);
-            Log("! %.3f FAILED at line %d\n", Now(), step.line);
+            Log("! %.3f FAILED at line %d\n", Now(), step->line);
             for (const auto& line : failure_) Log("!   %s\n", line.c_str());
             CloseConnection(false);
             return 1;
         }
     }
-    current_ = nullptr;
     CloseConnection(false);
     Log("# %.3f script done\n", Now());
     return 0;
@@ -170,11 +165,14 @@ bool ScriptRunner::RunStep(const Step& step) {
             if (!Flush(-1)) return false;
             reference_time_ = Now();
             return true;
-        case StepKind::Expect: return Expect(step);
+        case StepKind::Expect:
+        case StepKind::Branch: return Await(step);
         case StepKind::ExpectBytes: return ExpectBytes(step);
         case StepKind::ExpectClose: return ExpectClose(step);
-        case StepKind::Ignore: ignores_.push_back(step.message); return true;
-        case StepKind::IgnoreNone: ignores_.clear(); return true;
+        case StepKind::Ignore:
+        case StepKind::IgnoreNone:
+        case StepKind::Label:
+        case StepKind::Goto: return cursor_.Move(step);
         case StepKind::Pause: {
             WaitUntil([] { return false; }, Now() + static_cast<double>(step.count) / 1000.0);
             reference_time_ = Now();
@@ -190,9 +188,6 @@ bool ScriptRunner::RunStep(const Step& step) {
         case StepKind::Socks5: return Socks5(step);
         case StepKind::Note: Log("# %.3f note: %s\n", Now(), step.text.c_str()); return true;
         case StepKind::Quiet: return Quiet(step);
-        case StepKind::Branch: return Branch(step);
-        case StepKind::Label: return true;
-        case StepKind::Goto: next_ = step.target; return true;
     }
     return true;
 }
@@ -303,10 +298,6 @@ void ScriptRunner::StartFraming() {
     Frame();
 }
 
-bool ScriptRunner::Ignored(const WireMessage& message) const {
-    return std::any_of(ignores_.begin(), ignores_.end(), [&](const MessageSpec& s) { return s.Matches(message); });
-}
-
 bool ScriptRunner::NextMessage(double deadline, Received& got) {
     WaitUntil([&] { return !connection_.inbox.empty() || connection_.ended; }, deadline);
     if (connection_.inbox.empty()) return false;
@@ -345,7 +336,7 @@ int ScriptRunner::ExpectOneOf(const Step& step, const std::vector<const MessageS
             matched = got.message;
             return static_cast<int>(i);
         }
-        if (Ignored(got.message)) continue;
+        if (cursor_.Ignored(got.message)) continue;
         Failure("got " + std::string(where) + " that does not match:");
         for (size_t i = 0; i < specs.size(); ++i) {
             if (!names[i].empty()) Failure(" when " + names[i] + ":");
@@ -364,40 +355,18 @@ int ScriptRunner::ExpectOneOf(const Step& step, const std::vector<const MessageS
     return -1;
 }
 
-bool ScriptRunner::Expect(const Step& step) {
-    WireMessage matched{};
-    if (ExpectOneOf(step, {&step.message}, {""}, matched) < 0) return false;
-    Save(step.saves, matched);
-    return true;
-}
-
-bool ScriptRunner::Branch(const Step& step) {
-    std::vector<const MessageSpec*> specs;
+bool ScriptRunner::Await(const Step& step) {
     std::vector<std::string> names;
-    for (const BranchCase& c : step.cases) {
-        specs.push_back(&c.message);
-        names.push_back(c.label);
-    }
+    if (step.kind == StepKind::Branch)
+        for (const BranchCase& c : step.cases) names.push_back(c.label);
+    else
+        names.push_back("");
     WireMessage matched{};
-    const int which = ExpectOneOf(step, specs, names, matched);
+    const int which = ExpectOneOf(step, ScriptCursor::Awaited(step), names, matched);
     if (which < 0) return false;
-    const BranchCase& chosen = step.cases[static_cast<size_t>(which)];
-    Save(chosen.saves, matched);
-    next_ = chosen.target;
+    for (const auto& [name, hex] : cursor_.Matched(step, static_cast<size_t>(which), matched))
+        Log("# %.3f saved %s=%s\n", Now(), name.c_str(), hex.c_str());
     return true;
-}
-
-void ScriptRunner::Save(const std::vector<SavedField>& saves, const WireMessage& message) {
-    for (const SavedField& save : saves) {
-        std::string hex;
-        char digits[3];
-        for (int i = 0; i < save.length; ++i) {
-            std::snprintf(digits, sizeof digits, "%02x", message[static_cast<size_t>(save.offset + i)]);
-            hex += digits;
-        }
-        saved_[save.name] = hex;
-        Log("# %.3f saved %s=%s\n", Now(), save.name.c_str(), hex.c_str());
-    }
 }
 
 bool ScriptRunner::Quiet(const Step& step) {
@@ -407,7 +376,7 @@ bool ScriptRunner::Quiet(const Step& step) {
     Received got;
     // A message that came before the quiet time and still waits counts too: it was not expected.
     while (NextMessage(deadline, got)) {
-        if (Ignored(got.message)) continue;
+        if (cursor_.Ignored(got.message)) continue;
         char where[96];
         std::snprintf(where, sizeof where, "message %d of connection %d came at %.3f s", got.number,
                       connection_.number, got.time);
@@ -452,7 +421,7 @@ bool ScriptRunner::ExpectClose(const Step& step) {
     const double deadline = Deadline(step);
     Received got;
     while (NextMessage(deadline, got)) {
-        if (Ignored(got.message)) continue;
+        if (cursor_.Ignored(got.message)) continue;
         return Failure("expected the client to close, got message " + std::to_string(got.number) + ": " +
                        Describe(got.message));
     }

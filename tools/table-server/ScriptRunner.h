@@ -55,10 +55,9 @@ private:
     // wins): its index, with the message in `matched`; -1 with the failure reported.
     int ExpectOneOf(const Step& step, const std::vector<const MessageSpec*>& specs,
                     const std::vector<std::string>& names, WireMessage& matched);
-    bool Expect(const Step& step);
-    bool Branch(const Step& step);
+    // An expect or a branch: the next message that is not ignored must match.
+    bool Await(const Step& step);
     bool Quiet(const Step& step);
-    void Save(const std::vector<SavedField>& saves, const WireMessage& message);
     bool ExpectBytes(const Step& step);
     bool ExpectClose(const Step& step);
     bool Hold(const Step& step);
@@ -80,7 +79,6 @@ private:
     bool ReadRaw(size_t n, double deadline, std::vector<uint8_t>& out, const std::string& what);
     bool SendReply(const std::vector<uint8_t>& bytes, int split_ms, const std::string& what);
     bool NeedConnection();
-    bool Ignored(const WireMessage& message) const;
     // The next message cut from the connection, waiting for it until the deadline; false
     // when none came (the client ended the connection, or time ran out).
     bool NextMessage(double deadline, Received& got);
@@ -97,11 +95,8 @@ private:
     Connection connection_;
     int connections_ = 0;
     std::vector<uint8_t> outgoing_;
-    std::vector<MessageSpec> ignores_;
     double reference_time_ = 0;  // what gap= measures from
-    const Step* current_ = nullptr;
-    size_t next_ = 0;  // the index of the step to run after the current one
-    std::map<std::string, std::string> saved_;  // `save` values by name, as hex digits
+    ScriptCursor cursor_;
     std::vector<std::string> failure_;
 };
 
