@@ -668,19 +668,53 @@ QImage DialogFace(int w, int h, const QString& title, QColor base = QColor(40, 7
     return image;
 }
 
-// A framed table of columns (the result and history windows), with minimise and close glyphs.
-QImage ColumnsFace(int w, int h, const QString& title, int columns) {
+// The result and history windows: a title strip with minimise and close glyphs at the top
+// right over the windows' click areas, and one framed column for each list of the window, from
+// `top` to `bottom`, with a header band for the portraits and names and a footer band for the
+// totals.
+struct ColumnsLayout {
+    std::vector<std::pair<double, double>> columns;  // left and right edge of each frame
+    double top, header, footer, bottom;             // header and footer: the bands' heights
+    QRectF minimise, close;
+};
+
+QImage ColumnsFace(int w, int h, const QString& title, const ColumnsLayout& layout) {
     QImage image = DialogFace(w, h, title, QColor(70, 50, 30));
     Painter p(image);
-    p.setPen(QPen(QColor(230, 200, 130), 1));
-    p.setBrush(QColor(255, 250, 235, 30));
-    const double top = 40, bottom = h - 16, gap = 8;
-    const double cw = (w - 16 - gap * (columns - 1)) / columns;
-    for (int i = 0; i < columns; ++i) p.drawRect(QRectF(8 + i * (cw + gap), top, cw, bottom - top));
-    // The glyphs at the top right: minimise and close.
-    FitText(p, QRectF(w - 44, 6, 16, 18), QString::fromUtf8("－"), Qt::white, 16);
-    FitText(p, QRectF(w - 24, 6, 16, 18), QString::fromUtf8("×"), Qt::white, 16);
+    for (const auto& [left, right] : layout.columns) {
+        const QRectF frame(left + 0.5, layout.top + 0.5, right - left - 1, layout.bottom - layout.top - 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 250, 235, 30));
+        p.drawRect(frame);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRect(QRectF(frame.left(), frame.top(), frame.width(), layout.header));
+        if (layout.footer > 0)
+            p.drawRect(QRectF(frame.left(), frame.bottom() - layout.footer, frame.width(), layout.footer));
+        p.setPen(QPen(QColor(230, 200, 130), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(frame);
+    }
+    for (const auto& [area, glyph] : {std::pair{layout.minimise, "－"}, std::pair{layout.close, "×"}}) {
+        const QRectF box = area.adjusted(1.5, 1.5, -1.5, -1.5).intersected(QRectF(0, 0, w - 3, h));
+        p.setPen(QPen(QColor(230, 200, 130), 1));
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawRoundedRect(box, 3, 3);
+        FitText(p, box.adjusted(3, 3, -3, -3), QString::fromUtf8(glyph), Qt::white, 16);
+    }
     return image;
+}
+
+// The columns stand a few pixels around each window's lists.
+ColumnsLayout ScoreLayout() {
+    return {.columns = {{3, 160}, {160, 320}, {320, 481}, {481, 637}},
+            .top = 29, .header = 50, .footer = 60, .bottom = 477,
+            .minimise = QRectF(598, 8, 19, 23), .close = QRectF(618, 8, 23, 21)};
+}
+
+ColumnsLayout HeroLayout() {
+    return {.columns = {{4, 132}, {132, 260}, {260, 391}, {391, 524}, {524, 652}},
+            .top = 29, .header = 42, .footer = 50, .bottom = 448,
+            .minimise = QRectF(608, 8, 17, 17), .close = QRectF(628, 8, 21, 17)};
 }
 
 // A rounded plate with its word fitted into `text_area`.
@@ -936,8 +970,8 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("frmOtherExit.imgOK", DialogButton(70, 29, U("确定"), QColor(40, 140, 70), false));
     c.Layout("frmOtherExit.imgCancel", DialogButton(70, 29, U("取消"), QColor(150, 60, 50), false));
     c.Layout("Information.Form", DialogFace(220, 330, U("玩家信息")));
-    c.Layout("Score.Form", ColumnsFace(640, 480, U("战绩板"), 4));
-    c.Layout("Hero.Form", ColumnsFace(655, 454, U("英雄榜"), 5));
+    c.Layout("Score.Form", ColumnsFace(640, 480, U("战绩板"), ScoreLayout()));
+    c.Layout("Hero.Form", ColumnsFace(655, 454, U("英雄榜"), HeroLayout()));
     c.Layout("Talk.Form", DialogFace(320, 180, U("聊天"), QColor(224, 224, 224).darker(150)));
     c.Layout("huifu.Form", DialogFace(320, 180, U("快捷短语")));
     // The chat bubbles of seats 0..3 (own, left, opposite, right); each window's phrase sits

@@ -423,6 +423,14 @@ public:
     // request once.
     void Activate() { ++activations_; MarkChanged(); }
     uint64_t Activations() const { return activations_; }
+    // Asks the window system to move the window with the mouse while the button that went down
+    // is held, as a press on a title bar does. The press is no longer captured: the window
+    // system takes the pointer until the button goes up. Off screen only the request is counted.
+    void BeginSystemMove() {
+        captured_ = nullptr;
+        ++system_moves_;
+    }
+    uint64_t SystemMoveRequests() const { return system_moves_; }
     // The window's visible region in client pixels; empty means the whole rectangle.
     const std::vector<RectPx>& ShapeMask() const { return shape_mask_; }
     void SetShapeMask(std::vector<RectPx> rects) {
@@ -494,6 +502,7 @@ private:
     int opacity_ = 255;
     bool always_on_top_ = false;
     uint64_t activations_ = 0;
+    uint64_t system_moves_ = 0;
     std::vector<RectPx> shape_mask_;
     bool key_preview_ = false;
     FontSpec font_;

@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <QPixmap>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -573,7 +574,13 @@ void FormWindow::Deliver(const std::function<void()>& work) {
 void FormWindow::DeliverMouse(MouseAction action, int button, int shift, QPointF at) {
     Form* form = LiveForm();
     if (!form) return;
+    const uint64_t moves = form->SystemMoveRequests();
     Deliver([&] { form->MouseInput(action, button, shift, static_cast<float>(at.x()), static_cast<float>(at.y())); });
+    // The window system starts a move only while the press that asked for it is being handled,
+    // not from a later pass of the loop, when the button may be up already. A handler may have
+    // unloaded the form.
+    form = LiveForm();
+    if (form && form->SystemMoveRequests() != moves && windowHandle()) windowHandle()->startSystemMove();
 }
 
 void FormWindow::ShowPointerAt(QPointF at) {

@@ -20,10 +20,10 @@ namespace hovk {
 
 namespace {
 
-constexpr Color LightYellow = RGB(255, 255, 128);
-constexpr Color LightOrange = RGB(255, 192, 128);
-constexpr Color RedText = RGB(255, 0, 0);
-constexpr Color Black = RGB(0, 0, 0);
+using ResultLook::Black;
+using ResultLook::LightYellow;
+using ResultLook::StyleCaption;
+constexpr Color RedText = Red;
 
 // Longer stored lists are not believed: no result column comes near this.
 constexpr int MostStoredLines = 1000;
@@ -80,18 +80,7 @@ void ApplyColor(Target& target, const std::string& stored, int64_t& last_read) {
 // A row that one list lacks (a display that stopped half-way) leaves that list unselected.
 void SelectRow(ListBox& list, int row) { list.SetListIndex(row < list.ListCount() ? row : -1); }
 
-FontSpec Bold(float size) { return FontSpec{.name = "宋体", .size = size, .bold = true}; }
-
-void StyleList(ListBox& list) {
-    list.SetFont(Bold(10.5f));
-    list.SetBackColor(LightOrange);
-}
-
-void StyleCaption(Label& label, Color colour, float size) {
-    label.SetBackStyle(0);
-    label.SetFont(Bold(size));
-    label.SetForeColor(colour);
-}
+void StyleList(ListBox& list) { ResultLook::StyleList(list, 10.5f); }
 
 }  // namespace
 
@@ -166,6 +155,10 @@ HeroForm& Hero(Client& client) {
         // Copies of element 0 take its handler along.
         window->Image1[0].OnClick = [&client](Control&) { HeroWindow::Image1_Click(client); };
         window->Image1[1].OnClick = window->Image1[0].OnClick;
+        const Control::MouseHandler drag = [&client](Control&, const MouseEvent&) { HeroWindow::Form_MouseDown(client); };
+        window->OnMouseDown = drag;
+        window->Label1.OnMouseDown = drag;
+        for (int i = 0; i < 4; ++i) window->ID[i].OnMouseDown = window->Tou[i].OnMouseDown = drag;
         window->Num.OnMouseDown = [&client](Control&, const MouseEvent&) { HeroWindow::Num_MouseDown(client); };
         window->Num.OnDblClick = [&client](Control&) { HeroWindow::Num_DblClick(client); };
         for (int i = 0; i < 4; ++i) {
@@ -238,6 +231,8 @@ void Form_Load(Client& client) {
     for (int i = 0; i < 4; ++i)
         if (hero.Grade(i).ListCount() > 0) hero.Grade(i).SetTopIndex(hero.Grade(i).ListCount() - 1);
 }
+
+void Form_MouseDown(Client& client) { Hero(client).BeginSystemMove(); }
 
 void Image1_Click(Client& client) { Hero(client).Hide(); }
 

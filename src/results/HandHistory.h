@@ -30,6 +30,9 @@ void ShowPortrait(Client& client, Image& target, const std::string& pic_index);
 // The history window's event handlers.
 namespace HeroWindow {
 void Form_Load(Client& client);
+// A press on the background, a name, a portrait or the caption "点击查看明细" drags the
+// window; one on a list or a total does not.
+void Form_MouseDown(Client& client);
 void Image1_Click(Client& client);
 // Keep the rows of the lists together: the list pressed gives the others its selected row.
 void Num_MouseDown(Client& client);

@@ -1,6 +1,5 @@
-// The result window and the hand-list window: the controls the table code fills and clears.
-// The result display joins with the results code; the hand-list window is laid out with the
-// hand history.
+// The result window, the look it shares with the hand-list window, and what the result
+// displays share. The hand-list window is laid out with the hand history.
 #include "results/ResultWindows.h"
 
 #include <charconv>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "media/PictureResources.h"
 #include "platform/Errors.h"
 
 namespace hovk {
@@ -18,22 +18,92 @@ ListBox& ListElement(std::deque<ListBox>& lists, int index) {
     return lists[static_cast<size_t>(index)];
 }
 
-ScoreForm::ScoreForm() : Form("Score"), Tou(this, "Tou"), ID(this, "ID") {
-    for (int i = 1; i <= 3; ++i) {
-        Tou.Load(i).SetVisible(true);
-        ID.Load(i).SetVisible(true);
+namespace ResultLook {
+
+FontSpec Bold(float size) { return FontSpec{.name = "宋体", .size = size, .bold = true}; }
+
+void StyleList(ListBox& list, float size) {
+    list.SetFont(Bold(size));
+    list.SetBackColor(LightOrange);
+}
+
+void StyleCaption(Label& label, Color colour, float size) {
+    label.SetBackStyle(0);
+    label.SetFont(Bold(size));
+    label.SetForeColor(colour);
+}
+
+}  // namespace ResultLook
+
+// Design places are twips of the window, held here as its pixels.
+ScoreForm::ScoreForm() : Form("Score", ScaleMode::Pixels), Tou(this, "Tou"), ID(this, "ID"), Image1(this, "Image1") {
+    using namespace ResultLook;
+    SetCaption("战绩板");
+    Move(0, 0, 640 * TwipsPerPixel, 480 * TwipsPerPixel);
+
+    const float tou_left[] = {8, 168, 328, 488};
+    const float id_left[] = {56, 216, 376, 536};
+    const float lines_left[] = {6, 162, 322, 484}, lines_width[] = {151, 155, 155, 149};
+    const float total_left[] = {8, 164, 326, 486}, total_top[] = {422, 422, 424, 422}, total_width[] = {147, 151, 149, 147};
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            Tou.Load(i).SetVisible(true);
+            ID.Load(i).SetVisible(true);
+        }
+        Tou[i].SetStretch(true);
+        Tou[i].Move(tou_left[i], 32, 45, 41);
+        ID[i].Move(id_left[i], 40, 38, 14);
+        StyleCaption(ID[i], LightYellow, 10.5f);
+        ID[i].SetAutoSize(true);
+        ID[i].SetCaption("玩家" + std::to_string(i));
     }
-    for (int i = 0; i < 8; ++i) state_.emplace_back(this, "State");
+    for (int k = 0; k < 8; ++k) {
+        ListBox& list = state_.emplace_back(this, "State");
+        StyleList(list, 9);
+        if (k < 4) {
+            list.Move(lines_left[k], 84, lines_width[k], 328);
+        } else {
+            list.Move(total_left[k - 4], total_top[k - 4], total_width[k - 4], 50);
+            list.SetForeColor(Red);
+        }
+    }
+    Image1.Load(1).SetVisible(true);
+    Image1[0].Move(598, 8, 19, 23);
+    Image1[1].Move(618, 8, 23, 21);
+    for (int i = 0; i < 2; ++i) Image1[i].SetMousePointer(CustomMousePointer);
+    ApplyLayoutPictures(*this);
 }
 
 ListBox& ScoreForm::State(int index) { return ListElement(state_, index); }
 
 ScoreForm& Score(Client& client) {
-    return client.forms.Get<ScoreForm>([] { return std::make_unique<ScoreForm>(); });
+    bool made = false;
+    ScoreForm& form = client.forms.Get<ScoreForm>([&] {
+        made = true;
+        auto window = std::make_unique<ScoreForm>();
+        window->OnMouseDown = [&client](Control&, const MouseEvent&) { ScoreWindow::Form_MouseDown(client); };
+        for (int i = 0; i < 2; ++i) window->Image1[i].OnClick = [&client](Control&) { ScoreWindow::Image1_Click(client); };
+        return window;
+    });
+    if (made) ScoreWindow::Form_Load(client);
+    return form;
 }
 
+namespace ScoreWindow {
+
+void Form_Load(Client& client) {
+    ScoreForm& score = Score(client);
+    score.SetOpacity(200);
+    PlaceOverTable(client, score);
+}
+
+void Form_MouseDown(Client& client) { Score(client).BeginSystemMove(); }
+
+void Image1_Click(Client& client) { Score(client).Hide(); }
+
+}  // namespace ScoreWindow
+
 void ShowRoundResult(Client&) {}
-void ShowDrawnHandResult(Client&) {}
 
 void PlaceOverTable(Client& client, Form& form) {
     const MainWindow& main = client.Main();

@@ -8,17 +8,29 @@
 
 namespace hovk {
 
+// A hand's settlement, one column per seat: its lines, and below them its final score.
 class ScoreForm : public Form {
 public:
     ScoreForm();
     ControlArray<Image> Tou;  // portraits by seat
     ControlArray<Label> ID;   // names by seat
-    // Hand-type lines of seats 0..3, then money lines of seats 0..3.
+    // The result lines of seats 0..3, then the final-score lines of seats 0..3.
     ListBox& State(int index);
+    ControlArray<Image> Image1;  // click areas over the minimise and close glyphs
 
 private:
     std::deque<ListBox> state_;
 };
+
+// The result window's event handlers.
+namespace ScoreWindow {
+void Form_Load(Client& client);
+// A press on the background drags the window; one on a list, a name, a portrait or a glyph
+// does not reach here.
+void Form_MouseDown(Client& client);
+// Either glyph hides the window; its lists keep the hand.
+void Image1_Click(Client& client);
+}  // namespace ScoreWindow
 
 // One row per hand since the login: its number and each seat's final score, with each seat's
 // total below.
@@ -40,6 +52,17 @@ private:
 
 // The list at `index`; an index outside is the run-time error of a missing array element.
 ListBox& ListElement(std::deque<ListBox>& lists, int index);
+
+// The look both windows share: 宋体 bold, lists on light orange, names in light yellow.
+namespace ResultLook {
+inline constexpr Color LightYellow = RGB(255, 255, 128);
+inline constexpr Color LightOrange = RGB(255, 192, 128);
+inline constexpr Color Black = RGB(0, 0, 0);
+FontSpec Bold(float size);
+void StyleList(ListBox& list, float size);
+// A transparent caption.
+void StyleCaption(Label& label, Color colour, float size);
+}  // namespace ResultLook
 
 // Loaded hidden on first use.
 ScoreForm& Score(Client& client);

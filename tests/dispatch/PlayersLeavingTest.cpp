@@ -54,13 +54,7 @@ protected:
         state().PlayerCount = 3;
     }
 
-    RecordingPlugin& RunPlugin() {
-        auto plugin = std::make_unique<RecordingPlugin>();
-        RecordingPlugin& recorded = *plugin;
-        state().PropPluginObject = std::move(plugin);
-        state().PropPluginState = PluginState::Running;
-        return recorded;
-    }
+    RecordingPlugin& RunPlugin() { return test::RunRecordingPlugin(state()); }
 
     // Positions 1..3 whose panel and player are gone.
     std::set<int> Vacated() {

@@ -102,7 +102,9 @@ TEST_F(HandHistoryTest, ASectionIsWrittenKeyByKeyInGbk) {
         "name( 2 )=玩家2\r\nPicIndex( 2 )=\r\nname( 3 )=玩家3\r\nPicIndex( 3 )=16\r\n"
         "count( 0 )=1\r\ncount( 0 )( 0 )=      黄  庄\r\ncount( 1 )=0\r\ncount( 2 )=0\r\ncount( 3 )=0\r\n"
         "count( 4 )=1\r\ncount( 4 )( 0 )=最终分：0金币\r\ncount( 5 )=0\r\ncount( 6 )=0\r\ncount( 7 )=0\r\n"
-        "count( 0 ) IDColor=0\r\ncount( 1 ) IDColor=255\r\ncount( 2 ) IDColor=0\r\ncount( 3 ) IDColor=0\r\n"
+        // Names keep the window's light yellow until a display colours them.
+        "count( 0 ) IDColor=8454143\r\ncount( 1 ) IDColor=255\r\ncount( 2 ) IDColor=8454143\r\n"
+        "count( 3 ) IDColor=8454143\r\n"
         "count( 0 ) ForeColor=0\r\ncount( 1 ) ForeColor=0\r\ncount( 2 ) ForeColor=0\r\n"
         "count( 3 ) ForeColor=16744448\r\n";
     EXPECT_EQ(FileBytes(), Utf8ToGbk(expected));

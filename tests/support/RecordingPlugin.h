@@ -3,9 +3,11 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/GameState.h"
 #include "core/PropPlugin.h"
 #include "core/WireMessage.h"
 
@@ -78,5 +80,14 @@ public:
     bool userinfo_answer = true;
     double own_prize = 0;
 };
+
+// Puts a fresh recording plug-in in place as the running plug-in.
+inline RecordingPlugin& RunRecordingPlugin(GameState& state) {
+    auto plugin = std::make_unique<RecordingPlugin>();
+    RecordingPlugin& recording = *plugin;
+    state.PropPluginObject = std::move(plugin);
+    state.PropPluginState = PluginState::Running;
+    return recording;
+}
 
 }  // namespace hovk::test

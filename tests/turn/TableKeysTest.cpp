@@ -45,13 +45,7 @@ protected:
         main().MouseInput(MouseAction::Up, MouseButton::Left, 0, x, y);
     }
 
-    RecordingPlugin& RunPlugin() {
-        auto plugin = std::make_unique<RecordingPlugin>();
-        RecordingPlugin& recording = *plugin;
-        state().PropPluginObject = std::move(plugin);
-        state().PropPluginState = PluginState::Running;
-        return recording;
-    }
+    RecordingPlugin& RunPlugin() { return test::RunRecordingPlugin(state()); }
 
     bool TalkShown() {
         const TalkForm* talk = client_.forms.Find<TalkForm>();
