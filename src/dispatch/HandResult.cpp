@@ -24,8 +24,6 @@ constexpr int DetailOffset = 16, DetailRows = 99;
 // The low byte of Params(2) of the fourth detail: 1 shows the note to the seats that gained.
 constexpr int NoteShownOffset = 13;
 constexpr int DrawnHandSeconds = 10;
-constexpr Color RedText = RGB(255, 0, 0);
-constexpr Color Black = RGB(0, 0, 0);
 
 // A score or coin change as the server writes it: eight bytes low first, read as two's
 // complement except that a highest byte of 128 still counts positive. The store is 32 bits, so
@@ -78,8 +76,8 @@ void ShowDrawnHand(Client& client) {
     // this one.
     for (int k = 0; k < 8; ++k) score.State(k).Clear();
     for (int j = 0; j < 4; ++j) {
-        score.ID[j].SetForeColor(RedText);
-        score.State(j).SetForeColor(Black);
+        score.ID[j].SetForeColor(Red);
+        score.State(j).SetForeColor(ResultLook::Black);
         score.State(j).AddItem("      黄  庄");
         hero.Grade(j).AddItem(PadRight("0", 9) + "金币");
     }

@@ -4,7 +4,6 @@
 // rows and the fourth detail that shows a won hand.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,8 @@ using Lines = std::vector<std::string>;
 
 constexpr int32_t Most = 2147483647;
 const std::string DrawnLine = "      黄  庄";
+// Names the window's design captions do not hold.
+const std::string Names[] = {"甲", "Lee", "张 三", "丁"};
 
 std::vector<int16_t> Entries(const FixedTable<int16_t, 5>& table) { return {table.begin(), table.end()}; }
 
@@ -29,7 +30,7 @@ class HandResultTest : public HandsTest {
 protected:
     void SetUp() override {
         NewTable();
-        for (int j = 0; j < 4; ++j) state().ResultSeats[j] = {"玩家" + std::to_string(j), std::to_string(j * 5)};
+        for (int j = 0; j < 4; ++j) state().ResultSeats[j] = {Names[j], std::to_string(j * 5)};
     }
 
     void Dispatch(const std::string& fields) {
@@ -51,13 +52,6 @@ protected:
         Dispatch("cmd=15 seat=" + std::to_string(seat_bit) + " " + fields);
     }
 
-    RecordingPlugin& RunPlugin() {
-        auto plugin = std::make_unique<RecordingPlugin>();
-        RecordingPlugin& recorded = *plugin;
-        state().PropPluginObject = std::move(plugin);
-        state().PropPluginState = PluginState::Running;
-        return recorded;
-    }
     // Prizes of an earlier hand that the next box phase must not see.
     void LeaveOldPrizes() {
         state().BoxPrizes[1] = 50;
@@ -206,7 +200,7 @@ TEST_F(HandResultTest, AWonHandWaitsForTheSettlementDetails) {
 }
 
 TEST_F(HandResultTest, ADrawnHandWithThePluginGoesToItsBoxPhase) {
-    RecordingPlugin& plugin = RunPlugin();
+    RecordingPlugin& plugin = RunRecordingPlugin(state());
     LeaveOldPrizes();
     state().HandInProgress = True;
     state().ResultSeats[3].PicIndex = "20";  // outside the pictures: the portrait stays
@@ -228,7 +222,7 @@ TEST_F(HandResultTest, ADrawnHandWithThePluginGoesToItsBoxPhase) {
     EXPECT_TRUE(hero().Num.Items().empty());
     for (int j = 0; j < 4; ++j) {
         SCOPED_TRACE("seat " + std::to_string(j));
-        EXPECT_EQ(score().ID[j].Caption(), "玩家" + std::to_string(j));
+        EXPECT_EQ(score().ID[j].Caption(), Names[j]);
         EXPECT_EQ(score().Tou[j].GetPicture(), j == 3 ? Picture{} : Avatar(j * 5));
         EXPECT_TRUE(score().State(j).Items().empty());
     }
@@ -251,7 +245,7 @@ TEST_F(HandResultTest, ADrawnHandWithoutThePluginIsShownArchivedAndCountedDown) 
         EXPECT_TRUE(score().State(j + 4).Items().empty());
         EXPECT_EQ(score().ID[j].ForeColor(), RGB(255, 0, 0));
         EXPECT_EQ(score().State(j).ForeColor(), RGB(0, 0, 0));
-        EXPECT_EQ(score().ID[j].Caption(), "玩家" + std::to_string(j));
+        EXPECT_EQ(score().ID[j].Caption(), Names[j]);
         EXPECT_EQ(score().Tou[j].GetPicture(), j == 1 ? Picture{} : Avatar(j * 5));
         EXPECT_EQ(hero().Grade(j).Items(), Lines{"        0金币"});
     }
@@ -334,7 +328,7 @@ class DrawnHandCountdownTest : public HandResultTest, public ::testing::WithPara
 protected:
     void SetUp() override {
         NewTable(GetParam());
-        for (int j = 0; j < 4; ++j) state().ResultSeats[j] = {"玩家" + std::to_string(j), "0"};
+        for (int j = 0; j < 4; ++j) state().ResultSeats[j] = {Names[j], "0"};
     }
 };
 
@@ -488,7 +482,7 @@ TEST_F(HandResultTest, ASecondDetailForOneSeatOverwritesItAndStillCounts) {
 TEST_F(HandResultTest, TheFourthDetailShowsTheWonHandOrHandsItToThePlugin) {
     for (bool with_plugin : {false, true}) {
         SCOPED_TRACE(with_plugin ? "with the plug-in" : "without");
-        RecordingPlugin* plugin = with_plugin ? &RunPlugin() : nullptr;
+        RecordingPlugin* plugin = with_plugin ? &RunRecordingPlugin(state()) : nullptr;
         LeaveOldPrizes();
         state().ResultDisplayPending = False;
         state().ResultStage = ResultPhase::None;
@@ -522,7 +516,7 @@ TEST_F(HandResultTest, TheFourthDetailDecidesWhetherTheNoteIsShown) {
     const Case cases[] = {{"shown by the fourth", 0, 1}, {"not by the earlier ones", 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RunPlugin();
+        RunRecordingPlugin(state());
         for (int k = 0; k < 3; ++k) Detail(SeatBits[k], "p2=" + std::to_string(c.earlier));
         Detail(SeatBits[3], "p2=" + std::to_string(c.fourth));
         Dispatch("cmd=46 seat=2 p2=" + std::to_string(c.earlier));
