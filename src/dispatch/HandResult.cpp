@@ -93,7 +93,7 @@ void DrawnHandResult(Client& client) {
     GameState& state = client.state;
     ScoreForm& score = Score(client);
     for (int j = 0; j < 4; ++j) {
-        ShowPortrait(client, score.Tou[j], state.ResultSeats[j].PicIndex);
+        ShowResultPortrait(client, score.Tou[j], state.ResultSeats[j].PicIndex);
         score.ID[j].SetCaption(state.ResultSeats[j].Name);
     }
     if (PropPlugin* plugin = RunningPlugin(state)) {

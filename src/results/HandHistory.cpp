@@ -84,12 +84,6 @@ void StyleList(ListBox& list) { ResultLook::StyleList(list, 10.5f); }
 
 }  // namespace
 
-void ShowPortrait(Client& client, Image& target, const std::string& pic_index) {
-    const std::optional<int64_t> index = WholeNumber(pic_index);
-    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
-    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
-}
-
 // Design places are twips of the window, held here as its pixels.
 HeroForm::HeroForm()
     : Form("Hero", ScaleMode::Pixels),
@@ -171,6 +165,12 @@ HeroForm& Hero(Client& client) {
     return form;
 }
 
+void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index) {
+    const std::optional<int64_t> index = WholeNumber(pic_index);
+    if (!index || *index < 0 || *index >= client.state.AvatarPictures.size()) return;
+    LoadResourcePicture(client, PictureId(client.state.AvatarPictures[*index]), "GIF", target);
+}
+
 std::string HistoryFilePath(const Client& client) { return client.platform.program_folder + "/info.bw"; }
 
 void SaveRoundHistory(Client& client, int16_t n) {
@@ -198,7 +198,7 @@ void LoadRoundHistory(Client& client, int16_t n) {
     ScoreForm& score = Score(client);
     for (int i = 0; i < 4; ++i) {
         score.ID[i].SetCaption(file.GetIniKey(section, Seat("name", i)));
-        ShowPortrait(client, score.Tou[i], file.GetIniKey(section, Seat("PicIndex", i)));
+        ShowResultPortrait(client, score.Tou[i], file.GetIniKey(section, Seat("PicIndex", i)));
     }
     for (int i = 0; i < 4; ++i) {
         score.State(i).SetForeColor(Black);

@@ -10,6 +10,10 @@ namespace hovk {
 class Client;
 class Image;
 
+// The portrait `pic_index` (0..19) names, into a portrait of the result windows. An index that
+// is empty, no number or outside 0..19 leaves the portrait as it is.
+void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index);
+
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
 
@@ -22,10 +26,6 @@ void SaveRoundHistory(Client& client, int16_t n);
 // line count is read as its leading number and kept within 0..1000, a colour outside
 // 0..0xFFFFFF leaves the colour. The window is neither moved nor shown.
 void LoadRoundHistory(Client& client, int16_t n);
-
-// Portrait `pic_index` of the avatar pictures into `target`. The index comes from the file or
-// from a player's profile: one that is empty, no number or outside 0..19 leaves the portrait.
-void ShowPortrait(Client& client, Image& target, const std::string& pic_index);
 
 // The history window's event handlers.
 namespace HeroWindow {

@@ -9,6 +9,7 @@
 
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
+#include "platform/Text.h"
 
 namespace hovk {
 
@@ -103,7 +104,6 @@ void Image1_Click(Client& client) { Score(client).Hide(); }
 
 }  // namespace ScoreWindow
 
-void ShowRoundResult(Client&) {}
 
 void PlaceOverTable(Client& client, Form& form) {
     const MainWindow& main = client.Main();
@@ -120,10 +120,21 @@ namespace {
 
 constexpr size_t ColorDigits = 8;
 
+// Where a piece's last eight characters start, or npos when it has fewer. Characters, not bytes:
+// cutting bytes off a piece of Chinese text would leave half a character behind.
+size_t ColorStart(const std::string& piece) {
+    const size_t count = Utf8CharCount(piece);
+    if (count < ColorDigits) return std::string::npos;
+    size_t start = 0;
+    for (size_t kept = 0; kept < count - ColorDigits; ++kept) start += Utf8CharLength(piece, start);
+    return start;
+}
+
 // The colour a prize piece ends in, when its last eight characters are a number of a colour.
 std::optional<Color> PieceColor(const std::string& piece) {
-    if (piece.size() < ColorDigits) return std::nullopt;
-    const std::string_view tail(piece.data() + piece.size() - ColorDigits, ColorDigits);
+    const size_t start = ColorStart(piece);
+    if (start == std::string::npos) return std::nullopt;
+    const std::string_view tail = std::string_view(piece).substr(start);
     const size_t first = tail.find_first_not_of(' ');
     if (first == std::string_view::npos) return std::nullopt;
     int64_t value = 0;
@@ -151,7 +162,7 @@ void AppendBoxPrize(Client& client, int seat) {
     column.AddItem("");
     for (const std::string& piece : state.BoxPrizeLines) {
         if (std::optional<Color> colour = PieceColor(piece)) column.SetForeColor(*colour);
-        column.AddItem(piece.size() >= ColorDigits ? piece.substr(0, piece.size() - ColorDigits) : piece);
+        column.AddItem(piece.substr(0, ColorStart(piece)));
     }
     column.AddItem("");
     state.HandScore[seat] += state.BoxPrizes[seat];
