@@ -348,9 +348,10 @@ TEST_F(DemoHandTest, LeftAloneTheDealAndTheOwnTurnsPlayThemselves) {
     // minutes after the login; the rest of the script goes by with no further answer.
     PlayToNote("every hand is open");
     EXPECT_LE(Now() - started_at_, 180'000) << "a demo left alone ends in a few minutes";
+    // Before the result's countdown readies the table for the next hand.
+    EXPECT_EQ(state().WinnerSeat, 2);
     PlayToEnd();
     EXPECT_TRUE(ended_script_);
-    EXPECT_EQ(state().WinnerSeat, 2);
     EXPECT_EQ(answers_.size(), 8u);
     EXPECT_EQ(notes_, (std::vector<std::string>{"the own seat passes on the chi", "the own seat passes on the peng",
                                                 "the own seat discards without ting", "the opposite seat wins",

@@ -115,7 +115,7 @@ TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingInAndDuringAHand) {
 // The demo's hand at a short pace, as ./run demo plays it: the client plays it to the script's
 // hold without anything going wrong (no restore of the lobby window, which every abnormal end
 // comes with), tells the lobby once that a hand started, and still answers the lobby's
-// question during the hand.
+// question once the hand has ended in its result.
 TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
     const int port = StartServer(Script("demo-hand.script"), {"STEP=150", "QUIET=3000"});
     ASSERT_NE(port, 0);
@@ -124,8 +124,9 @@ TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
     const int restores_before = Count(ReadBytes(folder_.File("lobby.log")), "wparam=0xf120");
     ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find(": hold") != std::string::npos; }, 120s))
         << ReadBytes(folder_.File("record"));
+    const int idle_before = Count(ReadBytes(folder_.File("lobby.log")), "received 1024");
     Lobby("post busy");
-    ASSERT_TRUE(LobbyLogHas("received 1125")) << "a hand is running";
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", idle_before + 1)) << "the hand is over";
     const std::string log = ReadBytes(folder_.File("lobby.log"));
     EXPECT_EQ(Count(log, "received 1127"), 1) << log;
     EXPECT_EQ(Count(log, "wparam=0xf120"), restores_before) << log;
