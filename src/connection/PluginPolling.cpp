@@ -92,6 +92,25 @@ bool ServeItems(Client& client) {
     return true;
 }
 
+// The plug-in writes the prize tables in place, whatever it answers.
+int32_t AskScoreInfo(GameState& state, PropPlugin& plugin) {
+    std::array<std::string, 4> texts;
+    std::array<double, 4> prizes;
+    PrizeAwards awards;
+    for (int s = 0; s < 4; ++s) {
+        texts[s] = state.BoxPrizeTexts[s];
+        prizes[s] = state.BoxPrizes[s];
+        for (int row = 0; row < 2; ++row) awards[row][s] = state.BoxAwards[row][s];
+    }
+    const int32_t answer = plugin.GetScoreInfo(texts, prizes, awards);
+    for (int s = 0; s < 4; ++s) {
+        state.BoxPrizeTexts[s] = std::move(texts[s]);
+        state.BoxPrizes[s] = prizes[s];
+        for (int row = 0; row < 2; ++row) state.BoxAwards[row][s] = std::move(awards[row][s]);
+    }
+    return answer;
+}
+
 void ShowResultWindow(Client& client) {
     if (client.state.DrawnHand)
         ShowDrawnHandResult(client);
@@ -111,7 +130,7 @@ bool ServePendingResult(Client& client) {
     }
     if (state.BoxInfoAnnounced) {
         // Anything but 1: the prizes are not known yet; ask again next tick.
-        if (plugin->GetScoreInfo(state.BoxPrizeTexts, state.BoxPrizes, state.BoxAwards) != 1) return true;
+        if (AskScoreInfo(state, *plugin) != 1) return true;
         state.BoxInfoAnnounced = False;
         state.ResultDisplayPending = False;
         state.BoxChosen = False;

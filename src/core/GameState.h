@@ -19,6 +19,9 @@
 
 namespace hovk {
 
+// Per seat s: (0, s) the caption of its prize line, (1, s) extra lines separated by "|".
+using BoxAwardTable = FixedTable<FixedTable<std::string, 4>, 2>;
+
 // Boolean flags shared with the game code are 16-bit integers holding -1 for true, 0 for false.
 // Set them with True and False; test them as truth values (`if (state.LoggedIn)`,
 // `if (!state.LoggedIn)`), never against True, since a stored value other than -1 still counts
@@ -281,7 +284,7 @@ struct GameState : SeatRecordTables, WallBuildTables {
     // ---- Plug-in items fetched by the heartbeat ----------------------------------------------------
     int16_t PluginItemKind = -1;
     std::string PluginItemText;
-    Picture PluginItemPicture;
+    std::vector<uint8_t> PluginItemPicture;  // the picture file's bytes, not yet decoded
     std::vector<uint8_t> PluginOutMessage;
     std::vector<int32_t> PropMessageLayout;
     std::vector<int32_t> PropMessageParams;

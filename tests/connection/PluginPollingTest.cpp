@@ -133,7 +133,7 @@ TEST_F(PluginPollingTest, BoxCountdownForTheOwnChoiceRunsToZero) {
 class StoppingPlugin : public test::RecordingPlugin {
 public:
     explicit StoppingPlugin(GameState& state) : state_(state) {}
-    void GetSendBuff(Picture& picture, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
+    void GetSendBuff(std::vector<uint8_t>& picture, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
                      std::vector<int32_t>& layout, std::vector<int32_t>& params) override {
         RecordingPlugin::GetSendBuff(picture, text, message, kind, layout, params);
         state_.PropPluginState = PluginState::Off;

@@ -41,7 +41,7 @@ public:
     void Ainit(const std::string& file) override { Record("Ainit(" + file + ")"); }
     void SetKeyDown(int16_t key_code) override { Record("SetKeyDown(" + std::to_string(key_code) + ")"); }
     void setbankstate(int16_t state) override { Record("setbankstate(" + std::to_string(state) + ")"); }
-    void Rec_MSG(WireMessage& message) override {
+    void Rec_MSG(const WireMessage& message) override {
         Record("Rec_MSG");
         received.push_back(message);
     }
@@ -49,7 +49,7 @@ public:
         Record("CheckSendBuff");
         return static_cast<int32_t>(items.size());
     }
-    void GetSendBuff(Picture&, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
+    void GetSendBuff(std::vector<uint8_t>&, std::string& text, std::vector<uint8_t>& message, int16_t& kind,
                      std::vector<int32_t>& layout, std::vector<int32_t>&) override {
         Record("GetSendBuff");
         if (items.empty()) return;
@@ -60,13 +60,34 @@ public:
         message = item.message;
         layout = item.layout;
     }
-    int32_t GetScoreInfo(FixedTable<std::string, 4>&, FixedTable<double, 4>& prizes, BoxAwardTable&) override {
+    int32_t GetScoreInfo(std::array<std::string, 4>&, std::array<double, 4>& prizes, PrizeAwards&) override {
         Record("GetScoreInfo");
         if (score_answer == 1) prizes[0] = own_prize;
         return score_answer;
     }
     void InitShowNext(bool show) override { Record(std::string("InitShowNext(") + (show ? "true" : "false") + ")"); }
     void InitShowEnd() override { Record("InitShowEnd"); }
+    bool Initdll(const std::string& user_name, const std::string& credential, const std::string& kind, uint64_t,
+                 const std::string& product, int16_t display_mode, int16_t props_param) override {
+        Record("Initdll(" + user_name + "," + credential + "," + kind + "," + product + "," +
+               std::to_string(display_mode) + "," + std::to_string(props_param) + ")");
+        return initdll_answer;
+    }
+    bool GetBaoInfo(BoxInfo& info) override {
+        Record("GetBaoInfo");
+        info = box_info;
+        return boxes_offered;
+    }
+    void ShowGif(int16_t which, bool show) override {
+        Record("ShowGif(" + std::to_string(which) + "," + (show ? "true" : "false") + ")");
+    }
+    bool ShowBwVideo(int16_t position, bool show, int16_t reserved) override {
+        Record("ShowBwVideo(" + std::to_string(position) + "," + (show ? "true" : "false") + "," +
+               std::to_string(reserved) + ")");
+        return video_answer;
+    }
+    void UpdataMyProp(bool value) override { Record(std::string("UpdataMyProp(") + (value ? "true" : "false") + ")"); }
+    void FixBuffPos() override { Record("FixBuffPos"); }
     void ClearUser(int16_t position) override { Record("ClearUser(" + std::to_string(position) + ")"); }
     void InitExit(int16_t mode) override { Record("InitExit(" + std::to_string(mode) + ")"); }
 
@@ -78,6 +99,10 @@ public:
     std::deque<Item> items;
     int32_t score_answer = 0;
     bool userinfo_answer = true;
+    bool initdll_answer = true;
+    bool boxes_offered = false;
+    bool video_answer = false;
+    BoxInfo box_info;
     double own_prize = 0;
 };
 
