@@ -81,6 +81,8 @@ struct StartCase {
     bool object_kept;
 };
 
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
 class PluginStartTest : public PluginLoaderTest, public ::testing::WithParamInterface<StartCase> {};
 
 // Each way a start can end, and that a second profile does what the first one left allowed.
@@ -260,6 +262,8 @@ struct StopCase {
     PluginState state;
     bool exits;
 };
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class PluginStopTest : public PluginLoaderTest, public ::testing::WithParamInterface<StopCase> {};
 
