@@ -490,7 +490,9 @@ TEST_F(HandResultTest, TheFourthDetailShowsTheWonHandOrHandsItToThePlugin) {
         for (int k = 0; k < 3; ++k) Detail(SeatBits[k]);
         EXPECT_EQ(state().ScoreDetailCount, 3);
         EXPECT_EQ(state().ResultDisplayPending, False);
-        if (plugin) EXPECT_TRUE(plugin->calls.empty());
+        if (plugin) {
+            EXPECT_TRUE(plugin->calls.empty());
+        }
 
         Detail(SeatBits[1]);
         EXPECT_EQ(state().ScoreDetailCount, 0);
