@@ -157,13 +157,13 @@ void CountBoxSecond(Client& client) {
         state.BoxCountdownOn = False;
     } else if (state.BoxPrizes[0] > 0 || !state.BoxAwards[1][0].empty()) {
         // The own seat chooses; when time runs out a box is chosen for it.
-        label.SetCaption("请选择一个宝箱打开\r\n" + seconds);
+        label.SetCaption(seconds + "\r\n请选择一个宝箱打开");
         if (state.BoxCountdownSeconds < 1) {
             state.BoxCountdownOn = False;
             OpenBox(client, static_cast<int16_t>(std::nearbyint(client.platform.random().Rnd() * 4)));
         }
     } else {
-        label.SetCaption("请等待玩家打开宝箱\r\n" + seconds);
+        label.SetCaption(seconds + "\r\n请等待玩家打开宝箱");
         if (state.BoxCountdownSeconds <= 2) {
             state.BoxCountdownOn = False;
             OpenBox(client, -1);

@@ -17,6 +17,7 @@
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "results/PropPluginControl.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "table/TableLayout.h"
@@ -165,6 +166,18 @@ void OpenFirstConnection(Client& client) {
     // Any other kind: no connection until the lobby orders one.
 }
 
+// The boxes loaded later copy element 0's handler.
+void WirePropControls(Client& client) {
+    MainWindow& main = client.Main();
+    main.TimerProp.OnTimer = [&client] { MainForm::TimerProp_Timer(client); };
+    for (int i = 0; i <= main.ImgProp.UBound(); ++i) {
+        if (main.ImgProp.Exists(i))
+            main.ImgProp[i].OnClick = [&client](Control& box) { MainForm::ImgProp_Click(client, box.Index()); };
+    }
+    main.Bank.OnClick = [&client](Control&) { MainForm::Bank_Click(client); };
+    main.Bank.OnMouseMove = [&client](Control&, const MouseEvent&) { MainForm::Bank_MouseMove(client); };
+}
+
 void WireEvents(Client& client) {
     MainWindow& main = client.Main();
     main.TimerBong.OnTimer = [&client] { MainForm::TimerBong_Timer(client); };
@@ -181,6 +194,7 @@ void WireEvents(Client& client) {
     // program. Tearing a Client down (tests) unloads it without asking, and ends nothing.
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
+    WirePropControls(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

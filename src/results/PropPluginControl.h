@@ -25,6 +25,9 @@ void ShowPropMessage(Client& client, const std::string& text, const std::vector<
 void StartBoxPhase(Client& client);
 // Opens box 0..4 for the own seat, or with -1 the boxes the other seats chose.
 void OpenBox(Client& client, int16_t box);
+// Moves `control` to (x1, y1) in five steps, the window kept responsive in between; false
+// when the move failed on the way.
+bool GlideControl(Client& client, float x0, float y0, float x1, float y1, Control& control);
 // Ends the last hand's treasure-box phase, once.
 void EndBoxPhase(Client& client);
 // The display width of `text` in units: 2 for a double-byte character, 1 for any other.

@@ -95,9 +95,11 @@ TEST_F(PluginPollingTest, WithTheBoxesTheBoxPhaseTakesTheResultsPlace) {
     state().PropPluginState = PluginState::RunningWithBoxes;
     state().ResultDisplayPending = True;
     state().BoxInfoAnnounced = True;
+    state().BoxAwards[0][0] = "宝箱";
     plugin_->score_answer = 1;
     Tick();
     EXPECT_EQ(state().ResultDisplayPending, False);
+    EXPECT_EQ(state().BoxCountdownOn, True);
     EXPECT_EQ(Count("InitShowNext(false)"), 0);
 }
 
@@ -110,9 +112,9 @@ TEST_F(PluginPollingTest, BoxCountdownForOtherSeatsOpensTheirBoxesWithTwoSeconds
         Advance(1000);
         captions.push_back(main().LbProp.Caption());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"请等待玩家打开宝箱\r\n4", "请等待玩家打开宝箱\r\n3",
-                                                  "请等待玩家打开宝箱\r\n2", "请等待玩家打开宝箱\r\n2",
-                                                  "请等待玩家打开宝箱\r\n2"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"4\r\n请等待玩家打开宝箱", "3\r\n请等待玩家打开宝箱",
+                                                  "2\r\n请等待玩家打开宝箱", "2\r\n请等待玩家打开宝箱",
+                                                  "2\r\n请等待玩家打开宝箱"}));
     EXPECT_EQ(state().BoxCountdownOn, False);
 }
 
@@ -121,10 +123,10 @@ TEST_F(PluginPollingTest, BoxCountdownForTheOwnChoiceRunsToZero) {
     state().BoxCountdownSeconds = 5;
     state().BoxPrizes[0] = 100;
     Advance(4000);
-    EXPECT_EQ(main().LbProp.Caption(), "请选择一个宝箱打开\r\n1");
+    EXPECT_EQ(main().LbProp.Caption(), "1\r\n请选择一个宝箱打开");
     EXPECT_EQ(state().BoxCountdownOn, True);
     Advance(1000);
-    EXPECT_EQ(main().LbProp.Caption(), "请选择一个宝箱打开\r\n0");
+    EXPECT_EQ(main().LbProp.Caption(), "0\r\n请选择一个宝箱打开");
     EXPECT_EQ(state().BoxCountdownOn, False);
 }
 
