@@ -3,6 +3,7 @@
 // look at (ResultWindowsTest-score.png and ResultWindowsTest-hero.png beside the test program).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,27 +14,72 @@
 #include "platform/QtView.h"
 #include "results/HandHistory.h"
 #include "results/ResultWindows.h"
-#include "support/ClientTest.h"
+#include "platform/Text.h"
+#include "table/TableTestSupport.h"
 
 namespace hovk {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class ResultWindowsTest : public test::ClientTest {
+const char* const Names[] = {"东方一鸣", "北斗星君", "西门听雪", "南山客"};
+
+class ResultWindowsTest : public test::TableTest {
 protected:
-    ResultWindowsTest() { BuildPictureTables(client_); }
+    ResultWindowsTest() {
+        LayOutTable(test::FullScale);
+        for (int i = 0; i < 4; ++i) {
+            state().ResultSeats[i] = {Names[i], std::to_string(i * 5)};
+            state().PlayerProfiles[i].Coins = 10000 * (i + 1);
+            state().PlayerProfiles[i].Points = 500;
+        }
+    }
 
     void SetList(ListBox& list, const Lines& lines) {
         list.Clear();
         for (const std::string& line : lines) list.AddItem(line);
     }
-    Picture Avatar(int index) { return ResourcePicture(PictureId(state().AvatarPictures[index])); }
 
     // Presses and releases the left button at a point of the window's client area.
     static void Press(Form& form, float x, float y) {
         form.MouseInput(MouseAction::Down, 1, 0, x, y);
         form.MouseInput(MouseAction::Up, 1, 0, x, y);
+    }
+
+    // A won hand as the dispatcher leaves it: `winner` won on the discard of `dealt_in` with a
+    // bao, capped, the dice doubling the stake, and the note shown; `scores` are the seats'
+    // final scores in coins.
+    void LeaveWonHand(int16_t number, int winner, int dealt_in, const std::array<int64_t, 4>& scores) {
+        state().HandNumber = number;
+        state().WinnerSeat = static_cast<int16_t>(winner);
+        state().DiceMultiplier = 2;
+        main().lblDifen.SetCaption("2");
+        state().HandResultNote = "杠上开花";
+        state().HandNoteShown = 1;
+        const std::string level = Utf8ToGbk("雀圣");
+        for (int seat = 0; seat < 4; ++seat) {
+            auto& rows = state().SettlementDetail[seat];
+            rows = {};
+            rows[0] = 100;
+            rows[1] = 1;
+            rows[3] = 1;
+            rows[4] = seat == winner ? 2 : 0;
+            rows[8] = seat == winner ? 1 : seat == dealt_in ? 3 : 0;
+            rows[14] = seat == 3 ? 1 : 0;
+            rows[15] = seat == 1 ? 2 : 0;
+            rows[17] = seat == 0 ? 1 : 0;
+            const uint64_t magnitude = static_cast<uint64_t>(scores[seat] < 0 ? -scores[seat] : scores[seat]);
+            for (int b = 0; b < 8; ++b) rows[22 + b] = static_cast<int16_t>((magnitude >> (8 * b)) & 0xFF);
+            rows[30] = scores[seat] < 0 ? 2 : 0;
+            if (seat == winner)
+                for (size_t j = 0; j < level.size(); ++j) rows[31 + j] = static_cast<uint8_t>(level[j]);
+            state().SeatHands[seat].ResultScore = seat == winner ? 12 : 0;
+            state().HandCoinChange[seat] = static_cast<int32_t>(scores[seat] / 2);
+            state().HandWinnerFlags[seat] = seat == winner ? 1 : 0;
+            // As the win was announced: the winner in blue, the others' names red.
+            Score(client_).ID[seat].SetForeColor(seat == winner ? RGB(0, 0, 255) : RGB(255, 0, 0));
+            Score(client_).State(seat).SetForeColor(seat == winner ? RGB(0, 0, 255) : RGB(0, 0, 0));
+        }
     }
 };
 
@@ -152,62 +198,45 @@ TEST_F(ResultWindowsTest, OnlyABackgroundNameOrPortraitWhereTheWindowAllowsItDra
     }
 }
 
-// A won hand as the four columns show it, for a person to look at.
+// A won hand as the display writes it, for a person to look at: the winner's column in blue,
+// the dealer's stake doubled by the dice, a note and a capped win.
 TEST_F(ResultWindowsTest, AWonHandsResultWindowPicture) {
     QtView view(client_.forms);
+    LeaveWonHand(1, 2, 3, {-300, 0, 900, -600});
+    ShowRoundResult(client_);
     ScoreForm& score = Score(client_);
-    const char* names[] = {"东方一鸣", "北斗星君", "西门听雪", "南山客"};
+    ASSERT_TRUE(score.Visible());
     for (int i = 0; i < 4; ++i) {
-        score.Tou[i].SetPicture(Avatar(i * 5));
-        score.ID[i].SetCaption(names[i]);
-        score.ID[i].SetForeColor(i == 2 ? RGB(0, 0, 255) : RGB(255, 0, 0));
-        score.State(i).SetForeColor(i == 2 ? RGB(0, 0, 255) : RGB(0, 0, 0));
-    }
-    const std::string rule(26, '-'), line(30, '-');
-    const int64_t scores[] = {-300, 0, 900, -600};
-    const int64_t coins[] = {52000, 9900, 120000, 38800};
-    for (int i = 0; i < 4; ++i) {
-        Lines lines = {"房间底金:  100", "初始金币： " + std::to_string(coins[i]), " ", i == 0 ? "庄家" : " "};
-        if (i == 2) {
-            for (const char* type : {"自摸", "摸宝", "清一色"}) lines.push_back(type);
-        } else {
-            lines.push_back(i == 3 ? "点炮    " : "穷和    ");
-            lines.push_back(i == 3 ? "开门" : "听牌");
-        }
-        lines.push_back(rule);
-        lines.push_back(line);
-        lines.push_back("小计:" + std::to_string(scores[i] / 2) + "金币");
-        lines.push_back("骰子加倍 ×2");
-        lines.push_back(" ");
-        lines.push_back("胡牌总分：" + std::to_string(i == 2 ? 12 : 0) + "金币");
-        lines.push_back("");
-        lines.push_back(i == 2 ? "灵活封顶" : "");
-        if (i != 2 && scores[i] <= 0) lines.push_back("    ");
-        lines.push_back("最终分：" + std::to_string(scores[i]) + "金币");
-        SetList(score.State(i), lines);
-        SetList(score.State(i + 4), {"最终分：" + std::to_string(scores[i]) + "金币"});
+        SCOPED_TRACE(i);
+        EXPECT_EQ(score.ID[i].Caption(), Names[i]);
+        EXPECT_TRUE(score.Tou[i].GetPicture());
+        EXPECT_GT(score.State(i).ListCount(), 10);
+        EXPECT_EQ(score.State(i + 4).ListCount(), 1);
     }
     EXPECT_TRUE(RenderFormToPng(score, "ResultWindowsTest-score.png"));
     std::printf("screenshot: ResultWindowsTest-score.png\n");
 }
 
-// The history window after three hands, for a person to look at.
+// The history window after a won hand, a drawn one and another won one, for a person to look
+// at.
 TEST_F(ResultWindowsTest, TheHistoryWindowAfterThreeHandsPicture) {
     QtView view(client_.forms);
-    HeroForm& hero = Hero(client_);
-    const char* names[] = {"东方一鸣", "北斗星君", "西门听雪", "南山客"};
-    const int scores[3][4] = {{-300, 0, 900, -600}, {0, 0, 0, 0}, {1200, -400, -400, -400}};
     for (int i = 0; i < 4; ++i) {
-        hero.Tou[i].SetPicture(Avatar(i * 5));
-        hero.ID[i].SetCaption(names[i]);
-        int total = 0;
-        for (int n = 0; n < 3; ++n) {
-            hero.Grade(i).AddItem(PadRight(std::to_string(scores[n][i]), 9) + "金币");
-            total += scores[n][i];
-        }
-        hero.sumScore[i].SetCaption(std::to_string(total) + "金币");
+        LoadResourcePicture(client_, PictureId(state().AvatarPictures[i * 5]), "GIF", Hero(client_).Tou[i]);
+        Hero(client_).ID[i].SetCaption(Names[i]);
     }
-    for (int n = 1; n <= 3; ++n) hero.Num.AddItem(PadRight(std::to_string(n), 12));
+    LeaveWonHand(1, 2, 3, {-300, 0, 900, -600});
+    ShowRoundResult(client_);
+    state().HandNumber = 2;
+    ShowDrawnHandResult(client_);
+    LeaveWonHand(3, 0, 1, {1200, -1200, 0, 0});
+    ShowRoundResult(client_);
+
+    HeroForm& hero = Hero(client_);
+    EXPECT_EQ(hero.Num.Items(), (Lines{"           1", "           2", "           3"}));
+    EXPECT_EQ(hero.Grade(0).Items(), (Lines{"     -300金币", "        0金币", "     1200金币"}));
+    EXPECT_EQ(hero.sumScore[2].Caption(), "900金币");
+    hero.Show();
     EXPECT_TRUE(RenderFormToPng(hero, "ResultWindowsTest-hero.png"));
     std::printf("screenshot: ResultWindowsTest-hero.png\n");
 }
