@@ -23,13 +23,9 @@ void StopPropPlugin(Client& client, PluginExit mode) {
     }
 }
 
-void ShowPropMessage(Client&, const std::string&, const std::vector<int32_t>&, const std::vector<int32_t>&) {}
 void StartBoxPhase(Client&) {}
 void OpenBox(Client&, int16_t) {}
 void EndBoxPhase(Client&) {}
-int MeasureTextUnits(const std::string&) { return 0; }
-void ShowPrizeText(Client&, int16_t) {}
-void PropMessageTick(Client&) {}
 
 namespace MainForm {
 void TimerProp_Timer(Client&) {}
