@@ -1,5 +1,5 @@
-// Where the countdown clock stands while the table waits for the player: under the wealth
-// multiplier's picture, its digits on the clock's face.
+// Where the countdown clock stands while the table waits for the player, its digits on the
+// clock's face.
 #pragma once
 
 #include "core/Client.h"
@@ -7,12 +7,23 @@
 
 namespace hovk {
 
-inline void PlaceCountdownUnderWealth(Client& client) {
+// The clock at (left, top) pixels of the table.
+inline void PlaceCountdown(Client& client, float left, float top) {
     const GameState& state = client.state;
     MainWindow& main = client.Main();
-    const Image& wealth = main.Imgwealth;
-    main.Time_Img.Move(wealth.Left(), Nearest(wealth.Top() + 200 * state.ScaleY));
+    main.Time_Img.Move(left, top);
     main.Number.Move(Nearest(main.Time_Img.Left() + 48 * state.ScaleX), Nearest(main.Time_Img.Top() + 5 * state.ScaleY));
+}
+
+// Under the wealth multiplier's picture.
+inline void PlaceCountdownUnderWealth(Client& client) {
+    const Image& wealth = client.Main().Imgwealth;
+    PlaceCountdown(client, wealth.Left(), Nearest(wealth.Top() + 200 * client.state.ScaleY));
+}
+
+// At the table's right edge, where a drawn hand's countdown stands.
+inline void PlaceCountdownAtRight(Client& client) {
+    PlaceCountdown(client, Nearest(938 * client.state.ScaleX), Nearest(240 * client.state.ScaleY));
 }
 
 }  // namespace hovk

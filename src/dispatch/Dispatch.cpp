@@ -38,8 +38,10 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdDrawTile: OnDrawTile(client, message); break;
         case CmdClaim: OnClaim(client, message); break;
         case CmdTurn: OnTurn(client, message); break;
+        case CmdHandResult: OnHandResult(client, message); break;
         case CmdBaoTile: OnBaoTile(client, message); break;
         case CmdRevealTiles: OnRevealTiles(client, message); break;
+        case CmdScoreDetail: OnScoreDetail(client, message); break;
         case CmdTableState: OnTableState(client, message); break;
         case CmdLogin: OnLogin(client, message); break;
         case CmdReloginResult: OnReloginResult(client, message); break;
@@ -54,8 +56,6 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
 
-        case CmdHandResult: OnHandResult(client, message); return Disposition::HandlerToCome;
-        case CmdScoreDetail: OnScoreDetail(client, message); return Disposition::HandlerToCome;
         case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
         case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
 

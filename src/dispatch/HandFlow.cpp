@@ -20,6 +20,7 @@ namespace {
 
 constexpr int DealWords = 16;
 constexpr int ClaimExtraOffset = 17;
+constexpr int EndWallOffset = 16, EndWallTiles = 5;
 constexpr int16_t PenaltyAtNextSeat = 3, PenaltyAtDiscarder = 4;
 constexpr int16_t TingWordPicture = 182;
 
@@ -158,10 +159,29 @@ void OnClaim(Client& client, ReceivedMessage& message) {
 }
 
 // CmdRevealTiles: 6 the seat whose tiles are laid open; 8..15 (Params(0..3)) four signed
-// words, each a tile in its low byte and a kind in its high byte, Params(3) the first.
+// words, each a tile in its low byte and a kind in its high byte, Params(3) the first;
+// 16..20 the wall's next tiles, 0 none: two from the back, then the front's.
 void OnRevealTiles(Client& client, ReceivedMessage& message) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
     CommandRecord& header = message.Header();
     RevealSeatTiles(client, header.SeatBit & 0x0F, header.Params);
+    // The hand is over: a turn countdown still showing would time out into a play.
+    if (main.Time_Img.Visible()) {
+        state.CountdownSeconds = state.TurnTimeLimit;
+        state.TurnCountdownOn = false;
+        main.Number.SetVisible(false);
+        main.Time_Img.SetVisible(false);
+    }
+    // Only the first reveal of a hand that names wall tiles places them.
+    if (state.EndWallCount != 0) return;
+    for (int i = 0; i < EndWallTiles; ++i) {
+        state.EndWallCodes[i] = message.Byte(EndWallOffset + i);
+        if (state.EndWallCodes[i] != 0) ++state.EndWallCount;
+    }
+    state.EndWallImages[0] = state.WallBack;
+    state.EndWallImages[1] = NextBackImage(state.WallBack);
+    for (int k = 2; k < state.EndWallCount; ++k) state.EndWallImages[k] = FrontImageAfter(state.WallFront, k - 2);
 }
 
 }  // namespace hovk

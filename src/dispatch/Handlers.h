@@ -37,9 +37,11 @@ void OnTurn(Client& client, ReceivedMessage& message);
 void ForwardToPropPlugin(Client& client, ReceivedMessage& message);
 void OnBoxInfo(Client& client, ReceivedMessage& message);
 
-// Commands whose handlers are still to be written: their messages are consumed without effect.
+// The end of a hand: each seat's result, then its settlement detail.
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
+
+// Commands whose handlers are still to be written: their messages are consumed without effect.
 void OnWatchHand(Client& client, ReceivedMessage& message);
 void OnWatchTable(Client& client, ReceivedMessage& message);
 

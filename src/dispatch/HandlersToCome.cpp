@@ -4,8 +4,6 @@
 
 namespace hovk {
 
-void OnHandResult(Client&, ReceivedMessage&) {}
-void OnScoreDetail(Client&, ReceivedMessage&) {}
 void OnWatchHand(Client&, ReceivedMessage&) {}
 void OnWatchTable(Client&, ReceivedMessage&) {}
 

@@ -17,14 +17,16 @@ constexpr int WallImages = 112;
 
 int16_t WallIndex(int index) { return static_cast<int16_t>((index % WallImages + WallImages) % WallImages); }
 
-// The back cursor goes back a stack at a time, the even (top) tile of a stack first.
-int16_t StepBack(int16_t index) { return WallIndex(index % 2 != 0 ? index - 3 : index + 1); }
-
 }  // namespace
+
+// The back cursor goes back a stack at a time, the even (top) tile of a stack first.
+int16_t NextBackImage(int16_t image) { return WallIndex(image % 2 != 0 ? image - 3 : image + 1); }
+
+int16_t FrontImageAfter(int16_t image, int steps) { return WallIndex(image + steps); }
 
 // The two cursors never name the same image when a tile is taken: the other one moves aside.
 int16_t TakeWallFront(GameState& state) {
-    if (state.WallBack == state.WallFront) state.WallBack = StepBack(state.WallBack);
+    if (state.WallBack == state.WallFront) state.WallBack = NextBackImage(state.WallBack);
     return state.WallFront;
 }
 
@@ -40,7 +42,7 @@ int16_t TakeWallBack(GameState& state) {
 }
 
 void AdvanceWallBack(GameState& state) {
-    state.WallBack = StepBack(state.WallBack);
+    state.WallBack = NextBackImage(state.WallBack);
     if (state.WallBack + 1 == state.WallFront) state.WallBack = state.WallFront;
 }
 

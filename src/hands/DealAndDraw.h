@@ -24,5 +24,9 @@ int16_t TakeWallFront(GameState& state);
 void AdvanceWallFront(GameState& state);
 int16_t TakeWallBack(GameState& state);
 void AdvanceWallBack(GameState& state);
+// The image the back of the wall gives after `image`, and the image `steps` past `image` at the
+// front, both within the 112 images.
+int16_t NextBackImage(int16_t image);
+int16_t FrontImageAfter(int16_t image, int steps);
 
 }  // namespace hovk

@@ -8,6 +8,7 @@
 // the test program (DemoHandTest-*.png).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -345,16 +346,73 @@ TEST_F(DemoHandTest, LeftAloneTheDealAndTheOwnTurnsPlayThemselves) {
     EXPECT_FALSE(state().HiddenByHideKey);
 
     // The opposite seat wins on the right seat's dots 6 and every hand is laid open, a few
-    // minutes after the login; the rest of the script goes by with no further answer.
+    // minutes after the login.
     PlayToNote("every hand is open");
     EXPECT_LE(Now() - started_at_, 180'000) << "a demo left alone ends in a few minutes";
+    EXPECT_EQ(state().WinnerSeat, 2);
+
+    // The fourth score detail shows the result window: the winner's column holds its points,
+    // the cap and the hand's note; each final-score list its seat's coins; the coin labels
+    // move, and the countdown to the next hand shows 15.
+    PlayToNote("the result shows");
+    ScoreForm& score = Score(client_);
+    EXPECT_TRUE(score.Visible());
+    EXPECT_TRUE(RenderFormToPng(score, "DemoHandTest-result.png"));
+    const std::vector<std::string> finals = {"最终分：-50金币", "最终分：-50金币", "最终分：300金币", "最终分：-200金币"};
+    for (int seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE(seat);
+        ASSERT_EQ(score.State(seat + 4).ListCount(), 1);
+        EXPECT_EQ(score.State(seat + 4).List(0), finals[static_cast<size_t>(seat)]);
+        const ListBox& column = score.State(seat);
+        ASSERT_GT(column.ListCount(), 0);
+        EXPECT_EQ(column.List(column.ListCount() - 1), finals[static_cast<size_t>(seat)]);
+    }
+    std::vector<std::string> winner;
+    for (int j = 0; j < score.State(2).ListCount(); ++j) winner.push_back(score.State(2).List(j));
+    for (const char* line : {"胡牌总分：12金币", "灵活封顶", "恭喜发财"})
+        EXPECT_NE(std::find(winner.begin(), winner.end(), line), winner.end()) << line;
+    EXPECT_EQ(m.Cash[2].Caption(), "120300金币");
+    EXPECT_TRUE(m.Number.Visible());
+    EXPECT_EQ(m.Number.Caption(), "15");
+    EXPECT_EQ(Hero(client_).Num.ListCount(), 1);
+    const int64_t shown = Now();
+
+    // Left alone, the ready message goes when the countdown has run out, and the second hand
+    // begins; the own turn is left to the countdown again, and the hand ends drawn: every
+    // column shows the drawn-hand line, and the countdown to the next hand shows 10.
+    PlayToNote("the own seat is ready");
+    EXPECT_GE(Now() - shown, 15'000);
+    EXPECT_LE(Now() - shown, 17'000);
+    PlayToNote("the second hand is drawn");
+    EXPECT_EQ(state().HandNumber, 2);
+    for (int seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE(seat);
+        ASSERT_EQ(score.State(seat).ListCount(), 1);
+        EXPECT_EQ(score.State(seat).List(0), "      黄  庄");
+        EXPECT_EQ(score.State(seat + 4).ListCount(), 0);
+    }
+    EXPECT_TRUE(score.Visible());
+    EXPECT_EQ(Hero(client_).Num.ListCount(), 2);
+    EXPECT_EQ(m.Number.Caption(), "10");
+    EXPECT_TRUE(RenderFormToPng(score, "DemoHandTest-drawn.png"));
+    const int64_t drawn = Now();
+    PlayToNote("the own seat is ready again");
+    EXPECT_GE(Now() - drawn, 10'000);
+    EXPECT_LE(Now() - drawn, 12'000);
+
+    // The rest of the script goes by with no further answer.
     PlayToEnd();
     EXPECT_TRUE(ended_script_);
-    EXPECT_EQ(state().WinnerSeat, 2);
-    EXPECT_EQ(answers_.size(), 8u);
+    EXPECT_EQ(answers_.size(), 12u);
+    EXPECT_EQ(answers_[8], "cmd=16 p3=0x1");
+    EXPECT_EQ(answers_[9], "cmd=7 p0=0x1");
+    EXPECT_EQ(answers_[10], "cmd=2 p3=0x4029") << "the drawn bamboo 9";
+    EXPECT_EQ(answers_[11], "cmd=16 p3=0x1");
     EXPECT_EQ(notes_, (std::vector<std::string>{"the own seat passes on the chi", "the own seat passes on the peng",
                                                 "the own seat discards without ting", "the opposite seat wins",
-                                                "every hand is open", "the table holds"}));
+                                                "every hand is open", "the result shows", "the own seat is ready",
+                                                "the second hand is drawn", "the own seat is ready again",
+                                                "the table holds"}));
     m.Hide();
 }
 
@@ -611,9 +669,14 @@ TEST_F(DemoHandTest, APersonClaimsDeclaresTingAndWinsAtOnce) {
                             "cmd=7 p0=0x1", "cmd=2 p1=0x1 p3=0x4011",                 // the ting by East
                             "cmd=7 p0=0x1", "cmd=2 p3=0x4015",                        // the auto-play
                             "cmd=7 p0=0x80",                                          // the hu
+                            "cmd=16 p3=0x1",                                          // ready
+                            "cmd=7 p0=0x1", "cmd=2 p3=0x4029",                        // the drawn bamboo 9
+                            "cmd=16 p3=0x1",                                          // ready again
                         }));
     EXPECT_EQ(notes_, (std::vector<std::string>{"the own seat chis", "the own seat pengs", "the own seat declares ting",
-                                                "the own seat wins", "every hand is open", "the table holds"}));
+                                                "the own seat wins", "every hand is open", "the result shows",
+                                                "the own seat is ready", "the second hand is drawn",
+                                                "the own seat is ready again", "the table holds"}));
     m.Hide();
 }
 

@@ -112,22 +112,25 @@ TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingInAndDuringAHand) {
     EXPECT_EQ(Count(log, "received 1126"), 1) << log;
 }
 
-// The demo's hand at a short pace, as ./run demo plays it: the client plays it to the script's
-// hold without anything going wrong (no restore of the lobby window, which every abnormal end
-// comes with), tells the lobby once that a hand started, and still answers the lobby's
-// question during the hand.
+// The demo's two hands at a short pace, as ./run demo plays them: the client plays them to the
+// script's hold without anything going wrong (no restore of the lobby window, which every
+// abnormal end comes with), tells the lobby once a hand that a hand started, and answers the
+// lobby's question after the second hand's result as a client between hands.
 TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
+    ASSERT_TRUE(OwnProgramFolder());  // the results are archived beside the program
     const int port = StartServer(Script("demo-hand.script"), {"STEP=150", "QUIET=3000"});
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ASSERT_TRUE(LobbyLogHas("received 771")) << "logged in";
     const int restores_before = Count(ReadBytes(folder_.File("lobby.log")), "wparam=0xf120");
-    ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find(": hold") != std::string::npos; }, 120s))
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find(": hold") != std::string::npos; }, 300s))
         << ReadBytes(folder_.File("record"));
+    const int idle_before = Count(ReadBytes(folder_.File("lobby.log")), "received 1024");
     Lobby("post busy");
-    ASSERT_TRUE(LobbyLogHas("received 1125")) << "a hand is running";
+    ASSERT_TRUE(LobbyLogHasTimes("received 1024", idle_before + 1)) << "no hand is running";
     const std::string log = ReadBytes(folder_.File("lobby.log"));
-    EXPECT_EQ(Count(log, "received 1127"), 1) << log;
+    EXPECT_EQ(Count(log, "received 1127"), 2) << log;
+    EXPECT_EQ(Count(log, "received 1125"), 0) << log;
     EXPECT_EQ(Count(log, "wparam=0xf120"), restores_before) << log;
     EXPECT_EQ(Count(log, "client ended"), 0) << log;
     EndLobby();  // ends the client, and with it the script's hold

@@ -1,7 +1,9 @@
-// ./run demo's hand left alone: the staged client against the table server playing
+// ./run demo's hands left alone: the staged client against the table server playing
 // demo-hand.script, with short pauses and turns. Nobody clicks, so the countdowns answer every
-// own turn, and the hand must still reach its end: the opposite seat's win and every hand laid
-// open, with each own answer as the script waits for it.
+// own turn, and the hand must still reach its end: the opposite seat's win, every hand laid
+// open and the result, with each own answer as the script waits for it; the ready message at
+// the end of the result's countdown brings the second hand, which ends drawn, and its
+// countdown the next ready message. Both hands are in the history file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +24,7 @@ class DemoEndToEndTest : public ::testing::Test, public testing::Rig {
 };
 
 TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
+    ASSERT_TRUE(OwnProgramFolder());
     const int port = StartServer(std::string(HOVK_TOOL_SCRIPTS) + "/demo-hand.script",
                                  {"STEP=150", "TURN=03", "QUIET=200"});
     ASSERT_NE(port, 0);
@@ -40,11 +43,27 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
     size_t at = 0;
     for (const char* note : {"note: the own seat passes on the chi", "note: the own seat passes on the peng",
                              "note: the own seat discards without ting", "note: the opposite seat wins",
-                             "note: every hand is open"}) {
+                             "note: every hand is open", "note: the result shows", "note: the own seat is ready",
+                             "note: the second hand is drawn", "note: the own seat is ready again"}) {
         const size_t found = record.find(note, at);
         EXPECT_NE(found, std::string::npos) << note << " (in this order)\n" << record;
         if (found != std::string::npos) at = found;
     }
+    // Each ready message once the result's countdown has run out: 15 s after a won hand's last
+    // score detail, 10 s after a drawn hand's last result.
+    const std::vector<double> details = testing::RecordTimes(record, 'S', {" cmd=17 "});
+    const std::vector<double> results = testing::RecordTimes(record, 'S', {" cmd=9 "});
+    const std::vector<double> ready = testing::RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
+    ASSERT_EQ(details.size(), 4u) << record;
+    ASSERT_EQ(results.size(), 8u) << record;
+    ASSERT_EQ(ready.size(), 2u) << record;
+    EXPECT_GE(ready[0] - details.back(), 14.0) << record;
+    EXPECT_LE(ready[0] - details.back(), 19.0) << record;
+    EXPECT_GE(ready[1] - results.back(), 9.0) << record;
+    EXPECT_LE(ready[1] - results.back(), 14.0) << record;
+    const std::string history = ReadBytes(ProgramFolder() + "/info.bw");
+    EXPECT_NE(history.find("[juNum:1]"), std::string::npos) << history;
+    EXPECT_NE(history.find("[juNum:2]"), std::string::npos) << history;
     EndLobby();
     ExpectScriptPassed();
 }

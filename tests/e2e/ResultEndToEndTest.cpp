@@ -1,0 +1,208 @@
+// The staged program at the end of a hand: a won hand settled and shown, two drawn hands, each
+// followed by the countdown to the ready message; the history file beside the program holds
+// each hand's result window line for line, and leaving the table on the lobby's order deletes
+// it. Each test runs the client from a program folder of its own, so the history files of
+// tests running side by side stay apart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Rig.h"
+#include "platform/ProfileStrings.h"
+#include "platform/Text.h"
+
+namespace hovk {
+namespace {
+
+using testing::ReadBytes;
+using testing::RecordTimes;
+using testing::WaitFor;
+using namespace std::chrono_literals;
+
+std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
+
+// The lines of a section of the history file, decoded, as the file holds them ("key=value",
+// blanks and all), in the file's order; blank lines between sections are left out.
+std::vector<std::string> SectionLines(const std::string& file_bytes, const std::string& section) {
+    std::vector<std::string> lines;
+    const std::string text = GbkToUtf8(file_bytes);
+    bool inside = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.starts_with("[")) {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        if (inside && !line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The section of a hand as the history file should hold it: the four seats' names and portraits
+// (own, left, opposite, right, from seating.inc), the eight lists line by line, the name
+// colours and the list colours.
+std::vector<std::string> ExpectedSection(const std::vector<std::vector<std::string>>& lists,
+                                         const std::vector<long>& name_colours) {
+    const char* names[4] = {"东方一鸣", "北斗星君", "西门听雪", "南山客"};
+    // m3, w10, m7, w5: the men's portraits first, then the women's.
+    const char* portraits[4] = {"2", "19", "6", "14"};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 4; ++i) {
+        const std::string seat = "( " + std::to_string(i) + " )";
+        lines.push_back("name" + seat + "=" + names[i]);
+        lines.push_back("PicIndex" + seat + "=" + portraits[i]);
+    }
+    for (size_t k = 0; k < lists.size(); ++k) {
+        const std::string count = "count( " + std::to_string(k) + " )";
+        lines.push_back(count + "=" + std::to_string(lists[k].size()));
+        for (size_t j = 0; j < lists[k].size(); ++j) lines.push_back(count + "( " + std::to_string(j) + " )=" + lists[k][j]);
+    }
+    for (int i = 0; i < 4; ++i) lines.push_back("count( " + std::to_string(i) + " ) IDColor=" + std::to_string(name_colours[i]));
+    for (int i = 0; i < 4; ++i) lines.push_back("count( " + std::to_string(i) + " ) ForeColor=0");
+    return lines;
+}
+
+// Compares line by line, so that a failure names the first lines that differ.
+void ExpectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    for (size_t i = 0; i < std::max(actual.size(), expected.size()); ++i) {
+        const std::string got = i < actual.size() ? actual[i] : "(none)";
+        const std::string want = i < expected.size() ? expected[i] : "(none)";
+        EXPECT_EQ(got, want) << "line " << i + 1 << " of the section";
+    }
+}
+
+class ResultEndToEndTest : public ::testing::Test, public testing::Rig {
+protected:
+    void SetUp() override { ASSERT_TRUE(OwnProgramFolder()); }
+
+    void Start(const std::string& script) {
+        const int port = StartServer(OwnScript(script));
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", std::to_string(port)});
+    }
+
+    std::string Record() const { return ReadBytes(folder_.File("record")); }
+    std::string HistoryFile() const { return ProgramFolder() + "/info.bw"; }
+
+    // Waits for the script's note; false, with the record, when the script ended without it.
+    bool ReachedNote(const std::string& note, std::chrono::milliseconds limit = 180s) {
+        std::optional<int> ended;
+        const bool reached = WaitFor([&] {
+            if (Record().find("note: " + note + "\n") != std::string::npos) return true;
+            ended = server_->Wait(0ms);
+            return ended.has_value();
+        }, limit, 100ms);
+        EXPECT_TRUE(reached && !ended) << "no note \"" << note << "\"\n"
+                                       << ReadBytes(folder_.File("server.err")) << Record();
+        return reached && !ended;
+    }
+
+    // The lobby orders the leave: the script sees the leave message and the close, and the
+    // history file goes.
+    void LeaveOnTheLobbysOrder() {
+        Lobby("post connected");
+        ExpectScriptPassed(90s);
+        EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(HistoryFile()); }, 30s)) << "the history file stays";
+    }
+};
+
+const std::string Blanks6 = "      ";
+const std::string Hyphens26(26, '-');
+const std::string Hyphens30(30, '-');
+
+// A won hand: the opposite seat wins on the right seat's discard, on a closed wait, at a table
+// of coins with the dice and the wealth multiplier on; the own seat deals and was ready, the
+// left and right hands were open. The result window comes at the fourth score detail, and the
+// ready message when its 15-second countdown has run out.
+TEST_F(ResultEndToEndTest, AWonHandIsArchivedAndTheReadyFollowsTheCountdown) {
+    Start("won-hand.script");
+    ASSERT_TRUE(ReachedNote("ready"));
+
+    const std::string record = Record();
+    const std::vector<double> details = RecordTimes(record, 'S', {" cmd=17 "});
+    const std::vector<double> ready = RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
+    ASSERT_EQ(details.size(), 4u) << record;
+    ASSERT_EQ(ready.size(), 1u) << record;
+    EXPECT_GE(ready[0] - details.back(), 14.0) << record;
+    EXPECT_LE(ready[0] - details.back(), 19.0) << record;
+
+    // Columns: own, left, opposite (the winner), right (dealt in).
+    const std::vector<std::vector<std::string>> lists = {
+        {"房间底金:  100", "初始金币： 52000", " ", "庄家",
+         Blanks6, Blanks6, Blanks6, Blanks6, Blanks6, "听牌", "  ", Hyphens26, Hyphens30,
+         "小计:-300金币", "骰子加倍 ×8", "财富加倍 ×80", " ",
+         "胡牌总分：-3金币", "", "", "    ", "最终分：-300金币"},
+        {"房间底金:  100", "初始金币： 9900", " ", " ",
+         Blanks6, Blanks6, Blanks6, Blanks6, "开门", Blanks6, "  ", Hyphens26, Hyphens30,
+         "小计:-300金币", "骰子加倍 ×8", "财富加倍 ×80", " ",
+         "胡牌总分：-3金币", "", "", "    ", "最终分：-300金币"},
+        {"房间底金:  100", "初始金币： 120000", " ", " ",
+         "夹", Blanks6, Blanks6, Blanks6, Blanks6, "  ", Hyphens26, Hyphens30,
+         "小计:1500金币", "骰子加倍 ×8", "财富加倍 ×80", " ",
+         "胡牌总分：15金币", "", "灵活封顶", "海底捞月", "最终分：1500金币"},
+        {"房间底金:  100", "初始金币： 38800", " ", " ",
+         Blanks6, Blanks6, "放炮", Blanks6, "开门", Blanks6, "  ", Hyphens26, Hyphens30,
+         "小计:-900金币", "骰子加倍 ×8", "财富加倍 ×80", " ",
+         "胡牌总分：-9金币", "", "", "    ", "最终分：-900金币"},
+        {"最终分：-300金币"},
+        {"最终分：-300金币"},
+        {"最终分：1500金币"},
+        {"最终分：-900金币"},
+    };
+    // The winner's name in blue, the others' in red.
+    const std::vector<long> name_colours = {255, 255, 0xFF0000, 255};
+    const std::string file = ReadBytes(HistoryFile());
+    ExpectSameLines(SectionLines(file, "juNum:1"), ExpectedSection(lists, name_colours));
+    EXPECT_EQ(file.find("[juNum:2]"), std::string::npos);
+
+    LeaveOnTheLobbysOrder();
+}
+
+// Two drawn hands: each shows "黄  庄" in every column at the fourth hand result, its 10-second
+// countdown brings the ready message, and the ready brings the next hand. The second hand's
+// save leaves the first hand's section as it was.
+TEST_F(ResultEndToEndTest, TwoDrawnHandsAreArchivedAndEachReadyFollowsTheCountdown) {
+    Start("drawn-hand.script");
+    ASSERT_TRUE(ReachedNote("first ready"));
+    const std::string first_file = ReadBytes(HistoryFile());
+    ASSERT_TRUE(ReachedNote("second ready"));
+    const std::string file = ReadBytes(HistoryFile());
+
+    const std::string record = Record();
+    const std::vector<double> results = RecordTimes(record, 'S', {" cmd=9 "});
+    const std::vector<double> ready = RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
+    ASSERT_EQ(results.size(), 8u) << record;
+    ASSERT_EQ(ready.size(), 2u) << record;
+    for (int hand = 0; hand < 2; ++hand) {
+        SCOPED_TRACE("hand " + std::to_string(hand + 1));
+        const double after = ready[static_cast<size_t>(hand)] - results[static_cast<size_t>(4 * hand + 3)];
+        EXPECT_GE(after, 9.0) << record;
+        EXPECT_LE(after, 14.0) << record;
+    }
+
+    const std::string drawn = Blanks6 + "黄  庄";
+    const std::vector<std::vector<std::string>> lists = {{drawn}, {drawn}, {drawn}, {drawn}, {}, {}, {}, {}};
+    const std::vector<long> red = {255, 255, 255, 255};
+    for (const char* section : {"juNum:1", "juNum:2"}) {
+        SCOPED_TRACE(section);
+        ExpectSameLines(SectionLines(file, section), ExpectedSection(lists, red));
+        // Read back, the line loses its leading blanks and keeps the inner ones.
+        EXPECT_EQ(GbkToUtf8(GetProfileString(HistoryFile(), section, "count( 2 )( 0 )")), "黄  庄");
+    }
+    EXPECT_EQ(SectionLines(first_file, "juNum:1"), SectionLines(file, "juNum:1"));
+
+    LeaveOnTheLobbysOrder();
+}
+
+}  // namespace
+}  // namespace hovk
