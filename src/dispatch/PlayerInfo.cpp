@@ -38,6 +38,22 @@ void CaptionLowestWealthRate(Client& client) {
 
 void LayOutWealthLabel(Client& client) { PlaceWealthLabel(client, GetLowestWealthRate(client)); }
 
+// A result handed to the plug-in waits for its prizes or its box phase; with the plug-in gone
+// nothing else would show it, and the hand would never be settled. Prizes it reported stand.
+void ShowResultHeldForPlugin(Client& client) {
+    GameState& state = client.state;
+    if (!state.ResultDisplayPending && state.ResultStage != ResultPhase::InBoxPhase) return;
+    state.ResultDisplayPending = False;
+    state.BoxInfoAnnounced = False;
+    state.BoxCountdownOn = False;
+    state.PrizeCountUpOn = False;
+    client.Main().TimerProp.SetEnabled(false);
+    if (state.DrawnHand)
+        ShowDrawnHandResult(client);
+    else
+        ShowRoundResult(client);
+}
+
 // Hands the player at `position` to the plug-in, which then shows the player in place of the
 // portrait. A plug-in that refuses the player is stopped and not started again in this run.
 void PassPlayerToPlugin(Client& client, int position, uint8_t seat_bit, int16_t position_argument) {
@@ -50,6 +66,7 @@ void PassPlayerToPlugin(Client& client, int position, uint8_t seat_bit, int16_t 
     if (!accepted) {
         StopPropPlugin(client, PluginExit::TableLeft);
         state.PropPluginState = PluginState::Unavailable;
+        ShowResultHeldForPlugin(client);
     }
     client.Main().Tou[position].SetVisible(false);
     client.Main().Tou[position].SetEnabled(false);

@@ -129,9 +129,4 @@ void StopPropPlugin(Client& client, PluginExit mode) {
     }
 }
 
-void ShowPropMessage(Client&, const std::string&, const std::vector<int32_t>&, const std::vector<int32_t>&) {}
-int MeasureTextUnits(const std::string&) { return 0; }
-void ShowPrizeText(Client&, int16_t) {}
-void PropMessageTick(Client&) {}
-
 }  // namespace hovk

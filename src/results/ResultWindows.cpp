@@ -143,6 +143,8 @@ std::optional<Color> PieceColor(const std::string& piece) {
     return static_cast<Color>(value);
 }
 
+}  // namespace
+
 std::vector<std::string> SplitAtBars(const std::string& text) {
     std::vector<std::string> pieces;
     size_t start = 0;
@@ -151,8 +153,6 @@ std::vector<std::string> SplitAtBars(const std::string& text) {
     pieces.push_back(text.substr(start));
     return pieces;
 }
-
-}  // namespace
 
 void AppendBoxPrize(Client& client, int seat) {
     GameState& state = client.state;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "core/Client.h"
 #include "platform/ControlArray.h"
@@ -71,6 +73,9 @@ HeroForm& Hero(Client& client);
 
 void ShowRoundResult(Client& client);
 void ShowDrawnHandResult(Client& client);
+
+// The plug-in's prize texts and extra lines: pieces between "|"; an empty text is one empty piece.
+std::vector<std::string> SplitAtBars(const std::string& text);
 
 // Where the result windows stand: over the table picture, or in the middle of the main window.
 void PlaceOverTable(Client& client, Form& form);
