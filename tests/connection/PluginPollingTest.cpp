@@ -112,9 +112,8 @@ TEST_F(PluginPollingTest, BoxCountdownForOtherSeatsOpensTheirBoxesWithTwoSeconds
         Advance(1000);
         captions.push_back(main().LbProp.Caption());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"4\r\n请等待玩家打开宝箱", "3\r\n请等待玩家打开宝箱",
-                                                  "2\r\n请等待玩家打开宝箱", "2\r\n请等待玩家打开宝箱",
-                                                  "2\r\n请等待玩家打开宝箱"}));
+    // With two seconds left the other seats' boxes open and the label turns to the prizes.
+    EXPECT_EQ(captions, (std::vector<std::string>{"4\r\n请等待玩家打开宝箱", "3\r\n请等待玩家打开宝箱", "", "", ""}));
     EXPECT_EQ(state().BoxCountdownOn, False);
 }
 
@@ -126,8 +125,11 @@ TEST_F(PluginPollingTest, BoxCountdownForTheOwnChoiceRunsToZero) {
     EXPECT_EQ(main().LbProp.Caption(), "1\r\n请选择一个宝箱打开");
     EXPECT_EQ(state().BoxCountdownOn, True);
     Advance(1000);
-    EXPECT_EQ(main().LbProp.Caption(), "0\r\n请选择一个宝箱打开");
     EXPECT_EQ(state().BoxCountdownOn, False);
+    // At zero a box of the own group opens for the player, and the label turns to the prizes.
+    EXPECT_GE(state().ChosenBox[0], 0);
+    EXPECT_LE(state().ChosenBox[0], 4);
+    EXPECT_EQ(state().PrizeCountUpOn, True);
 }
 
 // Stops itself while its first item is fetched, as an item whose handling stops the plug-in
