@@ -433,9 +433,23 @@ struct GameState : SeatRecordTables, WallBuildTables {
     Flag GlyphsNormal = True;
     int16_t ShuffleCaptionIndex = 0;
     FixedTable<std::string, 4> ShuffleCaptions;
+    // Minimising silenced the sound; restoring turns it back on.
+    Flag SoundMutedByMinimise = False;
+    // The plug-in's video of a seat was asked for by a hover, and which seat shows (-1 none).
+    Flag VideoRequested = False;
+    int16_t ShownVideoSeat = -1;
 
     // ---- Chat --------------------------------------------------------------------------------
     Flag ChatSendAllowed = True;
+    // The private line being typed: "你对" + addressee + "说 ：" (empty for a public line), the
+    // addressee's seat bit (0 none) and the text that stood in the box when it was chosen.
+    std::string PrivatePrefix;
+    int16_t PrivateSeat = 0;
+    std::string PrivateBody;
+    // The box text from before a Backspace that reached into the prefix, and whether the next
+    // change of the box takes the whole prefix away.
+    std::string ChatTextAtBackspace;
+    Flag PrefixBackspaced = False;
 
     // ---- Sound switches and the picture and sound tables (filled by the media code) ---------------
     Flag MusicOn = True;

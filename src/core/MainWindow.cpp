@@ -61,6 +61,7 @@ MainWindow::MainWindow(EventLoop& loop)
       TimerProxy(loop, 10'000),
       TimerLobbyWatch(loop, 1000),
       TimerProp(loop, 50),
+      TimerChat(loop, 800),
       Winsock1(loop),
       sysmsg0_(&Pic1, "Sysmsg"),
       sysmsg1_(&Pic1, "Sysmsg") {
