@@ -32,4 +32,11 @@ void Tou_Click(Client&, int16_t) {}
 
 void SetFormTopmost(Form& form, bool on_top) { form.SetAlwaysOnTop(on_top); }
 
+bool SetWindowAlpha(Form& form, int level) {
+    // A bubble fading out asks for levels below 0 on its last tick; it keeps the one it had.
+    if (level < 0 || level > 255) return false;
+    form.SetOpacity(level);
+    return true;
+}
+
 }  // namespace hovk

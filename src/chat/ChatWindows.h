@@ -27,6 +27,9 @@ HuifuForm& huifu(Client& client);
 
 // Keeps `form` above every other window, or lets it go back among them.
 void SetFormTopmost(Form& form, bool on_top);
+// Gives the window a constant opacity, 0 (invisible) to 255 (opaque). A level outside that
+// range changes nothing and gives false.
+bool SetWindowAlpha(Form& form, int level);
 
 // Adds a system line to the history (wrapped at 44 columns) and the ticker; the caller's
 // text is left holding the ticker's first 45 characters.
