@@ -255,11 +255,15 @@ public:
     std::optional<ShapeExtents> BoundingShape(long id) const {
         const auto out = CommandOutput(Env() + "xwininfo -shape -id " + std::to_string(id) + " 2>/dev/null");
         if (!out) return std::nullopt;
-        const size_t at = out->find("Bounding shape extents:");
-        if (at == std::string::npos) return std::nullopt;
+        // "Window shape extents:  207x104+0+0", or "No window shape defined".
+        const size_t at = out->find("Window shape extents:");
+        if (at == std::string::npos) {
+            const auto whole = WindowGeometry(id);
+            if (!whole || out->find("No window shape defined") == std::string::npos) return std::nullopt;
+            return ShapeExtents{0, 0, whole->width, whole->height};
+        }
         ShapeExtents e;
-        if (std::sscanf(out->c_str() + at, "Bounding shape extents: -x %d -y %d -w %d -h %d", &e.x, &e.y, &e.width,
-                        &e.height) != 4)
+        if (std::sscanf(out->c_str() + at, "Window shape extents: %dx%d+%d+%d", &e.width, &e.height, &e.x, &e.y) != 4)
             return std::nullopt;
         return e;
     }
