@@ -18,6 +18,7 @@
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "results/PropPluginControl.h"
+#include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "table/TableLayout.h"
@@ -195,6 +196,7 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireButtonBar(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
