@@ -52,7 +52,6 @@ void SendTypedLine(Client& client) {
     TextBox& box = client.Main().Chat;
     CommandRecord record;
     if (!ComposeTypedLine(client, box.Text(), record)) return;
-    client.state.PrivatePrefix.clear();
     box.SetText("");
     SendCommand(client, record);
 }

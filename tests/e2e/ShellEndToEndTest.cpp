@@ -77,9 +77,6 @@ protected:
     }
 
     std::string Record() const { return ReadBytes(folder_.File("record")); }
-    bool RecordHas(const std::string& text, std::chrono::milliseconds limit = 60s) const {
-        return WaitFor([&] { return Record().find(text) != std::string::npos; }, limit, 100ms);
-    }
     int LobbyRestores() const { return Count(ReadBytes(folder_.File("lobby.log")), RestoreToLobby); }
 
     // A visible window of the client with this title; where it lies.
@@ -145,7 +142,7 @@ TEST_F(ShellEndToEndTest, StartSendsTheReadyMessageOnceAndRulesOpensThePage) {
         << "the left seat's ready mark, after the seat change was announced\n" << Record();
 
     ASSERT_TRUE(Press(StartButton));
-    ASSERT_TRUE(RecordHas("note: ready")) << Record();
+    ASSERT_TRUE(RecordHas("note: ready", 60s)) << Record();
     const Picture shuffle = LayoutPicture("MainForm.ImgShuffle");
     ASSERT_TRUE(shuffle);
     EXPECT_TRUE(table_.WaitForPicture(ShuffleX, ShuffleY, LeftColumns(shuffle, ShuffleClearWidth), 30s))
@@ -158,6 +155,24 @@ TEST_F(ShellEndToEndTest, StartSendsTheReadyMessageOnceAndRulesOpensThePage) {
     Lobby("post connected");
     ExpectScriptPassed(120s);
     EXPECT_EQ(OpenedAddresses(), "http://127.0.0.1/gameinfo/hovk/index.php\n");
+}
+
+// Each press of Send sends the box's line, the second however soon after the first.
+TEST_F(ShellEndToEndTest, SendSendsTheChatLineAtEachPress) {
+    StartTable("shell-send.script");
+    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+    ASSERT_TRUE(ready_mark);
+    ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
+    size_t lines = 0;
+    for (const char* line : {"one", "two"}) {
+        SCOPED_TRACE(line);
+        TypeIntoChat(line);
+        ASSERT_TRUE(Press(SendButton));
+        ++lines;
+        ASSERT_TRUE(WaitFor([&] { return testing::RecordTimes(Record(), 'C', {" cmd=19 "}).size() >= lines; }, 60s))
+            << Record();
+    }
+    ExpectScriptPassed(120s);
 }
 
 // The quit dialog: Cancel sends nothing; OK sends the leave message as the last frame, closes
@@ -195,7 +210,7 @@ TEST_F(ShellEndToEndTest, AfterTheNoticeCancelStaysAndStartLeaves) {
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog) << "no notice\n" << Record();
     ExpectCentred(*dialog, NoticeWidth);
-    ASSERT_TRUE(RecordHas("note: left")) << Record();
+    ASSERT_TRUE(RecordHas("note: left", 60s)) << Record();
 
     ASSERT_TRUE(ClickIn(*dialog, NoticeCancel));
     ASSERT_TRUE(WaitForNoDialog()) << "Cancel closes the notice";
