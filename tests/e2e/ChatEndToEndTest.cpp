@@ -37,8 +37,8 @@ protected:
         EndLobby();  // before the display goes
     }
 
-    void StartTable(const std::string& script) {
-        const int port = StartServer(script);
+    void StartTable(const std::string& script, const std::vector<std::string>& sets = {}) {
+        const int port = StartServer(script, sets);
         ASSERT_NE(port, 0);
         StartLobby({"--server-port", std::to_string(port)});
         ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
@@ -91,6 +91,22 @@ TEST_F(ChatEndToEndTest, TypedLinesGoToTheTablePublicThenPrivate) {
     // timer has had its turn before the Enter that follows.
     WaitFor([&] { return std::chrono::steady_clock::now() - sent >= 1500ms; }, 10s, 50ms);
     AndSeeTheBoxChange("the text shows behind the prefix", [&] { return table_.Type("hi"); });
+    ASSERT_TRUE(table_.Key("Return"));
+
+    ExpectScriptPassed(120s);
+}
+
+// The window's Backspace reaches the chat box's handler before the box deletes anything: with
+// the caret right behind the prefix it takes the whole prefix, and the line is public again.
+TEST_F(ChatEndToEndTest, OneBackspaceBehindThePrefixMakesTheLinePublic) {
+    StartTable(CaseScript("chat-table.script"), {"LINES=chat-backspace.inc"});
+    ASSERT_TRUE(WaitForOppositePortrait()) << ReadBytes(folder_.File("record"));
+
+    AndSeeTheBoxChange("the prefix shows in the box", [&] {
+        return table_.Click(PortraitLeft + PortraitWidth / 2.0, PortraitTop + PortraitHeight / 2.0);
+    });
+    AndSeeTheBoxChange("the text shows behind the prefix", [&] { return table_.Type("hi"); });
+    AndSeeTheBoxChange("the prefix goes", [&] { return table_.Key("Left Left BackSpace"); });
     ASSERT_TRUE(table_.Key("Return"));
 
     ExpectScriptPassed(120s);
