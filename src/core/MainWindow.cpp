@@ -172,6 +172,12 @@ MainWindow::MainWindow(EventLoop& loop)
     Host.SetVisible(false);
     Zhuang.SetVisible(false);
 
+    // The plug-in's label writes its box prompt, prize count-up and prop messages on the table
+    // itself.
+    LbProp.Move(336, 392, 177, 33);
+    LbProp.SetBackStyle(0);
+    LbProp.SetFont(FontSpec{.name = "宋体", .size = 15, .bold = true});
+
     // The chat box: light cyan on black; a hundred characters fit one chat message.
     Chat.SetMaxLength(100);
     Chat.SetFont(FontSpec{.name = "宋体", .size = 15});
