@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "chat/ChatWindows.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
@@ -195,6 +196,7 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireChatWindows(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

@@ -53,23 +53,6 @@ void ToggleQuitDialog(Client& client) {
     dialog.Show();
 }
 
-// Beside the window's table: in its lower part on the full layout, further up and left on the
-// small one. Geometry in twips, the windows' and the table picture's own unit.
-void OpenChatHistory(Client& client) {
-    const MainWindow& main = client.Main();
-    TalkForm& talk = Talk(client);
-    talk.Show();
-    talk.SetAlwaysOnTop(true);
-    const PictureBox& table = main.Pic1;
-    if (client.state.ScaleY < 1.0f) {
-        talk.SetTop(table.Top() + main.Top() + main.Height() * 0.6f);
-        talk.SetLeft(table.Left() + main.Left() + main.Width() * 0.22f);
-    } else {
-        talk.SetTop(table.Top() + main.Top() + table.Height() * 0.66f);
-        talk.SetLeft(table.Left() + main.Left() + table.Width() * 0.3f);
-    }
-}
-
 // Alt then C, with no other key between, opens the chat history.
 void FollowTalkHotkey(Client& client, int16_t key_code) {
     FixedTable<int16_t, 2>& pressed = client.state.TalkHotkeyState;
