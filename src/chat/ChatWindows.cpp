@@ -148,8 +148,6 @@ void Text1_KeyDown(Client& client, int16_t key_code, int16_t) {
 }  // namespace TalkWindow
 
 namespace MainForm {
-void Tou_Click(Client&, int16_t) {}
-
 void Lbchat_Click(Client& client) { ToggleChatHistory(client); }
 void Sysmsg_Click(Client& client, int16_t) { ToggleChatHistory(client); }
 }  // namespace MainForm

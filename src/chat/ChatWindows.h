@@ -57,8 +57,6 @@ void Text1_KeyDown(Client& client, int16_t key_code, int16_t shift);
 }  // namespace TalkWindow
 
 namespace MainForm {
-// A click on the portrait of seat 1..3 starts a private line to that player.
-void Tou_Click(Client& client, int16_t index);
 // The chat label and either ticker line toggle the chat history.
 void Lbchat_Click(Client& client);
 void Sysmsg_Click(Client& client, int16_t index);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "chat/ChatInput.h"
 #include "chat/ChatWindows.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
@@ -14,6 +15,7 @@
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
@@ -36,12 +38,6 @@ constexpr int LoginNameOffset = 16, LoginNameBytes = 16;
 constexpr int LoginCredentialOffset = 32, LoginCredentialBytes = 240;
 constexpr int LoginFlagOffset = 14;
 constexpr size_t MaxCredentialBytes = 255;
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A whole number that fits 16 bits, blanks around it allowed; nothing for anything else.
 std::optional<int16_t> ExactFieldNumber(const std::string& field) {
@@ -197,6 +193,7 @@ void WireEvents(Client& client) {
     WireTileInput(client);
     WirePropControls(client);
     WireChatWindows(client);
+    WireChatInput(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
