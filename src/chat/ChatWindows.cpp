@@ -111,6 +111,20 @@ void ToggleChatHistory(Client& client) {
         OpenChatHistory(client);
 }
 
+bool TalkHotkeyCompleted(Client& client, int16_t key_code) {
+    FixedTable<int16_t, 2>& pressed = client.state.TalkHotkeyState;
+    if (key_code == Key::Alt) {
+        pressed[0] = 1;
+    } else if (key_code == Key::Letter('C')) {
+        pressed[1] = 1;
+    } else {
+        pressed[0] = pressed[1] = 0;
+    }
+    if (pressed[0] != 1 || pressed[1] != 1) return false;
+    pressed[0] = pressed[1] = 0;
+    return true;
+}
+
 void ShowSystemMessage(Client& client, std::string& text) {
     ListBox& history = Talk(client).Text1;
     AddWrappedLines(history, text, 44);
@@ -132,17 +146,7 @@ void Form_Load(Client& client) {
 void Label1_Click(Client& client) { Talk(client).Hide(); }
 
 void Text1_KeyDown(Client& client, int16_t key_code, int16_t) {
-    FixedTable<int16_t, 2>& pressed = client.state.TalkHotkeyState;
-    if (key_code == Key::Alt) {
-        pressed[0] = 1;
-    } else if (key_code == Key::Letter('C')) {
-        pressed[1] = 1;
-    } else {
-        pressed[0] = pressed[1] = 0;
-    }
-    if (pressed[0] != 1 || pressed[1] != 1) return;
-    pressed[0] = pressed[1] = 0;
-    Talk(client).Hide();
+    if (TalkHotkeyCompleted(client, key_code)) Talk(client).Hide();
 }
 
 }  // namespace TalkWindow

@@ -44,6 +44,10 @@ void OpenChatHistory(Client& client);
 // Hides a shown chat history, opens a hidden one.
 void ToggleChatHistory(Client& client);
 
+// Follows Alt and C, shared by the table and the history: true, with both forgotten again,
+// when this key completes the pair; any other key breaks it off.
+bool TalkHotkeyCompleted(Client& client, int16_t key_code);
+
 // Adds a system line to the history (wrapped at 44 columns) and the ticker; the caller's
 // text is left holding the ticker's first 45 characters.
 void ShowSystemMessage(Client& client, std::string& text);
