@@ -39,6 +39,7 @@ void HideGame(Client& client) {
     MinimizeLobbyWindow(client);
 }
 
+<<<<<<< HEAD
 void ToggleQuitDialog(Client& client) {
     const GameState& state = client.state;
     const MainWindow& main = client.Main();
@@ -53,6 +54,8 @@ void ToggleQuitDialog(Client& client) {
     dialog.Show();
 }
 
+=======
+>>>>>>> main
 // Alt then C, with no other key between, opens the chat history.
 void FollowTalkHotkey(Client& client, int16_t key_code) {
     if (TalkHotkeyCompleted(client, key_code)) OpenChatHistory(client);
