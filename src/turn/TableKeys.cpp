@@ -39,23 +39,6 @@ void HideGame(Client& client) {
     MinimizeLobbyWindow(client);
 }
 
-<<<<<<< HEAD
-void ToggleQuitDialog(Client& client) {
-    const GameState& state = client.state;
-    const MainWindow& main = client.Main();
-    FrmExitForm& dialog = frmExit(client);
-    if (dialog.Visible()) {
-        dialog.Hide();
-        return;
-    }
-    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
-    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
-    dialog.Label2.SetVisible(state.HandInProgress && !state.SpectatorMode);
-    dialog.Show();
-}
-
-=======
->>>>>>> main
 // Alt then C, with no other key between, opens the chat history.
 void FollowTalkHotkey(Client& client, int16_t key_code) {
     if (TalkHotkeyCompleted(client, key_code)) OpenChatHistory(client);
