@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "chat/ChatInput.h"
+#include "chat/ChatWindows.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
@@ -192,6 +193,7 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireChatWindows(client);
     WireChatInput(client);
     WireButtonBar(client);
 }

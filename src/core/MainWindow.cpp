@@ -138,6 +138,9 @@ MainWindow::MainWindow(EventLoop& loop)
     // The portrait frames exist only for seats 1..3.
     ImgKuang[0].SetVisible(false);
     for (int seat = 1; seat <= 3; ++seat) ImgKuang.Load(seat);
+    // The quick-phrase buttons lie on the place bar's picture.
+    imgword1.ZOrder(0);
+    imgword2.ZOrder(0);
 
     for (auto* hidden : {&Speak[0], &Speak[1], &Speak[2], &tsSpeak[0], &tsSpeak[1], &tsSpeak[2], &Words, &Img_bg,
                          &BW_Image, &imgKoupai[0], &Imgwealth, &ImgShuffle, &Time_Img, &OK[0], &Chi[0],

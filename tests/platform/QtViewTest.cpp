@@ -619,10 +619,69 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(rows_at_press, std::vector<int>{1}) << "a press is heard with its row already chosen";
 
+    int double_clicks = 0;
+    list.OnDblClick = [&](Control&) { ++double_clicks; };
+    const QPoint third = widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(2)).center());
+    Click(window, third);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, third);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(double_clicks, 1);
+
     list.Clear();
     view.ProcessReady();
     EXPECT_EQ(widget->count(), 0);
+}
+
+TEST_F(QtViewTest, AClickOnTheRowTheFocusMadeCurrentChoosesIt) {
+    Form& form = AddForm(300, 200);
+    auto& list = Make<ListBox>(&form, "Phrases");
+    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
+    list.AddItem("你好");
+    list.AddItem("再见");
+    int clicks = 0;
+    list.OnClick = [&](Control&) { ++clicks; };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    auto* widget = window->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();  // Qt makes the first row current, and tells no one
+    ASSERT_EQ(list.ListIndex(), -1);
+
+    Click(window, widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(0)).center()));
+    EXPECT_EQ(list.ListIndex(), 0);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(QtViewTest, KeysInAListBoxReachTheFormOnceBeforeTheListActsOnThem) {
+    Form& form = AddForm(300, 200);
+    auto& list = Make<ListBox>(&form, "History");
+    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
+    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    list.SetListIndex(0);
+    std::vector<int> downs;
+    bool swallow_down = false;
+    form.OnKeyDown = [&](int& code, int) {
+        downs.push_back(code);
+        if (swallow_down && code == Key::Down) code = 0;
+    };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    auto* widget = window->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    const auto press = [&](Qt::Key key, const char* text) {
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, QString(text), Qt::NoModifier);
+    };
+    // A letter the list would take for its search, a modifier it ignores, an arrow it uses.
+    press(Qt::Key_C, "c");
+    press(Qt::Key_Alt, "");
+    press(Qt::Key_Down, "");
+    EXPECT_EQ(downs, (std::vector<int>{'C', Key::Alt, Key::Down}));
+    EXPECT_EQ(list.ListIndex(), 1) << "the list still moves with the arrows";
+
+    swallow_down = true;
+    press(Qt::Key_Down, "");
+    EXPECT_EQ(list.ListIndex(), 1) << "a key the form swallowed never reaches the list";
 }
 
 // ---- The loop on Qt --------------------------------------------------------------------
