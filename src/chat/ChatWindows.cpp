@@ -83,7 +83,7 @@ HuifuForm& huifu(Client& client) {
 
 void SetFormTopmost(Form& form, bool on_top) { form.SetAlwaysOnTop(on_top); }
 
-void SetSmallWindowOpacity(Form& form) { form.SetOpacity(SmallWindowOpacity); }
+void SetSmallWindowOpacity(Form& form) { SetWindowAlpha(form, SmallWindowOpacity); }
 
 void PlaceOverTableBottom(Client& client, Form& form) {
     const MainWindow& main = client.Main();
@@ -162,6 +162,13 @@ void WireChatWindows(Client& client) {
     for (int16_t i = 0; i < 2; ++i) main.Sysmsg(i).OnClick = [&client, i](Control&) { MainForm::Sysmsg_Click(client, i); };
     main.imgword1.OnClick = [&client](Control&) { MainForm::imgword1_Click(client); };
     main.imgword2.OnClick = [&client](Control&) { MainForm::imgword2_Click(client); };
+}
+
+bool SetWindowAlpha(Form& form, int level) {
+    // A bubble fading out asks for levels below 0 on its last tick; it keeps the one it had.
+    if (level < 0 || level > 255) return false;
+    form.SetOpacity(level);
+    return true;
 }
 
 }  // namespace hovk

@@ -32,6 +32,9 @@ HuifuForm& huifu(Client& client);
 
 // Keeps `form` above every other window, or lets it go back among them.
 void SetFormTopmost(Form& form, bool on_top);
+// Gives the window a constant opacity, 0 (invisible) to 255 (opaque). A level outside that
+// range changes nothing and gives false.
+bool SetWindowAlpha(Form& form, int level);
 // The history and the quick phrases are drawn slightly see-through over the table.
 void SetSmallWindowOpacity(Form& form);
 

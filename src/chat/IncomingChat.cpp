@@ -46,7 +46,7 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
     step([&] { client.Main().Chat.SetFocus(); });
     step([&] {
         if (auto* box = dynamic_cast<SpeakBoxForm*>(client.forms.FindByTag(SpeakBoxTag(seat)))) {
-            box->showMe(seat, phrase, 210, 8, 4, 2000);
+            box->showMe(client, seat, phrase, 210, 8, 4, 2000);
             box->SetVisible(true);
         }
     });

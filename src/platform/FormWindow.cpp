@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -524,9 +525,14 @@ void FormWindow::ApplyWindowProperties(const Form& form) {
     // A disabled form takes no input; Qt then keeps it from the native boxes too.
     if (isEnabled() != form.Enabled()) setEnabled(form.Enabled());
 
+    // Opacity and shape are window properties that no repaint carries: without a flush they
+    // would wait in the connection to the window system until something else is drawn, and a
+    // fading window would show only its last level.
+    bool unpainted_change = false;
     if (form.Opacity() != applied_opacity_) {
         applied_opacity_ = form.Opacity();
         setWindowOpacity(applied_opacity_ / 255.0);
+        unpainted_change = true;
     }
 
     if (form.ShapeMask() != applied_mask_) {
@@ -538,7 +544,9 @@ void FormWindow::ApplyWindowProperties(const Form& form) {
             for (const RectPx& r : applied_mask_) region += QRect(r.x, r.y, r.width, r.height);
             setMask(region);
         }
+        unpainted_change = true;
     }
+    if (unpainted_change && isVisible()) QGuiApplication::sync();
 
     if (form.WindowState() != applied_state_ || !isVisible()) {
         applied_state_ = form.WindowState();

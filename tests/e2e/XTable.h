@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -35,19 +37,21 @@ inline std::optional<std::string> CommandOutput(const std::string& command) {
     return out;
 }
 
-// Xvfb at 1280 x 1024 on the first display number from :100 up that is free. A lock file per
-// number keeps tests that start at the same moment apart; a number some other X server holds
-// is passed over when that server refuses to start there.
+// Xvfb at 1280 x 1024, or the screen size asked for, on the first display number from :100 up
+// that is free. A lock file per number keeps tests that start at the same moment apart; a
+// number some other X server holds is passed over when that server refuses to start there.
 class XDisplay {
 public:
     static constexpr int Width = 1280, Height = 1024;
+    // A screen of exactly the table's design size: the client's window then fills it, unframed.
+    static constexpr int DesignWidth = 1024, DesignHeight = 768;
 
     XDisplay() = default;
     XDisplay(const XDisplay&) = delete;
     XDisplay& operator=(const XDisplay&) = delete;
     ~XDisplay() { Stop(); }
 
-    bool Start(const std::string& log_folder) {
+    bool Start(const std::string& log_folder, int width = Width, int height = Height) {
         using namespace std::chrono_literals;
         for (int number = 100; number < 200; ++number) {
             const std::string lock = "/tmp/hovk-xvfb-" + std::to_string(number) + ".lock";
@@ -60,7 +64,7 @@ public:
             const std::string name = ":" + std::to_string(number);
             xvfb_ = std::make_unique<ToolProcess>();
             xvfb_->Start("/usr/bin/Xvfb",
-                         {name, "-screen", "0", std::to_string(Width) + "x" + std::to_string(Height) + "x24",
+                         {name, "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
                           "-nolisten", "tcp", "-noreset"},
                          "/dev/null", log_folder + "/xvfb" + name.substr(1) + ".log");
             // Ready once its socket answers and the display's lock names this very server,
@@ -134,7 +138,15 @@ public:
     static constexpr int WindowWidth = 1040, WindowHeight = 796;
     static constexpr int TableLeft = 8, TableTop = 20;
 
-    explicit XTable(std::string display) : display_(std::move(display)) {}
+    // The main window's size and the table's place in it: framed on a screen larger than the
+    // design, the whole screen on one of the design's size.
+    struct MainLayout {
+        int window_width, window_height, table_left, table_top;
+    };
+    static constexpr MainLayout Framed{WindowWidth, WindowHeight, TableLeft, TableTop};
+    static constexpr MainLayout ScreenSized{XDisplay::DesignWidth, XDisplay::DesignHeight, 0, 0};
+
+    explicit XTable(std::string display, MainLayout layout = Framed) : display_(std::move(display)), layout_(layout) {}
 
     // Where a window of the client lies on the screen, in screen pixels.
     struct Geometry {
@@ -144,7 +156,7 @@ public:
 
     // Waits until the client's main window is mapped, and takes where it lies.
     bool FindWindow(std::chrono::milliseconds limit) {
-        const auto main = WaitForWindow(WindowWidth, WindowHeight, limit);
+        const auto main = WaitForWindow(layout_.window_width, layout_.window_height, limit);
         if (!main) return false;
         window_id_ = main->id;
         window_x_ = main->x;
@@ -162,6 +174,98 @@ public:
             return found.has_value();
         }, limit, std::chrono::milliseconds(200));
         return found;
+    }
+
+    // The client's mapped windows titled `title` (a form's caption, letter for letter), off
+    // screen ones included, wherever they lie.
+    std::vector<Geometry> WindowsTitled(const std::string& title) const { return VisibleWindows(ExactName(title)); }
+    // Waits until a window titled `title` is mapped and `wanted` holds for where it lies.
+    std::optional<Geometry> WaitForWindowTitled(const std::string& title, const std::function<bool(const Geometry&)>& wanted,
+                                                std::chrono::milliseconds limit) const {
+        std::optional<Geometry> found;
+        WaitFor([&] {
+            for (const Geometry& window : WindowsTitled(title))
+                if (wanted(window)) found = window;
+            return found.has_value();
+        }, limit, std::chrono::milliseconds(50));
+        return found;
+    }
+    // Waits until some mapped window of the client lies at (x, y) in screen pixels with that
+    // size, whatever its title.
+    std::optional<Geometry> WaitForWindowAt(int x, int y, int width, int height, std::chrono::milliseconds limit) const {
+        std::optional<Geometry> found;
+        WaitFor([&] {
+            for (const Geometry& window : VisibleWindows("."))
+                if (window.x == x && window.y == y && window.width == width && window.height == height) found = window;
+            return found.has_value();
+        }, limit, std::chrono::milliseconds(50));
+        return found;
+    }
+    // Where the window lies now; nothing once it is gone.
+    std::optional<Geometry> WindowGeometry(long id) const {
+        const auto shell = CommandOutput(Env() + "xdotool getwindowgeometry --shell " + std::to_string(id) + " 2>/dev/null");
+        if (!shell) return std::nullopt;
+        return Geometry{id, Value(*shell, "X"), Value(*shell, "Y"), Value(*shell, "WIDTH"), Value(*shell, "HEIGHT")};
+    }
+
+    // The window's opacity 0..255 as its _NET_WM_WINDOW_OPACITY says (0xFFFFFFFF is opaque),
+    // 255 while it has none; nothing when the window cannot be read.
+    std::optional<int> Opacity(long id) const {
+        const auto out = Property(id, "_NET_WM_WINDOW_OPACITY");
+        if (!out) return std::nullopt;
+        const size_t equals = out->find(" = ");
+        if (equals == std::string::npos) return 255;  // "not found."
+        const double value = std::strtod(out->c_str() + equals + 3, nullptr);
+        return static_cast<int>(std::lround(value * 255.0 / 4294967295.0));
+    }
+    // xprop's line for one property of the window ("NAME(TYPE) = value", or "NAME:  not
+    // found."); nothing when the window cannot be read.
+    std::optional<std::string> Property(long id, const std::string& name) const {
+        return CommandOutput(Env() + "xprop -id " + std::to_string(id) + " " + name + " 2>/dev/null");
+    }
+    // The atoms of the window's _NET_WM_STATE ("_NET_WM_STATE_ABOVE", ...), and the state its
+    // WM_STATE names ("Normal", "Iconic"; empty without one, as when no window manager runs).
+    std::vector<std::string> NetWmState(long id) const {
+        std::vector<std::string> atoms;
+        const auto out = Property(id, "_NET_WM_STATE");
+        if (!out || out->find(" = ") == std::string::npos) return atoms;
+        std::string rest = out->substr(out->find(" = ") + 3);
+        for (size_t start = 0, end; start < rest.size(); start = end + 1) {
+            end = rest.find_first_of(", \n", start);
+            if (end == std::string::npos) end = rest.size();
+            if (end > start) atoms.push_back(rest.substr(start, end - start));
+        }
+        return atoms;
+    }
+    std::string WmState(long id) const {
+        const auto out = Property(id, "WM_STATE");
+        if (!out) return "";
+        const std::string key = "window state: ";
+        const size_t at = out->find(key);
+        if (at == std::string::npos) return "";
+        const size_t end = out->find('\n', at);
+        return out->substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+    }
+
+    // The extents of the window's bounding shape as `xwininfo -shape` gives them, relative to
+    // the window; an unshaped window's are its own rectangle.
+    struct ShapeExtents {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    std::optional<ShapeExtents> BoundingShape(long id) const {
+        const auto out = CommandOutput(Env() + "xwininfo -shape -id " + std::to_string(id) + " 2>/dev/null");
+        if (!out) return std::nullopt;
+        // "Window shape extents:  207x104+0+0", or "No window shape defined".
+        const size_t at = out->find("Window shape extents:");
+        if (at == std::string::npos) {
+            const auto whole = WindowGeometry(id);
+            if (!whole || out->find("No window shape defined") == std::string::npos) return std::nullopt;
+            return ShapeExtents{0, 0, whole->width, whole->height};
+        }
+        ShapeExtents e;
+        if (std::sscanf(out->c_str() + at, "Window shape extents: %dx%d+%d+%d", &e.width, &e.height, &e.x, &e.y) != 4)
+            return std::nullopt;
+        return e;
     }
 
     // Waits until the main window has the keyboard: keys pressed before then may go nowhere.
@@ -247,9 +351,21 @@ private:
         return "xdotool mousemove " + std::to_string(ScreenX(x) + 1) + " " + std::to_string(ScreenY(y)) +
                " mousemove --sync " + to;
     }
-    std::vector<Geometry> VisibleWindows() const {
+    // A pattern for xdotool's --name that matches `title` alone.
+    static std::string ExactName(const std::string& title) {
+        std::string pattern = "^";
+        for (char ch : title) {
+            if (std::string_view("\\^$.|?*+()[]{}").find(ch) != std::string_view::npos) pattern += '\\';
+            pattern += ch;
+        }
+        return pattern + "$";
+    }
+    // The client's mapped windows whose title matches `name_pattern`; the program's name is
+    // the title of those without a caption. Single quotes would end the shell's quoting.
+    std::vector<Geometry> VisibleWindows(const std::string& name_pattern = "^hovk$") const {
         std::vector<Geometry> windows;
-        const auto ids = CommandOutput(Env() + "xdotool search --onlyvisible --name '^hovk$' 2>/dev/null");
+        if (name_pattern.find('\'') != std::string::npos) return windows;
+        const auto ids = CommandOutput(Env() + "xdotool search --onlyvisible --name '" + name_pattern + "' 2>/dev/null");
         if (!ids) return windows;
         size_t start = 0;
         for (size_t end; (end = ids->find('\n', start)) != std::string::npos; start = end + 1) {
@@ -262,14 +378,15 @@ private:
         return windows;
     }
     bool Run(const std::string& command) const { return CommandOutput(Env() + command + " 2>&1").has_value(); }
-    int ScreenX(double x) const { return window_x_ + TableLeft + static_cast<int>(std::lround(x)); }
-    int ScreenY(double y) const { return window_y_ + TableTop + static_cast<int>(std::lround(y)); }
+    int ScreenX(double x) const { return window_x_ + layout_.table_left + static_cast<int>(std::lround(x)); }
+    int ScreenY(double y) const { return window_y_ + layout_.table_top + static_cast<int>(std::lround(y)); }
     static int Value(const std::string& shell, const std::string& key) {
         const size_t at = shell.find(key + "=");
         return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 1);
     }
 
     std::string display_;
+    MainLayout layout_;
     long window_id_ = 0;
     int window_x_ = 0, window_y_ = 0;
 };
