@@ -20,6 +20,7 @@
 #include "results/PropPluginControl.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
+#include "shell/SkinFrame.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
@@ -195,6 +196,7 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireFrameEvents(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
