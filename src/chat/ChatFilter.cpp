@@ -8,8 +8,10 @@ namespace hovk {
 
 namespace {
 
-// A longer word stands before the shorter word it begins with.
+// Four leaders' names and a banned movement lead the list; then the insults and the lewd
+// words. A longer word stands before the shorter word it begins with.
 constexpr std::string_view FilteredWords[] = {
+    "毛泽东", "邓小平", "江泽民", "胡锦涛", "法轮功",
     "他妈的", "她妈的", "它妈的", "婊子养的", "婊子", "淫", "色情", "黄色", "shit", "fuck",
 };
 

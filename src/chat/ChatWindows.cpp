@@ -26,10 +26,6 @@ void ShowSystemMessage(Client& client, std::string& text) {
     PushTickerLine(client, text);
 }
 
-namespace MainForm {
-void Tou_Click(Client&, int16_t) {}
-}  // namespace MainForm
-
 void SetFormTopmost(Form& form, bool on_top) { form.SetAlwaysOnTop(on_top); }
 
 }  // namespace hovk

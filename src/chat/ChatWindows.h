@@ -32,9 +32,4 @@ void SetFormTopmost(Form& form, bool on_top);
 // text is left holding the ticker's first 45 characters.
 void ShowSystemMessage(Client& client, std::string& text);
 
-namespace MainForm {
-// A click on the portrait of seat 1..3 starts a private line to that player.
-void Tou_Click(Client& client, int16_t index);
-}  // namespace MainForm
-
 }  // namespace hovk

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "chat/ChatInput.h"
 #include "chat/ChatWindows.h"
 #include "core/Rings.h"
 #include "results/PropPluginControl.h"

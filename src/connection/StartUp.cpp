@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <optional>
 
+#include "chat/ChatInput.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
@@ -36,12 +38,6 @@ constexpr int LoginNameOffset = 16, LoginNameBytes = 16;
 constexpr int LoginCredentialOffset = 32, LoginCredentialBytes = 240;
 constexpr int LoginFlagOffset = 14;
 constexpr size_t MaxCredentialBytes = 255;
-
-std::string Trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A whole number that fits 16 bits, blanks around it allowed; nothing for anything else.
 std::optional<int16_t> ExactFieldNumber(const std::string& field) {
@@ -196,6 +192,7 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireChatInput(client);
     WireFrameEvents(client);
 }
 

@@ -1,20 +1,15 @@
 // Reaching the lobby's window.
 #include "core/LobbyWindow.h"
 
+#include "core/SharedRoutines.h"
 #include "platform/Errors.h"
 
 namespace hovk {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void SendSystemCommand(Client& client, uint32_t command) {
-    const std::string title = Trimmed(client.state.LobbyTitle);
+    const std::string title = Trim(client.state.LobbyTitle);
     if (title.empty()) return;
     const WindowHandle lobby = client.lobby_link.FindWindowA(title);
     client.state.LobbyWindow = lobby;
@@ -25,7 +20,7 @@ void SendSystemCommand(Client& client, uint32_t command) {
 }  // namespace
 
 WindowHandle FindLobbyWindow(Client& client) {
-    const std::string title = Trimmed(client.state.LobbyTitle);
+    const std::string title = Trim(client.state.LobbyTitle);
     client.state.LobbyWindow = title.empty() ? 0 : client.lobby_link.FindWindowA(title);
     return client.state.LobbyWindow;
 }

@@ -195,6 +195,12 @@ MainWindow::MainWindow(EventLoop& loop)
     Zhuang.SetFontSize(18);
     Host.SetVisible(false);
     Zhuang.SetVisible(false);
+
+    // The chat box: light cyan on black; a hundred characters fit one chat message.
+    Chat.SetMaxLength(100);
+    Chat.SetFont(FontSpec{.name = "宋体", .size = 15});
+    Chat.SetForeColor(RGB(128, 255, 255));
+    Chat.SetBackColor(RGB(0, 0, 0));
 }
 
 ListBox& MainWindow::Sysmsg(int index) {

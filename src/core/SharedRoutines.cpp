@@ -113,6 +113,12 @@ std::string PadRight(std::string_view text, int16_t width) {
     return std::string(static_cast<size_t>(width) - length, ' ') + std::string(text);
 }
 
+std::string Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 std::string NumberText(double value) {
     if (!std::isfinite(value)) return "0";
     if (value == 0) return "0";  // never "-0"

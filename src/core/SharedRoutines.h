@@ -38,6 +38,9 @@ bool IsSingleByteChar(std::string_view text);
 // `width` or more characters comes back unchanged.
 std::string PadRight(std::string_view text, int16_t width);
 
+// The text without blanks (spaces only) at either end.
+std::string Trim(std::string_view text);
+
 // A number as the table shows coins and rates: a whole value with every digit and no exponent
 // or decimals (2^64 - 1 held as a double prints 18446744073709551616), any other value with at
 // most 15 significant digits and no trailing zeros.

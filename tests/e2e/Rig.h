@@ -147,6 +147,11 @@ public:
     bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return Count(ReadBytes(folder_.File("lobby.log")), text) >= times; }, limit);
     }
+    // The table server's record holds `text` (a client message's "cmd=19", a note).
+    bool RecordHas(const std::string& text, std::chrono::milliseconds limit = 20s) const {
+        return WaitFor([&] { return ReadBytes(folder_.File("record")).find(text) != std::string::npos; }, limit,
+                       std::chrono::milliseconds(50));
+    }
     bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
