@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "results/PropPluginControl.h"
+#include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "shell/SkinFrame.h"
@@ -193,6 +194,7 @@ void WireEvents(Client& client) {
     WireTileInput(client);
     WirePropControls(client);
     WireChatInput(client);
+    WireButtonBar(client);
     WireFrameEvents(client);
 }
 
