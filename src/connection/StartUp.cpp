@@ -24,6 +24,7 @@
 #include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
+#include "shell/SkinFrame.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
@@ -196,6 +197,7 @@ void WireEvents(Client& client) {
     WireChatWindows(client);
     WireChatInput(client);
     WireButtonBar(client);
+    WireFrameEvents(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

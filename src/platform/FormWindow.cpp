@@ -176,6 +176,8 @@ void PaintContainer(QPainter& painter, const Container& container, QSize size, c
     const QRect bounds = area & QRect(QPoint(0, 0), size);
     painter.fillRect(bounds, ToQColor(container.BackColor()));
     DrawUnscaled(painter, container.GetPicture(), QPoint(0, 0), bounds);
+    if (container.Kind() == ControlKind::Form)
+        DrawUnscaled(painter, static_cast<const Form&>(container).PaintedSurface(), QPoint(0, 0), bounds);
     for (const Control* child : container.PaintOrder())
         if (child->GetLayer() == Layer::Windowless && child->Visible() && PixelRect(*child).intersects(bounds))
             PaintWindowless(painter, *child);

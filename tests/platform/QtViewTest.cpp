@@ -282,6 +282,49 @@ TEST_F(QtViewTest, WindowFollowsItsForm) {
     EXPECT_TRUE(std::none_of(top_levels.begin(), top_levels.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
+// A minimise or restore made on the desktop, not by the program, reaches the model, so the
+// window's resize handler hears of it as of its own changes.
+TEST_F(QtViewTest, DesktopMinimiseAndRestoreReachTheModelAndItsResizeHandler) {
+    Form& form = AddForm(300, 200);
+    std::vector<WindowState> heard;
+    form.OnResize = [&] { heard.push_back(form.WindowState()); };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(heard, std::vector<WindowState>{WindowState::Normal}) << "the first showing";
+
+    window->setWindowState(Qt::WindowMinimized);
+    view.ProcessReady();
+    EXPECT_EQ(form.WindowState(), WindowState::Minimized);
+    window->setWindowState(Qt::WindowNoState);
+    view.ProcessReady();
+    EXPECT_EQ(form.WindowState(), WindowState::Normal);
+    EXPECT_EQ(heard, (std::vector<WindowState>{WindowState::Normal, WindowState::Minimized, WindowState::Normal}));
+}
+
+// Pictures painted on the window's surface show under its controls and over its back colour.
+TEST_F(QtViewTest, PaintedSurfaceShowsUnderTheControls) {
+    Form& form = AddForm(100, 80);
+    form.SetBackColor(RGB(0, 0, 200));
+    form.PaintPicture(MakeSolidPicture(2, 2, Opaque(255, 0, 0)), 0, 0, 60 * TwipsPerPixel, 40 * TwipsPerPixel, 0, 0,
+                      2 * TwipsPerPixel, 2 * TwipsPerPixel);
+    auto& cover = Make<Image>(&form, "Cover");
+    cover.Move(30 * TwipsPerPixel, 0);
+    cover.SetPicture(MakeSolidPicture(10, 10, Opaque(0, 255, 0)));
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    const QImage shown = OnScreen(window);
+    EXPECT_EQ(shown.pixel(10, 10), Opaque(255, 0, 0));
+    EXPECT_EQ(shown.pixel(59, 39), Opaque(255, 0, 0));
+    EXPECT_EQ(shown.pixel(35, 5), Opaque(0, 255, 0)) << "the control stays in front";
+    EXPECT_EQ(shown.pixel(70, 50), Opaque(0, 0, 200));
+
+    // Painted on later, the window shows it without any control changing.
+    form.PaintPicture(MakeSolidPicture(1, 1, Opaque(255, 255, 0)), 70 * TwipsPerPixel, 50 * TwipsPerPixel,
+                      10 * TwipsPerPixel, 10 * TwipsPerPixel, 0, 0, TwipsPerPixel, TwipsPerPixel);
+    view.ProcessReady();
+    EXPECT_EQ(OnScreen(window).pixel(75, 55), Opaque(255, 255, 0));
+}
+
 // Each activation request takes the keyboard focus once: a later sync of the same form leaves
 // the focus where the player has since put it.
 TEST_F(QtViewTest, ActivatingAFormGivesItsWindowTheFocusOnce) {
