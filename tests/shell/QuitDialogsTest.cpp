@@ -257,7 +257,9 @@ TEST_F(QuitDialogsTest, CancelOnTheNoticeStaysAndTheStartButtonLeavesLater) {
     EXPECT_TRUE(TakeSent().empty()) << "no ready message";
     EXPECT_TRUE(server.ClosedByClient());
     ExpectLeftTheTable();
-    EXPECT_EQ(LobbyHeard(), std::vector<uint32_t>{ScRestore});
+    // The Cancel brought the table back from the taskbar, which, as every restore does, sends
+    // the lobby down; the leave then brings the lobby back.
+    EXPECT_EQ(LobbyHeard(), (std::vector<uint32_t>{ScMinimize, ScRestore}));
 }
 
 TEST_F(QuitDialogsTest, ANewHandClosesTheQuitDialogOnlyWhenItShows) {
