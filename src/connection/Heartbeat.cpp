@@ -18,7 +18,7 @@
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/Leaving.h"
-#include "shell/SeatChangeScreen.h"
+#include "shell/ButtonBar.h"
 #include "table/TableReset.h"
 #include "turn/TurnInput.h"
 
@@ -34,7 +34,6 @@ constexpr int WatchThreshold = 1;
 constexpr int BubbleThreshold = 40;
 // About 500 s of receive runs without a dispatched message during a hand.
 constexpr int ReceiveWatchdogLimit = 5000;
-constexpr int16_t TableRequestReady = 1;
 
 // Plug-in relay messages held back after a hand result, by Params(0) \ 8.
 constexpr int HeldRelayGroup1 = 129;
@@ -241,14 +240,6 @@ void TurnCountdownStep(Client& client) {
     // Armed with an own action under way: the check repeats every second.
 }
 
-// The seats are drawn anew: none of the four keeps its bit until the seat names come.
-void ShowSeatChangeOnReady(Client& client) {
-    GameState& state = client.state;
-    for (int seat = 0; seat < 4; ++seat) state.SeatHands[seat].SeatBit = 0;
-    ShowSeatChangeScreen(client);
-    state.WaitingScreenOn = False;
-}
-
 void ReadyCountdownStep(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -261,17 +252,8 @@ void ReadyCountdownStep(Client& client) {
     if (!state.TableResetDone) {
         LoadButtonPicture(client, BarStart, BarPicture::Continue);
         state.BarButtonDisabled[BarStart] = True;
-        ResetForNewHand(client);
-        ClearTableAndLayWalls(client);
-        ResetSeatRecordsOnReady(client);
-        state.TableResetDone = True;
     }
-    CommandRecord ready;
-    ready.Command = CmdTableState;
-    ready.SeatBit = state.SeatHands[0].SeatBit;
-    ready.Params[3] = TableRequestReady;
-    SendCommand(client, ready);
-    if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeOnReady(client);
+    SendReadyForNextHand(client);
     state.ReadyCountdownOn = false;
 }
 

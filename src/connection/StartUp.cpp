@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/Text.h"
 #include "results/PropPluginControl.h"
+#include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "table/TableLayout.h"
@@ -192,6 +193,7 @@ void WireEvents(Client& client) {
     WireTileInput(client);
     WirePropControls(client);
     WireChatInput(client);
+    WireButtonBar(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

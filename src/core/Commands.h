@@ -17,6 +17,8 @@ inline constexpr int16_t CmdHandResult = 9;
 inline constexpr int16_t CmdBaoTile = 14;
 inline constexpr int16_t CmdRevealTiles = 15;
 inline constexpr int16_t CmdTableState = 16;
+// Params(3) of the client's CmdTableState: ready for the next hand.
+inline constexpr int16_t TableRequestReady = 1;
 inline constexpr int16_t CmdScoreDetail = 17;
 inline constexpr int16_t CmdLogin = 18;
 inline constexpr int16_t CmdChat = 19;

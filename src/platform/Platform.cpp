@@ -9,6 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QString>
+#include <QUrl>
+
 namespace hovk {
 
 Platform::Platform() : Platform(std::make_unique<SystemClock>(), 0) {
@@ -34,6 +37,17 @@ void Platform::MessageBox(const std::string& text, const std::string& title) {
     std::fflush(stderr);
     message_boxes.push_back({title, text});
     if (message_box_presenter) message_box_presenter(title, text);
+}
+
+bool Platform::OpenUrl(const std::string& url) {
+    for (const char c : url)
+        if (c <= ' ' || c > '~') return false;
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    const QString scheme = parsed.scheme();
+    if (!parsed.isValid() || (scheme != "http" && scheme != "https") || parsed.host().isEmpty()) return false;
+    opened_urls.push_back(url);
+    if (url_opener) url_opener(url);
+    return true;
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {

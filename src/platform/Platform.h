@@ -65,6 +65,13 @@ public:
     std::function<uint64_t(const Form& form)> native_window_of;
     std::vector<MessageBoxRecord> message_boxes;  // every box shown, in order
 
+    // Asks the desktop to open a web page: only an absolute http or https address of printable
+    // ASCII with a host; false, with nothing opened or recorded, for anything else. The view
+    // installs the opener; without it (tests, no display) the address is only recorded.
+    bool OpenUrl(const std::string& url);
+    std::function<void(const std::string& url)> url_opener;
+    std::vector<std::string> opened_urls;  // every address handed on, in order
+
 private:
     std::unique_ptr<Clock> clock_;
     EventLoop loop_;

@@ -3,6 +3,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QImage>
 #include <QMessageBox>
 #include <QPaintEvent>
@@ -253,6 +255,7 @@ QtView::~QtView() = default;
 void QtView::AttachTo(Platform& platform) {
     platform.loop().SetBackend(this);
     platform.message_box_presenter = MakeMessageBoxPresenter();
+    platform.url_opener = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
     platform.native_window_of = [this](const Form& form) -> uint64_t {
         QWidget* window = WindowOf(form);
         return window ? static_cast<uint64_t>(window->winId()) : 0;

@@ -8,6 +8,13 @@
 
 namespace hovk {
 
+// Ready for the next hand, as Start and the end of the ready countdown send it: the table reset
+// for the hand unless it is already, the ready message queued, and the seat-change screen shown
+// when a seat change was announced and the screen prepared.
+void SendReadyForNextHand(Client& client);
+// The chat history window above every other window, beside the table.
+void OpenChatHistory(Client& client);
+
 namespace MainForm {
 // A press of bar button `index` (BarSend .. BarExit); the frame's close and minimise glyphs
 // come here as BarExit and BarHide.
@@ -17,5 +24,9 @@ void AnNiu_MouseMove(Client& client, int16_t index, int16_t button, int16_t shif
 // A click on the bare table.
 void Pic1_Click(Client& client);
 }  // namespace MainForm
+
+// Connects the bar's buttons, the table's click and the seat-change captions to their handlers;
+// before the table's layout loads the bar's other buttons.
+void WireButtonBar(Client& client);
 
 }  // namespace hovk

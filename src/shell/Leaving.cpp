@@ -5,6 +5,7 @@
 
 #include "chat/ChatWindows.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
 #include "core/SharedRoutines.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
@@ -12,6 +13,7 @@
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/SeatChangeScreen.h"
+#include "table/TableReset.h"
 
 namespace hovk {
 
@@ -132,6 +134,19 @@ void CloseSession(Client& client) {
     main.lbwealth.SetVisible(false);
     main.Imgwealth.SetVisible(false);
     for (int seat = 0; seat < 4; ++seat) state.SeatWealthRates[seat] = 0;
+}
+
+void ResetTableAndSession(Client& client) {
+    client.state.TableResetDone = False;
+    CloseSession(client);
+    ResetSeatRecords(client);
+    ClearTableAndLayWalls(client);
+}
+
+void ReturnToLobby(Client& client) {
+    if (FindLobbyWindow(client) == 0) EndProgram("the table is left and the lobby is gone");
+    client.Main().SetWindowState(WindowState::Minimized);
+    RestoreLobbyWindow(client);
 }
 
 namespace MainForm {

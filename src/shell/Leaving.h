@@ -13,6 +13,13 @@ void LeaveTable(Client& client);
 // The client then idles until the lobby orders a new connection.
 void CloseSession(Client& client);
 
+// What every way off the table resets after the leave message: the connection, the seats and
+// the table, which the next stay lays again.
+void ResetTableAndSession(Client& client);
+// Hands the screen back to the lobby: this window minimised and the lobby's restored. Without
+// a lobby window there is nothing to go back to, and the program ends.
+void ReturnToLobby(Client& client);
+
 namespace MainForm {
 // The main window closes: the whole client shuts down and the program ends.
 void Form_Unload(Client& client);

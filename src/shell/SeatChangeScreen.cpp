@@ -24,11 +24,29 @@ void ShowSeatChangeScreen(Client& client) {
     ShowWaitingPage(client, state.WaitingAdUrl);
 }
 
+void ShowSeatChangeOnReady(Client& client) {
+    GameState& state = client.state;
+    for (int seat = 0; seat < 4; ++seat) state.SeatHands[seat].SeatBit = 0;
+    ShowSeatChangeScreen(client);
+    state.WaitingScreenOn = False;
+}
+
 void HideSeatChangeScreen(Client& client) {
     MainWindow& main = client.Main();
     main.ImgShuffle.SetVisible(false);
     main.LblShuffle.SetVisible(false);
     HideWaitingPage(client);
 }
+
+namespace MainForm {
+
+void TimerShuffle_Timer(Client& client) {
+    GameState& state = client.state;
+    const int16_t shown = state.ShuffleCaptionIndex >= 0 && state.ShuffleCaptionIndex < 4 ? state.ShuffleCaptionIndex : 0;
+    client.Main().LblShuffle.SetCaption(state.ShuffleCaptions[shown]);
+    state.ShuffleCaptionIndex = static_cast<int16_t>((shown + 1) % 4);
+}
+
+}  // namespace MainForm
 
 }  // namespace hovk

@@ -1,32 +1,98 @@
-// The quit dialog, the notice dialog and the player card, as far as the table code uses them.
+// The quit dialog, the notice dialog and the player card.
 #include "shell/ShellForms.h"
 
 #include "chat/ChatWindows.h"
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
+#include "shell/Leaving.h"
 
 namespace hovk {
 
-FrmExitForm::FrmExitForm() : Form("frmExit", ScaleMode::Pixels), Label2(this, "Label2") {
-    Move(0, 0, 320 * TwipsPerPixel, 180 * TwipsPerPixel);
-    Label2.Move(20, 70, 280, 20);
+namespace {
+
+// The small windows let the table show through.
+constexpr int DialogOpacity = 200;
+// Time for the plug-in to put its props away before the leave message goes.
+constexpr float PluginPutAwaySeconds = 0.25f;
+
+constexpr Color LightYellow = RGB(0xFF, 0xFF, 0xC0);
+
+void StyleDialogLabel(Label& label, bool bold) {
+    label.SetBackStyle(0);
+    label.SetAlignment(Alignment::Center);
+    label.SetForeColor(LightYellow);
+    label.SetFont(FontSpec{.name = "宋体", .size = 14.25f, .bold = bold});
+}
+
+void ShowQuitWarning(Client& client, FrmExitForm& dialog) {
+    const GameState& state = client.state;
+    dialog.Label2.SetVisible(state.HandInProgress && !state.SpectatorMode);
+}
+
+void LoadQuitDialog(Client& client, FrmExitForm& dialog) {
+    const GameState& state = client.state;
+    dialog.SetOpacity(DialogOpacity);
+    LoadResourcePicture(client, DialogPictureId(state, DialogPicture::Ok), "GIF", dialog.pbCloseMe);
+    LoadResourcePicture(client, DialogPictureId(state, DialogPicture::Cancel), "GIF", dialog.pbCancel);
+    ShowQuitWarning(client, dialog);
+    if (state.SeatChangeScreenOn) dialog.SetPicture(Picture());
+    dialog.pbCloseMe.OnClick = [&client](Control&) { FrmExit::pbCloseMe_Click(client); };
+    dialog.pbCancel.OnClick = [&client](Control&) { FrmExit::pbCancel_Click(client); };
+}
+
+void LoadNoticeDialog(Client& client, FrmOtherExitForm& dialog) {
+    dialog.SetOpacity(DialogOpacity);
+    dialog.imgOK.Move(dialog.imgOK.Left(), dialog.imgOK.Top(), 70, 30);
+    dialog.imgCancel.Move(dialog.imgCancel.Left(), dialog.imgCancel.Top(), 70, 30);
+    dialog.imgOK.OnClick = [&client](Control&) { FrmOtherExit::imgOK_Click(client); };
+    dialog.imgCancel.OnClick = [&client](Control&) { FrmOtherExit::imgCancel_Click(client); };
+}
+
+void CentreOnMainWindow(Client& client, Form& form) {
+    const MainWindow& main = client.Main();
+    form.SetTop(main.Top() + (main.Height() - form.Height()) / 2);
+    form.SetLeft(main.Left() + (main.Width() - form.Width()) / 2);
+}
+
+}  // namespace
+
+FrmExitForm::FrmExitForm()
+    : Form("frmExit", ScaleMode::Pixels),
+      Label2(this, "Label2"),
+      Label1(this, "Label1"),
+      pbCloseMe(this, "pbCloseMe"),
+      pbCancel(this, "pbCancel") {
+    Move(0, 0, 4800, 2700);
+    SetCaption("退出");
+    Label2.Move(32, 32, 265, 22);
     Label2.SetCaption("游戏正在进行，逃跑会扣分！");
-    Label2.SetAlignment(Alignment::Center);
-    Label2.SetBackStyle(0);
-    Label2.SetForeColor(RGB(0xFF, 0, 0));
+    StyleDialogLabel(Label2, true);
+    Label2.SetVisible(false);
+    Label1.Move(48, 64, 233, 22);
+    Label1.SetCaption("您真的要退出吗？");
+    StyleDialogLabel(Label1, true);
+    pbCloseMe.Move(48, 112);
+    pbCancel.Move(184, 112);
+    pbCloseMe.SetMousePointer(CustomMousePointer);
+    pbCancel.SetMousePointer(CustomMousePointer);
     ApplyLayoutPictures(*this);
 }
 
-FrmOtherExitForm::FrmOtherExitForm() : Form("frmOtherExit", ScaleMode::Pixels), Label1(this, "Label1") {
+FrmOtherExitForm::FrmOtherExitForm()
+    : Form("frmOtherExit", ScaleMode::Pixels),
+      Label1(this, "Label1"),
+      imgOK(this, "imgOK"),
+      imgCancel(this, "imgCancel") {
     Move(0, 0, 4785, 2700);
     SetCaption("退出");
     Label1.Move(31, 40, 259, 19);
-    Label1.SetBackStyle(0);
-    Label1.SetAlignment(Alignment::Center);
-    Label1.SetForeColor(RGB(0xFF, 0xFF, 0xC0));
-    FontSpec font = Label1.Font();
-    font.size = 14.25f;
-    Label1.SetFont(font);
+    StyleDialogLabel(Label1, false);
     Label1.SetAutoSize(true);
+    imgOK.Move(76, 124);
+    imgOK.SetStretch(true);
+    imgCancel.Move(180, 124);
+    imgOK.SetMousePointer(CustomMousePointer);
+    imgCancel.SetMousePointer(CustomMousePointer);
     ApplyLayoutPictures(*this);
 }
 
@@ -36,29 +102,89 @@ InformationForm::InformationForm() : Form("Information", ScaleMode::Pixels) {
 }
 
 FrmExitForm& frmExit(Client& client) {
-    return client.forms.Get<FrmExitForm>([&client] {
-        auto dialog = std::make_unique<FrmExitForm>();
-        if (client.state.SeatChangeScreenOn) dialog->SetPicture(Picture());
-        return dialog;
-    });
+    if (FrmExitForm* loaded = client.forms.Find<FrmExitForm>()) return *loaded;
+    FrmExitForm& dialog = client.forms.Get<FrmExitForm>([] { return std::make_unique<FrmExitForm>(); });
+    LoadQuitDialog(client, dialog);
+    return dialog;
 }
 
 FrmOtherExitForm& frmOtherExit(Client& client) {
-    return client.forms.Get<FrmOtherExitForm>([] { return std::make_unique<FrmOtherExitForm>(); });
+    if (FrmOtherExitForm* loaded = client.forms.Find<FrmOtherExitForm>()) return *loaded;
+    FrmOtherExitForm& dialog = client.forms.Get<FrmOtherExitForm>([] { return std::make_unique<FrmOtherExitForm>(); });
+    LoadNoticeDialog(client, dialog);
+    return dialog;
 }
 
 InformationForm& Information(Client& client) {
-    return client.forms.Get<InformationForm>([] { return std::make_unique<InformationForm>(); });
+    return client.forms.Get<InformationForm>([] {
+        auto card = std::make_unique<InformationForm>();
+        card->SetOpacity(DialogOpacity);
+        return card;
+    });
 }
 
 void ShowOtherExitNotice(Client& client, const std::string& text) {
-    MainWindow& main = client.Main();
     FrmOtherExitForm& dialog = frmOtherExit(client);
     dialog.Label1.SetCaption(text);
     SetFormTopmost(dialog, true);
-    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
-    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
+    CentreOnMainWindow(client, dialog);
     dialog.Show();
 }
+
+void ToggleQuitDialog(Client& client) {
+    FrmExitForm& dialog = frmExit(client);
+    if (dialog.Visible()) {
+        dialog.Hide();
+        return;
+    }
+    CentreOnMainWindow(client, dialog);
+    SetFormTopmost(dialog, true);
+    ShowQuitWarning(client, dialog);
+    dialog.Show();
+}
+
+namespace FrmExit {
+
+void pbCloseMe_Click(Client& client) {
+    GameState& state = client.state;
+    if (PropPlugin* plugin = RunningPlugin(state)) {
+        plugin->UpdataMyProp(false);
+        WaitSeconds(client, PluginPutAwaySeconds);
+    }
+    if (client.Main().Winsock1.State() == SocketState::Connected) {
+        state.ConnectionWatchOn = false;
+        state.WatchTicks = 0;
+        LeaveTable(client);
+    }
+    ResetTableAndSession(client);
+    client.forms.Unload<FrmExitForm>();
+    ReturnToLobby(client);
+}
+
+void pbCancel_Click(Client& client) { client.forms.Unload<FrmExitForm>(); }
+
+}  // namespace FrmExit
+
+namespace FrmOtherExit {
+
+// The server has already been told: the notice's own handling left the table.
+void imgOK_Click(Client& client) {
+    ResetTableAndSession(client);
+    client.forms.Unload<FrmOtherExitForm>();
+    ReturnToLobby(client);
+}
+
+void imgCancel_Click(Client& client) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    state.LeaveOnStart = True;
+    main.TimerBong.SetEnabled(false);
+    state.HandInProgress = False;
+    state.ConnectionWatchOn = false;
+    main.SetWindowState(WindowState::Normal);
+    client.forms.Unload<FrmOtherExitForm>();
+}
+
+}  // namespace FrmOtherExit
 
 }  // namespace hovk

@@ -9,6 +9,7 @@
 #include "media/VosSet.h"
 #include "platform/Keys.h"
 #include "results/ResultWindows.h"
+#include "shell/ButtonBar.h"
 #include "shell/ShellForms.h"
 #include "turn/TurnInput.h"
 
@@ -37,37 +38,6 @@ void HideGame(Client& client) {
     state.TurnTimeLimit = 0;
     client.Main().SetWindowState(WindowState::Minimized);
     MinimizeLobbyWindow(client);
-}
-
-void ToggleQuitDialog(Client& client) {
-    const GameState& state = client.state;
-    const MainWindow& main = client.Main();
-    FrmExitForm& dialog = frmExit(client);
-    if (dialog.Visible()) {
-        dialog.Hide();
-        return;
-    }
-    dialog.SetTop(main.Top() + (main.Height() - dialog.Height()) / 2);
-    dialog.SetLeft(main.Left() + (main.Width() - dialog.Width()) / 2);
-    dialog.Label2.SetVisible(state.HandInProgress && !state.SpectatorMode);
-    dialog.Show();
-}
-
-// Beside the window's table: in its lower part on the full layout, further up and left on the
-// small one. Geometry in twips, the windows' and the table picture's own unit.
-void OpenChatHistory(Client& client) {
-    const MainWindow& main = client.Main();
-    TalkForm& talk = Talk(client);
-    talk.Show();
-    talk.SetAlwaysOnTop(true);
-    const PictureBox& table = main.Pic1;
-    if (client.state.ScaleY < 1.0f) {
-        talk.SetTop(table.Top() + main.Top() + main.Height() * 0.6f);
-        talk.SetLeft(table.Left() + main.Left() + main.Width() * 0.22f);
-    } else {
-        talk.SetTop(table.Top() + main.Top() + table.Height() * 0.66f);
-        talk.SetLeft(table.Left() + main.Left() + table.Width() * 0.3f);
-    }
 }
 
 // Alt then C, with no other key between, opens the chat history.

@@ -61,19 +61,28 @@ inline std::optional<double> RecordTime(const std::string& record, char kind, co
 // own (OwnProgramFolder) rather than sharing the staged one.
 class Rig {
 public:
-    Rig() = default;
+    Rig() { PutRecordingOpenerOnPath(); }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
     ~Rig() { EndLobby(); }
 
     std::vector<std::string> Env() const {
         std::vector<std::string> env = extra_env_;
+        const std::vector<std::string> desktop = DesktopEnv();
+        env.insert(env.end(), desktop.begin(), desktop.end());
         if (!display_.empty())
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
                                    "SDL_AUDIODRIVER=dummy"});
         else
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
         return env;
+    }
+
+    // The addresses the client asked the desktop to open, one a line, as the recording opener
+    // got them.
+    std::string OpenedAddresses() const { return ReadBytes(folder_.File("opened")); }
+    bool Opened(const std::string& address, std::chrono::milliseconds limit = 20s) const {
+        return WaitFor([&] { return OpenedAddresses().find(address + "\n") != std::string::npos; }, limit);
     }
 
     // Starts the table server on a free port below 32768; its port, or 0.
@@ -213,6 +222,22 @@ public:
         const std::optional<int> status = server_->Wait(limit);
         EXPECT_EQ(status, 0) << ReadBytes(folder_.File("server.err")) << ReadBytes(folder_.File("record"))
                              << ReadBytes(folder_.File("lobby.log"));
+    }
+
+    // No test starts a browser: the desktop's opener, first on the path, only writes down what
+    // it was asked to open, and no desktop is named that would bring an opener of its own.
+    void PutRecordingOpenerOnPath() {
+        std::error_code ec;
+        std::filesystem::create_directory(folder_.File("bin"), ec);
+        const std::string opener = folder_.File("bin/xdg-open");
+        WriteBytes(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + folder_.File("opened") + "'\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all, ec);
+    }
+    std::vector<std::string> DesktopEnv() const {
+        const char* path = std::getenv("PATH");
+        return {"PATH=" + folder_.File("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+                "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "KDE_FULL_SESSION=", "GNOME_DESKTOP_SESSION_ID=",
+                "BROWSER=", "DEFAULT_BROWSER="};
     }
 
     TempFolder folder_;

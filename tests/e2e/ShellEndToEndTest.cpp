@@ -1,0 +1,224 @@
+// The staged client's button bar and its two small dialogs on an X display of the test's own,
+// clicked as a person would: the script checks every byte the client sends, the lobby's log
+// what the lobby was told, the recording opener what the desktop was asked to open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "Rig.h"
+#include "XTable.h"
+#include "media/PictureResources.h"
+
+namespace hovk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CommandOutput;
+using testing::ReadBytes;
+using testing::WaitFor;
+using testing::XDisplay;
+using testing::XTable;
+
+// The bar buttons' middles and the chat box, in design pixels of the table.
+struct Point {
+    double x, y;
+};
+constexpr Point SendButton{573 + 24, 730 + 15};
+constexpr Point StartButton{718 + 27, 699 + 15};
+constexpr Point RulesButton{788 + 27, 731 + 15};
+constexpr Point QuitButton{858 + 27, 731 + 15};
+constexpr int ChatLeft = 318, ChatTop = 729, ChatWidth = 244, ChatHeight = 18;
+// The left and right seats' ready marks, and the seat-change picture left of the caption drawn
+// over it.
+constexpr int LeftReadyX = 60, RightReadyX = 900, ReadyY = 320;
+constexpr int ShuffleX = 136, ShuffleY = 520, ShuffleClearWidth = 14;
+
+// Both dialogs are titled "退出", the quit dialog 320 x 180, the notice 319 x 180; their buttons,
+// in pixels of the dialog.
+constexpr int QuitWidth = 320, NoticeWidth = 319, DialogHeight = 180;
+constexpr Point QuitOk{48 + 35, 112 + 14}, QuitCancel{184 + 35, 112 + 14};
+constexpr Point NoticeCancel{180 + 35, 124 + 15};
+
+const std::string RestoreToLobby = "received 274 restore wparam=0xf120";
+
+std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
+
+// The left columns of a picture, which no caption covers.
+PictureData LeftColumns(const Picture& picture, int columns) {
+    PictureData part;
+    part.width = columns;
+    part.height = picture->height;
+    for (int row = 0; row < picture->height; ++row)
+        for (int column = 0; column < columns; ++column) part.pixels.push_back(picture->At(column, row));
+    return part;
+}
+
+class ShellEndToEndTest : public ::testing::Test, public testing::Rig {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
+        display_ = x_.Name();
+        table_ = XTable(display_);
+    }
+    void TearDown() override { EndLobby(); }
+
+    void StartTable(const std::string& script) {
+        const int port = StartServer(CaseScript(script));
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", std::to_string(port)});
+        const auto window = table_.WaitForWindow(XTable::WindowWidth, XTable::WindowHeight, 60s);
+        ASSERT_TRUE(window) << ReadBytes(folder_.File("client.err"));
+        window_ = *window;
+        ASSERT_TRUE(table_.FindWindow(10s));
+    }
+
+    std::string Record() const { return ReadBytes(folder_.File("record")); }
+    int LobbyRestores() const { return Count(ReadBytes(folder_.File("lobby.log")), RestoreToLobby); }
+
+    // A visible window of the client with this title; where it lies.
+    std::optional<XTable::Geometry> Titled(const std::string& title) const {
+        const auto ids = CommandOutput("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^" + title +
+                                       "$' 2>/dev/null");
+        if (!ids || ids->empty()) return std::nullopt;
+        const std::string id = ids->substr(0, ids->find('\n'));
+        const auto shell = CommandOutput("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + id);
+        if (!shell) return std::nullopt;
+        auto value = [&](const std::string& key) {
+            const size_t at = shell->find(key + "=");
+            return at == std::string::npos ? -1 : std::atoi(shell->c_str() + at + key.size() + 1);
+        };
+        return XTable::Geometry{std::atol(id.c_str()), value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    }
+    std::optional<XTable::Geometry> WaitForDialog() const {
+        std::optional<XTable::Geometry> dialog;
+        WaitFor([&] { return (dialog = Titled("退出")).has_value(); }, 60s, 200ms);
+        return dialog;
+    }
+    bool WaitForNoDialog() const {
+        return WaitFor([&] { return !Titled("退出").has_value(); }, 60s, 200ms);
+    }
+    // A click at a point of a dialog.
+    bool ClickIn(const XTable::Geometry& dialog, Point at) const {
+        return table_.Click(dialog.x + at.x - window_.x - XTable::TableLeft, dialog.y + at.y - window_.y - XTable::TableTop);
+    }
+    // The dialog lies in the middle of the main window.
+    void ExpectCentred(const XTable::Geometry& dialog, int width) const {
+        EXPECT_EQ(dialog.width, width);
+        EXPECT_EQ(dialog.height, DialogHeight);
+        EXPECT_NEAR(dialog.x, window_.x + (XTable::WindowWidth - width) / 2, 1);
+        EXPECT_NEAR(dialog.y, window_.y + (XTable::WindowHeight - DialogHeight) / 2, 1);
+    }
+
+    // Puts the caret into the chat box and types `text` there.
+    void TypeIntoChat(const std::string& text) {
+        const auto before = table_.Grab(ChatLeft, ChatTop, ChatWidth, ChatHeight);
+        ASSERT_TRUE(before);
+        ASSERT_TRUE(table_.Click(ChatLeft + ChatWidth / 2.0, ChatTop + ChatHeight / 2.0));
+        ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *before, 30s)) << "the box shows its focus";
+        const auto focused = table_.Grab(ChatLeft, ChatTop, ChatWidth, ChatHeight);
+        ASSERT_TRUE(focused);
+        ASSERT_TRUE(table_.Type(text));
+        ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *focused, 30s)) << "the text shows in the box";
+    }
+
+    bool Press(Point button) const { return table_.Click(button.x, button.y); }
+
+    XDisplay x_;
+    XTable table_{""};
+    XTable::Geometry window_;
+};
+
+// Start after the seat change was announced: the ready message still carries the own seat's
+// bit and the seat-change screen shows; Start again sends nothing; the rules page opens.
+TEST_F(ShellEndToEndTest, StartSendsTheReadyMessageOnceAndRulesOpensThePage) {
+    StartTable("shell-bar.script");
+    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+    ASSERT_TRUE(ready_mark);
+    ASSERT_TRUE(table_.WaitForPicture(LeftReadyX, ReadyY, *ready_mark, 90s))
+        << "the left seat's ready mark, after the seat change was announced\n" << Record();
+
+    ASSERT_TRUE(Press(StartButton));
+    ASSERT_TRUE(RecordHas("note: ready", 60s)) << Record();
+    const Picture shuffle = LayoutPicture("MainForm.ImgShuffle");
+    ASSERT_TRUE(shuffle);
+    EXPECT_TRUE(table_.WaitForPicture(ShuffleX, ShuffleY, LeftColumns(shuffle, ShuffleClearWidth), 30s))
+        << "the seat-change screen";
+
+    ASSERT_TRUE(Press(StartButton));
+    ASSERT_TRUE(Press(RulesButton));
+    // The page's request comes after the second press: that press has been handled.
+    EXPECT_TRUE(Opened("http://127.0.0.1/gameinfo/hovk/index.php")) << OpenedAddresses();
+    Lobby("post connected");
+    ExpectScriptPassed(120s);
+    EXPECT_EQ(OpenedAddresses(), "http://127.0.0.1/gameinfo/hovk/index.php\n");
+}
+
+// Each press of Send sends the box's line, the second however soon after the first.
+TEST_F(ShellEndToEndTest, SendSendsTheChatLineAtEachPress) {
+    StartTable("shell-send.script");
+    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+    ASSERT_TRUE(ready_mark);
+    ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
+    size_t lines = 0;
+    for (const char* line : {"one", "two"}) {
+        SCOPED_TRACE(line);
+        TypeIntoChat(line);
+        ASSERT_TRUE(Press(SendButton));
+        ++lines;
+        ASSERT_TRUE(WaitFor([&] { return testing::RecordTimes(Record(), 'C', {" cmd=19 "}).size() >= lines; }, 60s))
+            << Record();
+    }
+    ExpectScriptPassed(120s);
+}
+
+// The quit dialog: Cancel sends nothing; OK sends the leave message as the last frame, closes
+// the connection and gives the screen back to the lobby, and the client goes on to the
+// lobby's next order.
+TEST_F(ShellEndToEndTest, TheQuitDialogLeavesOnlyOnOk) {
+    StartTable("shell-quit.script");
+    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+    ASSERT_TRUE(ready_mark);
+    ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
+
+    ASSERT_TRUE(Press(QuitButton));
+    auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog) << "no quit dialog";
+    ExpectCentred(*dialog, QuitWidth);
+    ASSERT_TRUE(ClickIn(*dialog, QuitCancel));
+    ASSERT_TRUE(WaitForNoDialog()) << "Cancel closes the dialog";
+
+    const int restores = LobbyRestores();
+    ASSERT_TRUE(Press(QuitButton));
+    dialog = WaitForDialog();
+    ASSERT_TRUE(dialog) << "the quit dialog again";
+    ASSERT_TRUE(ClickIn(*dialog, QuitOk));
+    EXPECT_TRUE(LobbyLogHasTimes(RestoreToLobby, restores + 1, 60s)) << ReadBytes(folder_.File("lobby.log"));
+    ASSERT_TRUE(RecordHas("note: left", 60s)) << Record();
+    Lobby("post enter");
+    ExpectScriptPassed(120s);
+}
+
+// The server's notice: the client tells the server it leaves and shows the notice; after Cancel
+// the client stays, and its Start button then closes the connection without a message and gives
+// the screen back to the lobby.
+TEST_F(ShellEndToEndTest, AfterTheNoticeCancelStaysAndStartLeaves) {
+    StartTable("shell-notice.script");
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog) << "no notice\n" << Record();
+    ExpectCentred(*dialog, NoticeWidth);
+    ASSERT_TRUE(RecordHas("note: left", 60s)) << Record();
+
+    ASSERT_TRUE(ClickIn(*dialog, NoticeCancel));
+    ASSERT_TRUE(WaitForNoDialog()) << "Cancel closes the notice";
+    const int restores = LobbyRestores();
+    ASSERT_TRUE(Press(StartButton));
+    ExpectScriptPassed(120s);
+    EXPECT_TRUE(LobbyLogHasTimes(RestoreToLobby, restores + 1, 60s)) << ReadBytes(folder_.File("lobby.log"));
+}
+
+}  // namespace
+}  // namespace hovk
