@@ -67,8 +67,9 @@ public:
     ~Rig() { EndLobby(); }
 
     std::vector<std::string> Env() const {
-        std::vector<std::string> env = DesktopEnv();
-        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        std::vector<std::string> env = extra_env_;
+        const std::vector<std::string> desktop = DesktopEnv();
+        env.insert(env.end(), desktop.begin(), desktop.end());
         if (!display_.empty())
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
                                    "SDL_AUDIODRIVER=dummy"});

@@ -755,6 +755,16 @@ TEST_F(QtViewTest, WithoutTheModuleEveryNavigationFailsOnceFromTheLoop) {
     EXPECT_EQ(errors.size(), 2u) << "the same address again is a navigation of its own";
     view.ProcessReady();
     EXPECT_EQ(errors.size(), 2u);
+
+    // An address no page may load fails as refused, whether or not a page engine is there.
+    for (const char* refused : {"", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "http:///x"}) {
+        SCOPED_TRACE(refused);
+        errors.clear();
+        page.Navigate(refused);
+        view.ProcessReady();
+        view.ProcessReady();
+        EXPECT_EQ(errors, (std::vector<std::pair<std::string, int>>{{refused, NavigateStatusRefusedScheme}}));
+    }
     EXPECT_EQ(completions, 0);
 }
 
