@@ -241,18 +241,18 @@ TEST_F(ButtonBarTest, TheWindowButtonsToggleTheirWindowsWhereTheyBelong) {
     }
     struct Scale {
         const char* name;
-        float scale;  // the layout scales both ways alike
+        float scale_y;
         float top, left;
     };
     const Scale scales[] = {
         {"chat history, full layout", 1.0f, main().Top() + table.Top() + table.Height() * 0.66f,
          main().Left() + table.Left() + table.Width() * 0.3f},
-        {"chat history, small layout", 0.78125f, main().Top() + table.Top() + main().Height() * 0.6f,
+        {"chat history, small layout", 0.78f, main().Top() + table.Top() + main().Height() * 0.6f,
          main().Left() + table.Left() + main().Width() * 0.22f},
     };
     for (const Scale& s : scales) {
         SCOPED_TRACE(s.name);
-        state().ScaleX = state().ScaleY = s.scale;
+        state().ScaleX = state().ScaleY = s.scale_y;  // the layouts change both together
         Press(BarChat);
         const TalkForm& talk = Talk(client_);
         EXPECT_TRUE(talk.Visible());
