@@ -468,6 +468,23 @@ Canvas::Canvas(const Canvas& element0, int index) : Control(element0, index), co
 
 WebView::WebView(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
 
+void WebView::Navigate(std::string url) {
+    if (navigations_.size() >= RecentNavigations) navigations_.erase(navigations_.begin());
+    navigations_.push_back(url);
+    url_ = std::move(url);
+    ++navigation_count_;
+    TouchUnseen();  // the view has a page to load; nothing on the window changed yet
+}
+
+// A handler may replace itself or unload the form; it runs from a copy.
+void WebView::DocumentComplete(const std::string& url) {
+    if (auto handler = OnDocumentComplete) handler(*this, url);
+}
+
+void WebView::NavigateError(const std::string& url, int status) {
+    if (auto handler = OnNavigateError) handler(*this, url, status);
+}
+
 // ---- Form ------------------------------------------------------------------------------
 
 Form::Form(std::string name, ScaleMode mode)

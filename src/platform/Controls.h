@@ -380,19 +380,40 @@ private:
     Picture content_;
 };
 
-// An embedded web page. The model holds only its place and visibility; the view that shows a
-// page joins with the shell.
+// An embedded web page. The model holds its place, visibility and the addresses asked for;
+// the view loads them and reports back through DocumentComplete and NavigateError, which is
+// also how tests play the view's part.
 class WebView : public Control {
 public:
     WebView(Container* parent, std::string name);
     ControlKind Kind() const override { return ControlKind::WebView; }
-    // The address last asked for; loading it is the view's.
+
+    // Every call is a navigation, the address already shown included: the view loads it anew.
+    void Navigate(std::string url);
+    // The address last asked for.
     const std::string& LocationURL() const { return url_; }
-    void Navigate(std::string url) { if (url != url_) { url_ = std::move(url); Touch(); } }
+    // How many navigations were asked for since the control was made.
+    uint64_t NavigationCount() const { return navigation_count_; }
+    // The latest navigations, oldest first; older ones are let go beyond RecentNavigations.
+    const std::vector<std::string>& Navigations() const { return navigations_; }
+    static constexpr size_t RecentNavigations = 16;
+
+    // What the view reports. `status` is the server's HTTP status when it answered with an
+    // error, otherwise a negative code of the network layer (NavigateStatus...).
+    std::function<void(WebView&, const std::string& url)> OnDocumentComplete;
+    std::function<void(WebView&, const std::string& url, int status)> OnNavigateError;
+    void DocumentComplete(const std::string& url);
+    void NavigateError(const std::string& url, int status);
 
 private:
     std::string url_;
+    uint64_t navigation_count_ = 0;
+    std::vector<std::string> navigations_;
 };
+
+// Navigation failures that come with no HTTP status, numbered as the network layer does.
+inline constexpr int NavigateStatusFailed = -2;          // no page view, or no other reason given
+inline constexpr int NavigateStatusRefusedScheme = -301;  // not an http or https address
 
 // How a window shows on the screen.
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };

@@ -22,6 +22,7 @@
 
 #include "platform/Keys.h"
 #include "platform/QtSupport.h"
+#include "platform/WebSurface.h"
 
 namespace hovk::view {
 
@@ -368,6 +369,10 @@ ContainerSurface::Child ContainerSurface::MakeChild(const Control& c) {
         }
         case ControlKind::ListBox:
             hold(new ListWidget(form_window_, &static_cast<const ListBox&>(c), this));
+            break;
+        case ControlKind::WebView:
+            // A rendering off screen shows what lies under a page; it loads nothing.
+            if (form_window_->Live()) hold(new WebSurface(form_window_, &static_cast<const WebView&>(c), this));
             break;
         default:
             break;  // kinds with no widget of their own yet

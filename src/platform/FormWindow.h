@@ -125,6 +125,8 @@ public:
     FormWindow(ViewHost* host, const Form& form);
 
     int Hwnd() const { return hwnd_; }
+    // False for a render-only window.
+    bool Live() const { return host_ != nullptr; }
     // The form for painting: the live one, or the one a render-only window was made for.
     const Form* ModelForm() const;
     // The live form for input; null for a render-only window or once the form is gone.

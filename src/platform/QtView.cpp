@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "platform/FormWindow.h"
 #include "platform/QtSupport.h"
+#include "platform/WebSurface.h"
 
 namespace hovk {
 
@@ -147,7 +149,13 @@ private:
 
 struct QtView::Impl final : view::ViewHost {
     explicit Impl(Forms& forms) : forms(forms) {
-        if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
+        if (!QCoreApplication::instance()) {
+            // WebEngine loaded after the application object shares its GL context only when
+            // asked beforehand; without it the first page crashes the program.
+            if (std::filesystem::exists(view::WebPageModulePath()))
+                QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+            owned_app = std::make_unique<QApplication>(argc, argv);
+        }
         if (!RunningApplication()) throw std::logic_error("the Qt view needs a QApplication, not a lesser one");
         // The loop decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -73,6 +73,8 @@ public:
                                    "SDL_AUDIODRIVER=dummy"});
         else
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
+        // The page engine's sandbox refuses to start as root, as the test machines run.
+        if (::geteuid() == 0) env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
         return env;
     }
 
@@ -168,9 +170,9 @@ public:
 
     // Gives the client a program folder of this rig's own: a copy of the staged program (it
     // finds its folder through /proc/self/exe, so a link would lead back to the shared one) and
-    // of its chat.ini when there is one, an empty plugin/tools/, and ../common linked to the
-    // staged sounds. Lobbies started later start this copy. False, with a failure, when the
-    // folder cannot be made.
+    // of its chat.ini and web-page module when they are there, an empty plugin/tools/, and
+    // ../common linked to the staged sounds. Lobbies started later start this copy. False,
+    // with a failure, when the folder cannot be made.
     bool OwnProgramFolder() {
         namespace fs = std::filesystem;
         const fs::path staged = fs::path(HOVK_CLIENT).parent_path();
@@ -178,7 +180,8 @@ public:
         std::error_code ec;
         fs::create_directories(root / "hovk" / "plugin" / "tools", ec);
         if (!ec) fs::copy_file(HOVK_CLIENT, root / "hovk" / "hovk", ec);
-        if (!ec && fs::exists(staged / "chat.ini")) fs::copy_file(staged / "chat.ini", root / "hovk" / "chat.ini", ec);
+        for (const char* beside : {"chat.ini", "hovk-webpage.so"})
+            if (!ec && fs::exists(staged / beside)) fs::copy_file(staged / beside, root / "hovk" / beside, ec);
         if (!ec) fs::create_directory_symlink(fs::absolute(staged.parent_path() / "common"), root / "common", ec);
         EXPECT_FALSE(ec) << root << ": " << ec.message();
         if (ec) return false;

@@ -711,5 +711,58 @@ TEST(FormsTest, HandlersMayUnloadTheirOwnFormWhileItsInputIsDelivered) {
     }
 }
 
+// ---- Web views -------------------------------------------------------------------------
+
+// Each navigation is one for the view to load, the address already shown included; the form
+// hears of it without a repaint. Only the latest are kept.
+TEST_F(TableFixture, EveryNavigationIsRecordedTheSameAddressAgainIncluded) {
+    WebView page(&table, "WebBrowser1");
+    page.Move(100, 100, 82, 80);
+    EXPECT_EQ(page.NavigationCount(), 0u);
+    form.TakeDamage();
+    const uint64_t before = form.Generation();
+    page.Navigate("http://a.example/");
+    page.Navigate("http://a.example/");
+    EXPECT_GT(form.Generation(), before) << "the view must take up the navigation";
+    EXPECT_TRUE(form.PendingDamage().rects.empty()) << "nothing on the window changed yet";
+    EXPECT_EQ(page.NavigationCount(), 2u);
+    EXPECT_EQ(page.Navigations(), (std::vector<std::string>{"http://a.example/", "http://a.example/"}));
+
+    for (size_t i = 0; i < WebView::RecentNavigations + 3; ++i) page.Navigate("http://b.example/" + std::to_string(i));
+    EXPECT_EQ(page.NavigationCount(), WebView::RecentNavigations + 5);
+    ASSERT_EQ(page.Navigations().size(), WebView::RecentNavigations);
+    EXPECT_EQ(page.Navigations().front(), "http://b.example/3");
+    EXPECT_EQ(page.Navigations().back(), "http://b.example/" + std::to_string(WebView::RecentNavigations + 2));
+    EXPECT_EQ(page.LocationURL(), page.Navigations().back());
+}
+
+TEST_F(TableFixture, TheViewsReportsReachTheirHandlersAndNoHandlerIsNoFault) {
+    WebView page(&table, "WebBrowser2");
+    page.DocumentComplete("http://a.example/");  // nobody listens yet
+    page.NavigateError("http://a.example/", 404);
+
+    std::vector<std::string> heard;
+    page.OnDocumentComplete = [&](WebView& w, const std::string& url) { heard.push_back(w.Name() + " done " + url); };
+    page.OnNavigateError = [&](WebView& w, const std::string& url, int status) {
+        heard.push_back(w.Name() + " failed " + url + " " + std::to_string(status));
+    };
+    page.DocumentComplete("http://a.example/");
+    page.NavigateError("http://b.example/", 404);
+    page.NavigateError("http://c.example/", NavigateStatusRefusedScheme);
+    EXPECT_EQ(heard, (std::vector<std::string>{"WebBrowser2 done http://a.example/", "WebBrowser2 failed http://b.example/ 404",
+                                               "WebBrowser2 failed http://c.example/ -301"}));
+
+    // A handler that replaces itself finishes as it began.
+    int first = 0, second = 0;
+    page.OnDocumentComplete = [&](WebView& w, const std::string&) {
+        ++first;
+        w.OnDocumentComplete = [&](WebView&, const std::string&) { ++second; };
+    };
+    page.DocumentComplete("http://a.example/");
+    page.DocumentComplete("http://a.example/");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
 }  // namespace
 }  // namespace hovk

@@ -668,6 +668,53 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     EXPECT_EQ(clicks, 1);
 }
 
+// ---- Web pages -------------------------------------------------------------------------
+
+// The test program has no web-page module beside it: every navigation fails, each one once,
+// and the failure comes from the loop, not from inside the view's pass over the windows.
+TEST_F(QtViewTest, WithoutTheModuleEveryNavigationFailsOnceFromTheLoop) {
+    Form& form = AddForm(300, 200);
+    auto& page = Make<WebView>(&form, "WebBrowser1");
+    page.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 82 * TwipsPerPixel, 80 * TwipsPerPixel);
+    std::vector<std::pair<std::string, int>> errors;
+    int completions = 0;
+    page.OnNavigateError = [&](WebView&, const std::string& url, int status) { errors.emplace_back(url, status); };
+    page.OnDocumentComplete = [&](WebView&, const std::string&) { ++completions; };
+
+    page.Navigate("http://127.0.0.1:1/ad.html");
+    form.Show();
+    view.Sync();
+    ASSERT_NE(view.WindowOf(form), nullptr);
+    EXPECT_TRUE(errors.empty()) << "reported while the view brought the window in line";
+    view.ProcessReady();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], (std::pair<std::string, int>{"http://127.0.0.1:1/ad.html", NavigateStatusFailed}));
+
+    page.Navigate("http://127.0.0.1:1/ad.html");
+    view.ProcessReady();
+    view.ProcessReady();
+    EXPECT_EQ(errors.size(), 2u) << "the same address again is a navigation of its own";
+    view.ProcessReady();
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(completions, 0);
+}
+
+// A rendering off screen shows what lies under a page and loads nothing.
+TEST_F(QtViewTest, RenderingAFormWithAPageLoadsNothing) {
+    Form& form = AddForm(100, 100);
+    form.SetBackColor(RGB(0, 128, 0));
+    auto& page = Make<WebView>(&form, "WebBrowser2");
+    page.Move(0, 0, 50 * TwipsPerPixel, 50 * TwipsPerPixel);
+    int reports = 0;
+    page.OnNavigateError = [&](WebView&, const std::string&, int) { ++reports; };
+    page.Navigate("http://127.0.0.1:1/");
+    const Picture picture = RenderFormToPicture(form);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->At(25, 25), Opaque(0, 128, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 0);
+}
+
 // ---- The loop on Qt --------------------------------------------------------------------
 
 TEST_F(QtViewTest, WaitWakesForADescriptorThatBecomesReadyWhileBlocked) {

@@ -239,16 +239,6 @@ TEST_F(ButtonBarTest, TheWindowButtonsToggleTheirWindowsWhereTheyBelong) {
         Press(BarHistory);
         EXPECT_FALSE(hero.Visible());
     }
-    {
-        SCOPED_TRACE("settings: near the window's lower right, from the screen's corner");
-        Press(BarSettings);
-        const VosSetForm& settings = VosSetWindow(client_);
-        EXPECT_TRUE(settings.Visible());
-        EXPECT_FLOAT_EQ(settings.Left(), main().Width() - 1.1f * settings.Width());
-        EXPECT_FLOAT_EQ(settings.Top(), main().Height() - 1.35f * settings.Height());
-        Press(BarSettings);
-        EXPECT_FALSE(settings.Visible());
-    }
     struct Scale {
         const char* name;
         float scale_y;
@@ -271,6 +261,33 @@ TEST_F(ButtonBarTest, TheWindowButtonsToggleTheirWindowsWhereTheyBelong) {
         EXPECT_FLOAT_EQ(talk.Left(), s.left);
         Press(BarChat);
         EXPECT_FALSE(talk.Visible());
+    }
+}
+
+// Near the window's lower right corner, measured from the screen's corner; a little lower on the
+// small layout.
+TEST(SettingsButtonTest, TheSettingsSitNearTheWindowsLowerRightOnEitherLayout) {
+    struct Case {
+        const char* name;
+        ScreenSize screen;
+        float below;
+    };
+    const Case cases[] = {{"full layout", {1280, 1024}, 1.35f}, {"small layout", {800, 600}, 1.27f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FreshClient fresh(test::LobbyCaption);
+        ASSERT_FALSE(fresh.Start(test::Line({"Lee", "secret", "127.0.0.1", std::to_string(test::RefusingPort()),
+                                             "Room 1", "0", "", "0", "", "", "0", test::LobbyCaption, "", "0", "0"}),
+                                 c.screen));
+        Client& client = fresh.client;
+        MainForm::AnNiu_Click(client, BarSettings);
+        const VosSetForm& settings = VosSetWindow(client);
+        const MainWindow& main = client.Main();
+        EXPECT_TRUE(settings.Visible());
+        EXPECT_FLOAT_EQ(settings.Left(), main.Width() - 1.1f * settings.Width());
+        EXPECT_FLOAT_EQ(settings.Top(), main.Height() - c.below * settings.Height());
+        MainForm::AnNiu_Click(client, BarSettings);
+        EXPECT_FALSE(settings.Visible());
     }
 }
 

@@ -56,6 +56,20 @@ TEST(ScriptTest, ExpectReportsEachFieldThatDiffersAndBytesOutsideRestZero) {
                                                             "rest=0: offset 200 is 09"}));
 }
 
+// "No text" passed through a variable: the ending zero byte, which an expect checks too.
+TEST(ScriptTest, AnEmptyTextIsItsEndingZeroByte) {
+    const Script script = ParseScript("t", "send cmd=18 @16=\"41 42\" text@16=\"${PAGE}\"\nexpect cmd=18 text@16=\"\"\n",
+                                      {{"PAGE", ""}});
+    ASSERT_EQ(script.steps.size(), 2u);
+    const WireMessage sent = script.steps[0].message.Build();
+    EXPECT_EQ(Bytes(sent, 16, 2), (std::vector<uint8_t>{0, 0x42})) << "a later field overwrites an earlier one";
+    const MessageSpec& expected = script.steps[1].message;
+    EXPECT_TRUE(expected.Matches(sent));
+    WireMessage with_text = sent;
+    with_text[16] = 'a';
+    EXPECT_FALSE(expected.Matches(with_text));
+}
+
 TEST(WireFieldsTest, ALineOfFieldsBuildsTheMessageAScriptStepWould) {
     const std::string fields = "cmd=18 p3=1 stamp=0x5a01 text@16=\"你好 ab\"";
     EXPECT_EQ(ParseMessageFields(fields).Build(), ParseScript("t", "send " + fields + "\n").steps[0].message.Build());

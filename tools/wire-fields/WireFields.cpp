@@ -160,6 +160,9 @@ bool AddMessageField(MessageSpec& spec, const std::string& key, const std::strin
         const std::string at = key.substr(text ? 5 : 1);
         field.offset = static_cast<int>(ParseInteger(at, 0, MessageSize - 1, "offset"));
         field.bytes = text ? ParseGbkText(value, key) : ParseHexBytes(value, key);
+        // An empty text is a text all the same: the zero byte that ends it, so that a script
+        // can pass "no text" through a variable and an expect still checks the field.
+        if (text && field.bytes.empty()) field.bytes.push_back(0);
         if (field.bytes.empty()) Fail(key + ": no bytes");
     } else {
         return false;
