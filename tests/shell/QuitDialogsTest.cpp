@@ -257,8 +257,7 @@ TEST_F(QuitDialogsTest, CancelOnTheNoticeStaysAndTheStartButtonLeavesLater) {
     EXPECT_TRUE(TakeSent().empty()) << "no ready message";
     EXPECT_TRUE(server.ClosedByClient());
     ExpectLeftTheTable();
-    // The Cancel brought the table back from the taskbar, which, as every restore does, sends
-    // the lobby down; the leave then brings the lobby back.
+    // Cancel restores the table, which minimises the lobby; the leave brings the lobby back.
     EXPECT_EQ(LobbyHeard(), (std::vector<uint32_t>{ScMinimize, ScRestore}));
 }
 

@@ -211,14 +211,37 @@ TEST(SkinFrameTest, OnlyTheShownGlyphReacts) {
     EXPECT_EQ(main.WindowState(), WindowState::Normal);
 }
 
-TEST(SkinFrameTest, AClickOnTheMinimiseGlyphMinimisesTheWindow) {
-    FreshClient fresh;
-    ASSERT_FALSE(fresh.Start(StartLine));
-    MainWindow& main = fresh.client.Main();
-    main.MouseInput(MouseAction::Down, MouseButton::Left, 0, MinGlyph.x, MinGlyph.y);
-    main.MouseInput(MouseAction::Up, MouseButton::Left, 0, MinGlyph.x, MinGlyph.y);
-    EXPECT_EQ(main.WindowState(), WindowState::Minimized);
-    EXPECT_EQ(fresh.client.state.SoundOn, False);
+// The glyphs press the bar's buttons: the close glyph toggles the quit dialog as BarExit does,
+// the minimise glyph minimises the table and puts the pop-ups away as BarHide does.
+TEST(SkinFrameTest, AClickOnAGlyphDoesWhatItsBarButtonDoes) {
+    struct Case {
+        const char* name;
+        FramePoint glyph;
+        int clicks;
+        bool quit_dialog_shown;
+        WindowState state;
+    };
+    const Case cases[] = {
+        {"close", CloseGlyph, 1, true, WindowState::Normal},
+        {"close twice", CloseGlyph, 2, false, WindowState::Normal},
+        {"minimise", MinGlyph, 1, false, WindowState::Minimized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ASSERT_FALSE(fresh.Start(StartLine));
+        MainWindow& main = fresh.client.Main();
+        Talk(fresh.client).Show();
+        for (int i = 0; i < c.clicks; ++i) {
+            main.MouseInput(MouseAction::Down, MouseButton::Left, 0, c.glyph.x, c.glyph.y);
+            main.MouseInput(MouseAction::Up, MouseButton::Left, 0, c.glyph.x, c.glyph.y);
+        }
+        const FrmExitForm* dialog = fresh.client.forms.Find<FrmExitForm>();
+        EXPECT_EQ(dialog && dialog->Visible(), c.quit_dialog_shown);
+        EXPECT_EQ(main.WindowState(), c.state);
+        EXPECT_EQ(Talk(fresh.client).Visible(), c.state != WindowState::Minimized);
+        EXPECT_EQ(fresh.client.state.SoundOn, c.state == WindowState::Minimized ? False : True);
+    }
 }
 
 // A left press on the strip hands the window to the window system to drag, with the pop-ups
