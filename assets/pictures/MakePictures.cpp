@@ -951,6 +951,9 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("MainForm.imgsezi(0)", Dice24(1));
     c.Layout("MainForm.imgsezi(1)", Dice24(1));
     c.Layout("MainForm.imgLocation", Label(394, 39, U(""), QColor(60, 36, 18), Qt::white));
+    // The place bar's two quick-phrase buttons: the phrases, then the spoken ones.
+    c.Layout("MainForm.imgword1", Label(57, 13, U("常用短语"), QColor(120, 80, 30), QColor(255, 230, 160)));
+    c.Layout("MainForm.imgword2", Label(57, 13, U("语音短语"), QColor(120, 80, 30), QColor(255, 230, 160)));
     c.Layout("MainForm.Host", Label(30, 30, U("庄"), QColor(200, 40, 30), QColor(255, 240, 150)));
     // The ting marks beside each seat; the own one sits just above the own hand.
     for (int i = 0; i < 4; ++i)

@@ -5,6 +5,7 @@
 
 #include "chat/ChatFilter.h"
 #include "chat/ChatWindows.h"
+#include "chat/QuickPhrases.h"
 #include "chat/SpeakBox.h"
 #include "core/SharedRoutines.h"
 #include "media/Sound.h"
@@ -49,7 +50,8 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
             box->SetVisible(true);
         }
     });
-    if (state.SoundOn) {
+    // The voice's names come from the wire: a clip is named only from digits.
+    if (state.SoundOn && HasVoicePackVoice(state.PlayerProfiles[seat])) {
         step([&] {
             const std::string phrase_clip = (header.Params[0] == 1 ? "0010" : "0020") + std::to_string(header.Params[3]);
             PlayVoice(client, VoiceFileName(state, state.PlayerProfiles[seat], phrase_clip), seat);

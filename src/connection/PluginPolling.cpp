@@ -112,13 +112,6 @@ int32_t AskScoreInfo(GameState& state, PropPlugin& plugin) {
     return answer;
 }
 
-void ShowResultWindow(Client& client) {
-    if (client.state.DrawnHand)
-        ShowDrawnHandResult(client);
-    else
-        ShowRoundResult(client);
-}
-
 // False when the rest of the part waits a tick.
 bool ServePendingResult(Client& client) {
     GameState& state = client.state;
@@ -126,7 +119,7 @@ bool ServePendingResult(Client& client) {
     PropPlugin* plugin = RunningPlugin(state);
     if (!plugin) {
         state.ResultDisplayPending = False;
-        ShowResultWindow(client);
+        ShowHandResult(client);
         return false;
     }
     if (state.BoxInfoAnnounced) {
@@ -142,7 +135,7 @@ bool ServePendingResult(Client& client) {
     } else {
         state.ResultDisplayPending = False;
     }
-    ShowResultWindow(client);
+    ShowHandResult(client);
     if (PropPlugin* still = RunningPlugin(state)) still->InitShowNext(false);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "chat/ChatInput.h"
+#include "chat/ChatWindows.h"
 #include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
@@ -23,6 +24,7 @@
 #include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
+#include "shell/SkinFrame.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
@@ -192,8 +194,10 @@ void WireEvents(Client& client) {
     main.OnQueryUnload = [&client](bool&) { MainForm::Form_Unload(client); };
     WireTileInput(client);
     WirePropControls(client);
+    WireChatWindows(client);
     WireChatInput(client);
     WireButtonBar(client);
+    WireFrameEvents(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

@@ -9,6 +9,12 @@ MainWindow::MainWindow(EventLoop& loop)
     : Form("MainForm", ScaleMode::Twips),
       Pic1(this, "Pic1", ScaleMode::Pixels),
       Pic2(this, "Pic2", ScaleMode::Pixels),
+      Skin(this, "Skin"),
+      ImgIcon(this, "ImgIcon"),
+      lcaption(this, "lcaption"),
+      LbMove(this, "LbMove"),
+      ImgClose(this, "ImgClose"),
+      ImgMin(this, "ImgMin"),
       Location(&Pic1, "Location"),
       Time_Img(&Pic1, "Time_Img"),
       Number(&Pic1, "Number"),
@@ -67,6 +73,24 @@ MainWindow::MainWindow(EventLoop& loop)
       sysmsg1_(&Pic1, "Sysmsg") {
     SetCaption("hovk");
     Pic2.SetVisible(false);
+
+    // The frame's controls as the design has them; the frame painting places them.
+    Skin.SetVisible(false);
+    lcaption.SetCaption("Varnholt");
+    lcaption.SetBackStyle(0);
+    lcaption.SetFont(FontSpec{"宋体", 10.5f, true});
+    lcaption.SetAutoSize(true);
+    LbMove.SetBackStyle(0);
+    ImgClose[0].SetToolTipText("关闭");
+    ImgMin[0].SetToolTipText("最小化");
+    for (ControlArray<Image>* glyph : {&ImgClose, &ImgMin}) {
+        (*glyph)[0].SetMousePointer(CustomMousePointer);
+        // The 240 x 240 twips of the glyph pictures, before element 0 is given one: the
+        // frame places the glyphs by their width.
+        (*glyph)[0].SetWidth(240);
+        (*glyph)[0].SetHeight(240);
+        for (int i = 1; i <= 3; ++i) glyph->Load(i);
+    }
 
     // Sizes, fonts and stretching as the window design has them, in Pic1's pixels; the table
     // layout scales positions from these. Elements of a control array that exist in the design
@@ -138,6 +162,9 @@ MainWindow::MainWindow(EventLoop& loop)
     // The portrait frames exist only for seats 1..3.
     ImgKuang[0].SetVisible(false);
     for (int seat = 1; seat <= 3; ++seat) ImgKuang.Load(seat);
+    // The quick-phrase buttons lie on the place bar's picture.
+    imgword1.ZOrder(0);
+    imgword2.ZOrder(0);
 
     for (auto* hidden : {&Speak[0], &Speak[1], &Speak[2], &tsSpeak[0], &tsSpeak[1], &tsSpeak[2], &Words, &Img_bg,
                          &BW_Image, &imgKoupai[0], &Imgwealth, &ImgShuffle, &Time_Img, &OK[0], &Chi[0],
@@ -171,6 +198,12 @@ MainWindow::MainWindow(EventLoop& loop)
     Zhuang.SetFontSize(18);
     Host.SetVisible(false);
     Zhuang.SetVisible(false);
+
+    // The plug-in's label writes its box prompt, prize count-up and prop messages on the table
+    // itself.
+    LbProp.Move(336, 392, 177, 33);
+    LbProp.SetBackStyle(0);
+    LbProp.SetFont(FontSpec{.name = "宋体", .size = 15, .bold = true});
 
     // The chat box: light cyan on black; a hundred characters fit one chat message.
     Chat.SetMaxLength(100);

@@ -26,6 +26,18 @@ public:
     // Holds the 800 x 600 table background for the small layout; never shown.
     PictureBox Pic2;
 
+    // The skinned frame about the table on screens larger than it; the table covers these
+    // wherever it reaches. Skin holds the frame's pieces and is never shown.
+    Image Skin;
+    Image ImgIcon;
+    Label lcaption;
+    // The caption strip: a press on it drags the window.
+    Label LbMove;
+    // The close and minimise glyphs: element 0 shows; 1 normal, 2 hover and 3 pressed hold
+    // the pictures it takes.
+    ControlArray<Image> ImgClose;
+    ControlArray<Image> ImgMin;
+
     // The two-line ticker: (0) the older line, (1) the newer; each holds at most one entry.
     ListBox& Sysmsg(int index);
     Label Location;

@@ -45,13 +45,8 @@ void ShowResultHeldForPlugin(Client& client) {
     if (!state.ResultDisplayPending && state.ResultStage != ResultPhase::InBoxPhase) return;
     state.ResultDisplayPending = False;
     state.BoxInfoAnnounced = False;
-    state.BoxCountdownOn = False;
-    state.PrizeCountUpOn = False;
-    client.Main().TimerProp.SetEnabled(false);
-    if (state.DrawnHand)
-        ShowDrawnHandResult(client);
-    else
-        ShowRoundResult(client);
+    HaltBoxPhase(client);
+    ShowHandResult(client);
 }
 
 // Hands the player at `position` to the plug-in, which then shows the player in place of the

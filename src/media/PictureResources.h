@@ -71,6 +71,7 @@ Picture ResourcePicture(int16_t id);
 //   MainForm.imgKoupai(0), MainForm.imgKoupai(1) 87x31, MainForm.Time_Img 81x38,
 //   MainForm.Bird 82x80, MainForm.imgBeishu 80x29, MainForm.Imgwealth 80x29,
 //   MainForm.imgsezi(0), MainForm.imgsezi(1) 24x24, MainForm.imgLocation 394x39,
+//   MainForm.imgword1, MainForm.imgword2 57x13,
 //   MainForm.Host 30x30, MainForm.Speak(0..2) 114x114, MainForm.ImgShuffle 185x35,
 //   MainForm.Img_bg 150x150, MainForm.ImgKuang(1..3) 126x105
 //   VosSet.Form 220x330, VosSet.Image1(0..3) 91x35

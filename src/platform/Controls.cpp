@@ -528,6 +528,74 @@ void Form::Hide() { SetVisible(false); }
 void Form::SetVisible(bool v) {
     if (!v) captured_ = nullptr;
     Control::SetVisible(v);
+    if (v && !shown_once_) {
+        shown_once_ = true;
+        Resized();
+    }
+}
+
+void Form::SetWidth(float v) {
+    if (v == Width()) return;
+    Control::SetWidth(v);
+    Resized();
+}
+
+void Form::SetHeight(float v) {
+    if (v == Height()) return;
+    Control::SetHeight(v);
+    Resized();
+}
+
+void Form::SetWindowState(::hovk::WindowState v) {
+    if (v == window_state_) return;
+    window_state_ = v;
+    MarkChanged();
+    Resized();
+}
+
+void Form::Resized() {
+    // Before its first showing a window is only being set up; the desktop tells it nothing.
+    if (!shown_once_ || !OnResize) return;
+    auto handler = OnResize;  // the handler may replace itself
+    handler();
+}
+
+void Form::PaintPicture(const Picture& picture, float dest_left, float dest_top, float dest_width, float dest_height,
+                        float source_left, float source_top, float source_width, float source_height) {
+    const float unit = UnitsPerPixel();
+    auto pixels = [unit](float v) {
+        return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v / unit, -1.0e6f, 1.0e6f))) : 0;
+    };
+    const int width = std::max(0, pixels(Width())), height = std::max(0, pixels(Height()));
+    // The surface follows the window's size; what was painted where both overlap stays.
+    if (!painted_surface_ || painted_surface_->width != width || painted_surface_->height != height) {
+        auto resized = std::make_shared<PictureData>();
+        resized->width = width;
+        resized->height = height;
+        resized->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        if (painted_surface_)
+            for (int y = 0; y < std::min(height, painted_surface_->height); ++y)
+                for (int x = 0; x < std::min(width, painted_surface_->width); ++x)
+                    resized->pixels[static_cast<size_t>(y) * width + x] = painted_surface_->At(x, y);
+        painted_surface_ = std::move(resized);
+    }
+    const RectPx dest{pixels(dest_left), pixels(dest_top), pixels(dest_width), pixels(dest_height)};
+    const RectPx source{pixels(source_left), pixels(source_top), pixels(source_width), pixels(source_height)};
+    if (!picture || dest.width <= 0 || dest.height <= 0 || source.width <= 0 || source.height <= 0) return;
+    auto painted = std::make_shared<PictureData>(*painted_surface_);
+    // Nearest source pixel for each destination pixel; source pixels outside the picture are
+    // not there to copy, so those destination pixels keep what they had.
+    for (int y = std::max(0, dest.y); y < std::min(height, dest.y + dest.height); ++y) {
+        const int sy = source.y + static_cast<int>((static_cast<int64_t>(y - dest.y) * source.height) / dest.height);
+        if (sy < 0 || sy >= picture->height) continue;
+        for (int x = std::max(0, dest.x); x < std::min(width, dest.x + dest.width); ++x) {
+            const int sx = source.x + static_cast<int>((static_cast<int64_t>(x - dest.x) * source.width) / dest.width);
+            if (sx < 0 || sx >= picture->width) continue;
+            painted->pixels[static_cast<size_t>(y) * width + x] = picture->At(sx, sy);
+        }
+    }
+    painted_surface_ = std::move(painted);
+    MarkDamaged(dest);
 }
 
 void Form::DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px) {

@@ -430,8 +430,12 @@ public:
     void Show();
     void Hide();
     void SetVisible(bool v) override;
+    void SetWidth(float v) override;
+    void SetHeight(float v) override;
     ::hovk::WindowState WindowState() const { return window_state_; }
-    void SetWindowState(::hovk::WindowState v) { if (v != window_state_) { window_state_ = v; MarkChanged(); } }
+    // A minimise or restore made on the desktop reaches the model here too (the view writes
+    // it back), so OnResize hears of every change, whoever made it.
+    void SetWindowState(::hovk::WindowState v);
     // 0..255; 255 is opaque.
     int Opacity() const { return opacity_; }
     void SetOpacity(int v) {
@@ -457,6 +461,14 @@ public:
     void SetShapeMask(std::vector<RectPx> rects) {
         if (rects != shape_mask_) { shape_mask_ = std::move(rects); MarkChanged(); }
     }
+    // The window's persistent surface: what is painted onto it stays under every control, and
+    // under the window's own picture's transparent parts, until painted over. Copies the
+    // `source` rectangle of `picture` onto `destination`, stretched where the sizes differ;
+    // both rectangles in the form's own unit. A rectangle without extent paints nothing.
+    void PaintPicture(const Picture& picture, float dest_left, float dest_top, float dest_width, float dest_height,
+                      float source_left, float source_top, float source_width, float source_height);
+    // The surface at the window's size when it was last painted on; null before that.
+    const Picture& PaintedSurface() const { return painted_surface_; }
     bool KeyPreview() const { return key_preview_; }
     void SetKeyPreview(bool v) { key_preview_ = v; }
     // The window's own font, for text drawn on the window itself.
@@ -509,6 +521,8 @@ public:
     std::function<void()> OnUnload;
     // After SetCaption has changed the caption.
     std::function<void()> OnCaptionChange;
+    // After the first showing, and after every later change of size or window state.
+    std::function<void()> OnResize;
 
 private:
     void DeliverMouse(Control* target, MouseAction action, int button, int shift, float x_px, float y_px);
@@ -520,7 +534,10 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::string caption_;
     ::hovk::WindowState window_state_ = ::hovk::WindowState::Normal;
+    void Resized();
     int opacity_ = 255;
+    bool shown_once_ = false;
+    Picture painted_surface_;
     bool always_on_top_ = false;
     uint64_t activations_ = 0;
     uint64_t system_moves_ = 0;

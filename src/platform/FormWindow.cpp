@@ -177,6 +177,8 @@ void PaintContainer(QPainter& painter, const Container& container, QSize size, c
     const QRect bounds = area & QRect(QPoint(0, 0), size);
     painter.fillRect(bounds, ToQColor(container.BackColor()));
     DrawUnscaled(painter, container.GetPicture(), QPoint(0, 0), bounds);
+    if (container.Kind() == ControlKind::Form)
+        DrawUnscaled(painter, static_cast<const Form&>(container).PaintedSurface(), QPoint(0, 0), bounds);
     for (const Control* child : container.PaintOrder())
         if (child->GetLayer() == Layer::Windowless && child->Visible() && PixelRect(*child).intersects(bounds))
             PaintWindowless(painter, *child);
@@ -818,12 +820,41 @@ void ListWidget::mousePressEvent(QMouseEvent* e) {
     const int buttons = MouseButtonBits(Qt::MouseButtons(e->button()));
     const int shift = ShiftBits(e->modifiers());
     QListWidget::mousePressEvent(e);
+    const int row = currentRow();
+    form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
+        // The row may have been current in Qt alone (the focus makes the first row current),
+        // so Qt saw no change to report; the model learns of the choice here.
+        auto& list = static_cast<ListBox&>(c);
+        if (row < 0 || row >= list.ListCount() || row == list.ListIndex()) return;
+        list.SetListIndex(row);
+        if (list.OnClick) {
+            auto handler = list.OnClick;
+            handler(list);
+        }
+    });
+    // Found afresh: the click may have taken the list away.
     form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
         if (!c.OnMouseDown) return;
         const float unit = c.Parent() ? c.Parent()->UnitsPerPixel() : 1.0f;
         auto handler = c.OnMouseDown;
         handler(c, MouseEvent{buttons, shift, static_cast<float>(at.x()) * unit, static_cast<float>(at.y()) * unit});
     });
+}
+
+void ListWidget::keyPressEvent(QKeyEvent* e) {
+    // The form's handlers hear every key first, as they do for a text box; a letter would
+    // otherwise end in the list's own search and never reach them.
+    QPointer<ListWidget> self(this);
+    const KeyOutcome outcome = form_window_->DeliverKey(e, true);
+    if (self && isVisible() && outcome.code_left) QListWidget::keyPressEvent(e);
+    e->accept();  // never again to the form through Qt's propagation
+}
+
+void ListWidget::keyReleaseEvent(QKeyEvent* e) {
+    QPointer<ListWidget> self(this);
+    form_window_->DeliverKey(e, false);
+    if (self && isVisible()) QListWidget::keyReleaseEvent(e);
+    e->accept();
 }
 
 void ListWidget::focusInEvent(QFocusEvent* e) {

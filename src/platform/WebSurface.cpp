@@ -52,6 +52,17 @@ void WebSurface::resizeEvent(QResizeEvent* e) {
 }
 
 void WebSurface::Load(const std::string& url) {
+    const QString address = ToQString(url);
+    // Reported from the event loop, as a page's own failure is: the view is still bringing
+    // the windows in line with the model here.
+    auto fail = [this, address](int status) {
+        QMetaObject::invokeMethod(this, [this, address, status] { Failed(address, status); }, Qt::QueuedConnection);
+    };
+    // An address no page may load starts no page engine for nothing.
+    if (!IsWebAddress(QUrl(address))) {
+        fail(NavigateStatusRefusedScheme);
+        return;
+    }
     if (!page_) {
         if (MakeWebPageFunction make = WebPageModule()) {
             WebPage::Events events;
@@ -64,12 +75,8 @@ void WebSurface::Load(const std::string& url) {
             }
         }
     }
-    const QString address = ToQString(url);
     if (!page_) {
-        // Reported from the event loop, as a page's own failure is: the view is still
-        // bringing the windows in line with the model here.
-        QMetaObject::invokeMethod(
-            this, [this, address] { Failed(address, NavigateStatusFailed); }, Qt::QueuedConnection);
+        fail(NavigateStatusFailed);
         return;
     }
     page_->Load(QUrl(address));

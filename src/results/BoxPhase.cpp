@@ -56,13 +56,6 @@ int16_t RandomBoxOf(Client& client, int group) {
     return static_cast<int16_t>(group * BoxesPerGroup + std::nearbyint(client.platform.random().Rnd() * 4));
 }
 
-void ShowResultWindow(Client& client) {
-    if (client.state.DrawnHand)
-        ShowDrawnHandResult(client);
-    else
-        ShowRoundResult(client);
-}
-
 int16_t Clamped(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, 1, 32767)); }
 
 void AnimateBoxAndPrize(Client& client, int16_t box, int16_t opening, int16_t seat) {
@@ -104,7 +97,7 @@ void FinishCountUp(Client& client) {
     } else {
         AnimateBoxAndPrize(client, state.ChosenBox[0], 0, 0);
     }
-    ShowResultWindow(client);
+    ShowHandResult(client);
     if (PropPlugin* plugin = RunningPlugin(state)) plugin->InitShowNext(false);
     PauseSeconds(client, 1);
     client.Main().LbProp.SetVisible(false);
@@ -135,7 +128,7 @@ void StartBoxPhase(Client& client) {
         bool anyone = false;
         for (int s = 0; s < 4; ++s) anyone = anyone || HasWonBox(state, s);
         if (!anyone) {
-            ShowResultWindow(client);
+            ShowHandResult(client);
             if (PropPlugin* plugin = RunningPlugin(state)) plugin->InitShowNext(false);
             return;
         }

@@ -108,17 +108,21 @@ bool StartPropPlugin(Client& client) {
     }
 }
 
+void HaltBoxPhase(Client& client) {
+    client.state.BoxCountdownOn = False;
+    client.state.PrizeCountUpOn = False;
+    // At shut-down the main window may be gone already.
+    if (MainWindow* main = client.forms.Find<MainWindow>()) main->TimerProp.SetEnabled(false);
+}
+
 void StopPropPlugin(Client& client, PluginExit mode) {
     GameState& state = client.state;
     if (state.PropPluginState <= PluginState::Off) return;
     if (state.PropPluginObject) state.PropPluginObject->InitExit(static_cast<int16_t>(mode));
     state.PropPluginState = PluginState::Off;
     state.PluginPollOn = False;
-    state.BoxCountdownOn = False;
-    state.PrizeCountUpOn = False;
-    // At shut-down the main window may be gone already.
+    HaltBoxPhase(client);
     if (MainWindow* main = client.forms.Find<MainWindow>()) {
-        main->TimerProp.SetEnabled(false);
         for (int i = 0; i <= main->ImgProp.UBound(); ++i) {
             if (!main->ImgProp.Exists(i)) continue;
             main->ImgProp[i].SetVisible(false);

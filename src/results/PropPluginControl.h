@@ -17,6 +17,8 @@ enum class PluginExit : int16_t { TableLeft = 0, ProgramExit = 1 };
 bool StartPropPlugin(Client& client);
 // Ends the plug-in's use; nothing while it is not running.
 void StopPropPlugin(Client& client, PluginExit mode);
+// Stops a treasure-box phase where it stands: its countdown, its count-up and their timer.
+void HaltBoxPhase(Client& client);
 // A prop message in LbProp: layout = width, height, left, top; params = the display timer's
 // interval, tick count, font size, colour and alignment.
 void ShowPropMessage(Client& client, const std::string& text, const std::vector<int32_t>& layout,

@@ -173,6 +173,13 @@ void AppendBoxPrize(Client& client, int seat) {
     state.BoxAwards = BoxAwardTable{};
 }
 
+void ShowHandResult(Client& client) {
+    if (client.state.DrawnHand)
+        ShowDrawnHandResult(client);
+    else
+        ShowRoundResult(client);
+}
+
 void AnnounceNextHand(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();

@@ -73,6 +73,8 @@ HeroForm& Hero(Client& client);
 
 void ShowRoundResult(Client& client);
 void ShowDrawnHandResult(Client& client);
+// The result window of the hand that waited for the plug-in: the drawn hand's or the settled one's.
+void ShowHandResult(Client& client);
 
 // The plug-in's prize texts and extra lines: pieces between "|"; an empty text is one empty piece.
 std::vector<std::string> SplitAtBars(const std::string& text);

@@ -56,14 +56,6 @@ void SendTypedLine(Client& client) {
     SendCommand(client, record);
 }
 
-void ToggleChatHistory(Client& client) {
-    TalkForm& talk = Talk(client);
-    if (talk.Visible())
-        talk.Hide();
-    else
-        OpenChatHistory(client);
-}
-
 // The table is being left for good after the server's notice: the press leaves instead.
 void LeaveInsteadOfReady(Client& client) {
     ResetTableAndSession(client);
@@ -145,22 +137,6 @@ void OpenRulesPage(Client& client) {
 }
 
 }  // namespace
-
-// Geometry in twips, the windows' and the table picture's unit.
-void OpenChatHistory(Client& client) {
-    const MainWindow& main = client.Main();
-    TalkForm& talk = Talk(client);
-    talk.Show();
-    SetFormTopmost(talk, true);
-    const PictureBox& table = main.Pic1;
-    if (client.state.ScaleY < 1.0f) {
-        talk.SetTop(main.Top() + table.Top() + main.Height() * 0.6f);
-        talk.SetLeft(main.Left() + table.Left() + main.Width() * 0.22f);
-    } else {
-        talk.SetTop(main.Top() + table.Top() + table.Height() * 0.66f);
-        talk.SetLeft(main.Left() + table.Left() + table.Width() * 0.3f);
-    }
-}
 
 void SendReadyForNextHand(Client& client) {
     GameState& state = client.state;

@@ -12,8 +12,6 @@ namespace hovk {
 // for the hand unless it is already, the ready message queued, and the seat-change screen shown
 // when a seat change was announced and the screen prepared.
 void SendReadyForNextHand(Client& client);
-// The chat history window above every other window, beside the table.
-void OpenChatHistory(Client& client);
 
 namespace MainForm {
 // A press of bar button `index` (BarSend .. BarExit); the frame's close and minimise glyphs

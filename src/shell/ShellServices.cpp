@@ -6,7 +6,6 @@
 
 namespace hovk {
 
-void PaintSkinFrame(Client&) {}
 void ShowWaitingPage(Client& client, const std::string& url) {
     WebView& page = client.Main().WebBrowser2;
     page.Navigate(url);

@@ -9,7 +9,6 @@
 #include "media/VosSet.h"
 #include "platform/Keys.h"
 #include "results/ResultWindows.h"
-#include "shell/ButtonBar.h"
 #include "shell/ShellForms.h"
 #include "turn/TurnInput.h"
 
@@ -42,17 +41,7 @@ void HideGame(Client& client) {
 
 // Alt then C, with no other key between, opens the chat history.
 void FollowTalkHotkey(Client& client, int16_t key_code) {
-    FixedTable<int16_t, 2>& pressed = client.state.TalkHotkeyState;
-    if (key_code == Key::Alt) {
-        pressed[0] = 1;
-    } else if (key_code == Key::Letter('C')) {
-        pressed[1] = 1;
-    } else {
-        pressed[0] = pressed[1] = 0;
-    }
-    if (pressed[0] != 1 || pressed[1] != 1) return;
-    pressed[0] = pressed[1] = 0;
-    OpenChatHistory(client);
+    if (TalkHotkeyCompleted(client, key_code)) OpenChatHistory(client);
 }
 
 // Runs a step of a handler whose failing steps are skipped.

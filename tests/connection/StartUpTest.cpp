@@ -95,7 +95,8 @@ TEST(StartUpTest, CustomLobbyKeepsItsTitleAndCaptionAndShortensTheTurn) {
     EXPECT_EQ(fresh.client.state.TurnTimeLimit, 8);
     EXPECT_TRUE(fresh.client.lobby_link.FindWindowA("我的游戏")) << "registered under its caption";
     fresh.platform.loop().DoEvents();
-    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore})) << "the lobby by field 12";
+    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore, ScMinimize}))
+        << "the lobby by field 12, restored and then minimised by the table's first showing";
 }
 
 TEST(StartUpTest, OutsideACustomLobbyField12IsUsedOnceAndThenThePlatformsLobby) {
@@ -103,7 +104,8 @@ TEST(StartUpTest, OutsideACustomLobbyField12IsUsedOnceAndThenThePlatformsLobby) 
     ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "Room", "0", "", "0", "", "", "0", "Field12",
                                    "Ignored", "0", "0"})));
     fresh.platform.loop().DoEvents();
-    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore}));
+    EXPECT_EQ(fresh.lobby.system_commands, (std::vector<uint32_t>{ScRestore, ScMinimize}))
+        << "restored, then minimised by the table's first showing";
     EXPECT_EQ(fresh.client.state.LobbyTitle, "Brellwick山庄");
     EXPECT_EQ(fresh.client.Main().Caption(), "hovk");
 }

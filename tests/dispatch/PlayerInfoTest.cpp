@@ -161,7 +161,8 @@ TEST_F(PlayerInfoTest, TheThirdNewcomerBeforeTheFirstHandBringsTheTableToTheFron
         }
         EXPECT_EQ(LobbyMinimised(), !after_a_hand);
         EXPECT_EQ(main().WindowState(), after_a_hand ? WindowState::Minimized : WindowState::Normal);
-        EXPECT_EQ(main().Activations() - activations_before, after_a_hand ? 0u : 1u);
+        // The restore raises the window, and the newcomer gives it the focus.
+        EXPECT_EQ(main().Activations() - activations_before, after_a_hand ? 0u : 2u);
     }
 }
 

@@ -280,7 +280,8 @@ TEST_F(GameStartTest, BringsTheTableForwardUnlessTheHideKeyHidIt) {
         DecodeAndDispatch("cmd=16 p3=2 seat=1");
         EXPECT_FALSE(ended_);
         EXPECT_EQ(main().WindowState(), c.brought ? WindowState::Normal : c.before);
-        EXPECT_EQ(main().Activations(), activations + (c.brought ? 1 : 0));
+        // The restore raises the window, and the game start gives it the focus.
+        EXPECT_EQ(main().Activations(), activations + (c.brought ? 2 : 0));
         if (c.brought) {
             ++minimised;
             EXPECT_TRUE(Deliver([&] { return lobby_.system_commands.size() >= minimised; }));

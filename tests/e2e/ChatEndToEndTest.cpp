@@ -75,10 +75,12 @@ TEST_F(ChatEndToEndTest, TypedLinesGoToTheTablePublicThenPrivate) {
     StartTable(CaseScript("chat-table.script"));
     ASSERT_TRUE(WaitForOppositePortrait()) << ReadBytes(folder_.File("record"));
 
-    AndSeeTheBoxChange("the box shows its focus",
-                       [&] { return table_.Click(ChatLeft + ChatWidth / 2.0, ChatTop + ChatHeight / 2.0); });
-    AndSeeTheBoxChange("the text shows in the box",
-                       [&] { return table_.Type("hello") && table_.Key("space") && table_.Type("1"); });
+    // The window takes the keys when it first shows, so the box may show its caret before the
+    // click; the typed text is what shows that the click put it there.
+    AndSeeTheBoxChange("the text shows in the box", [&] {
+        return table_.Click(ChatLeft + ChatWidth / 2.0, ChatTop + ChatHeight / 2.0) && table_.Type("hello") &&
+               table_.Key("space") && table_.Type("1");
+    });
     ASSERT_TRUE(table_.Key("Return"));
     ASSERT_TRUE(RecordHas("cmd=19", 60s)) << "the public line never came\n" << ReadBytes(folder_.File("record"));
     // The line was on its way when Enter closed the flood guard for 800 ms.

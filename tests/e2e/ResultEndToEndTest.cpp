@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HistoryFile.h"
 #include "Rig.h"
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
@@ -21,32 +22,11 @@ namespace {
 
 using testing::ReadBytes;
 using testing::RecordTimes;
+using testing::SectionLines;
 using testing::WaitFor;
 using namespace std::chrono_literals;
 
 std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
-// The lines of a section of the history file, decoded, as the file holds them ("key=value",
-// blanks and all), in the file's order; blank lines between sections are left out.
-std::vector<std::string> SectionLines(const std::string& file_bytes, const std::string& section) {
-    std::vector<std::string> lines;
-    const std::string text = GbkToUtf8(file_bytes);
-    bool inside = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with("[")) {
-            inside = line == "[" + section + "]";
-            continue;
-        }
-        if (inside && !line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
 
 // The section of a hand as the history file should hold it: the four seats' names and portraits
 // (own, left, opposite, right, from seating.inc), the eight lists line by line, the name
@@ -91,21 +71,7 @@ protected:
         StartLobby({"--server-port", std::to_string(port)});
     }
 
-    std::string Record() const { return ReadBytes(folder_.File("record")); }
     std::string HistoryFile() const { return ProgramFolder() + "/info.bw"; }
-
-    // Waits for the script's note; false, with the record, when the script ended without it.
-    bool ReachedNote(const std::string& note, std::chrono::milliseconds limit = 180s) {
-        std::optional<int> ended;
-        const bool reached = WaitFor([&] {
-            if (Record().find("note: " + note + "\n") != std::string::npos) return true;
-            ended = server_->Wait(0ms);
-            return ended.has_value();
-        }, limit, 100ms);
-        EXPECT_TRUE(reached && !ended) << "no note \"" << note << "\"\n"
-                                       << ReadBytes(folder_.File("server.err")) << Record();
-        return reached && !ended;
-    }
 
     // The lobby orders the leave: the script sees the leave message and the close, and the
     // history file goes.
@@ -128,13 +94,10 @@ TEST_F(ResultEndToEndTest, AWonHandIsArchivedAndTheReadyFollowsTheCountdown) {
     Start("won-hand.script");
     ASSERT_TRUE(ReachedNote("ready"));
 
-    const std::string record = Record();
-    const std::vector<double> details = RecordTimes(record, 'S', {" cmd=17 "});
-    const std::vector<double> ready = RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
-    ASSERT_EQ(details.size(), 4u) << record;
-    ASSERT_EQ(ready.size(), 1u) << record;
-    EXPECT_GE(ready[0] - details.back(), 14.0) << record;
-    EXPECT_LE(ready[0] - details.back(), 19.0) << record;
+    const std::optional<double> to_ready = SecondsFromLastDetailToReady();
+    ASSERT_TRUE(to_ready);
+    EXPECT_GE(*to_ready, 14.0) << Record();
+    EXPECT_LE(*to_ready, 19.0) << Record();
 
     // Columns: own, left, opposite (the winner), right (dealt in).
     const std::vector<std::vector<std::string>> lists = {

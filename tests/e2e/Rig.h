@@ -67,7 +67,9 @@ public:
     ~Rig() { EndLobby(); }
 
     std::vector<std::string> Env() const {
-        std::vector<std::string> env = DesktopEnv();
+        std::vector<std::string> env = extra_env_;
+        const std::vector<std::string> desktop = DesktopEnv();
+        env.insert(env.end(), desktop.begin(), desktop.end());
         if (!display_.empty())
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
                                    "SDL_AUDIODRIVER=dummy"});
@@ -191,6 +193,33 @@ public:
     // The folder the client runs from: its history file and plug-in live there.
     std::string ProgramFolder() const { return std::filesystem::path(client_).parent_path().string(); }
 
+    std::string Record() const { return ReadBytes(folder_.File("record")); }
+
+    // Waits for the script's note; false, with the record, when the script ended without it.
+    bool ReachedNote(const std::string& note, std::chrono::milliseconds limit = 180s) {
+        std::optional<int> ended;
+        const bool reached = WaitFor([&] {
+            if (Record().find("note: " + note + "\n") != std::string::npos) return true;
+            ended = server_->Wait(0ms);
+            return ended.has_value();
+        }, limit, 100ms);
+        EXPECT_TRUE(reached && !ended) << "no note \"" << note << "\"\n"
+                                       << ReadBytes(folder_.File("server.err")) << Record();
+        return reached && !ended;
+    }
+
+    // Seconds from a won hand's fourth score detail to the client's ready message; none, with a
+    // failure, unless the record holds four details and one ready message.
+    std::optional<double> SecondsFromLastDetailToReady() const {
+        const std::string record = Record();
+        const std::vector<double> details = RecordTimes(record, 'S', {" cmd=17 "});
+        const std::vector<double> ready = RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
+        EXPECT_EQ(details.size(), 4u) << record;
+        EXPECT_EQ(ready.size(), 1u) << record;
+        if (details.size() != 4 || ready.size() != 1) return std::nullopt;
+        return ready[0] - details.back();
+    }
+
     // The script's verdict: 0 when every step passed. The record helps when it did not.
     void ExpectScriptPassed(std::chrono::milliseconds limit = 60s) {
         const std::optional<int> status = server_->Wait(limit);
@@ -216,6 +245,7 @@ public:
 
     TempFolder folder_;
     std::string display_;
+    std::vector<std::string> extra_env_;  // for the tools and the client, before the rig's own
     std::string client_ = HOVK_CLIENT;
     std::unique_ptr<ToolProcess> server_;
     std::unique_ptr<ToolProcess> lobby_;

@@ -59,7 +59,8 @@ TEST_F(SeatingEndToEndTest, TheThirdNewcomerBeforeTheFirstHandMinimisesTheLobbyO
         int newcomers;
         int minimises;
     };
-    const Case cases[] = {{2, 0}, {3, 1}, {4, 1}};
+    // The table's first showing minimises the lobby once before any newcomer comes.
+    const Case cases[] = {{2, 1}, {3, 2}, {4, 2}};
     std::vector<std::unique_ptr<Rig>> rigs;
     for (const Case& c : cases) {
         std::string script =
@@ -102,11 +103,17 @@ TEST_F(SeatingEndToEndTest, AGameStartBringsAMinimisedClientBackAndMinimisesTheL
     Lobby("post enter");
     ASSERT_TRUE(WaitFor([&] { return Record(*this).find("note: started") != std::string::npos; }, 60s))
         << Record(*this) << ReadBytes(folder_.File("server.err"));
-    ASSERT_TRUE(LobbyLogHas(LobbyMinimised, 30s)) << LobbyLog(*this);
+    // One minimise from the table's first showing; the game start's restore sends two more
+    // at once, one as the window is restored and one from the start itself, which the lobby
+    // takes as one when the second arrives while the first still waits.
+    ASSERT_TRUE(LobbyLogHasTimes(LobbyMinimised, 2, 30s)) << LobbyLog(*this);
     AskAndWait(*this);
     const std::string log = LobbyLog(*this);
-    EXPECT_EQ(Count(log, LobbyMinimised), 1) << log;
-    EXPECT_LT(log.find("posted 274 minimise"), log.find(LobbyMinimised)) << log;
+    const size_t posted = log.find("posted 274 minimise");
+    ASSERT_NE(posted, std::string::npos) << log;
+    EXPECT_EQ(Count(log.substr(0, posted), LobbyMinimised), 1) << log;
+    const int after = Count(log.substr(posted), LobbyMinimised);
+    EXPECT_TRUE(after == 1 || after == 2) << log;
     EndLobby();
     ExpectScriptPassed();
 }

@@ -114,15 +114,14 @@ protected:
     }
 
     // Puts the caret into the chat box and types `text` there.
+    // The window takes the keys when it first shows, so the box may show its caret before the
+    // click; the typed text is what shows that the click put it there.
     void TypeIntoChat(const std::string& text) {
         const auto before = table_.Grab(ChatLeft, ChatTop, ChatWidth, ChatHeight);
         ASSERT_TRUE(before);
         ASSERT_TRUE(table_.Click(ChatLeft + ChatWidth / 2.0, ChatTop + ChatHeight / 2.0));
-        ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *before, 30s)) << "the box shows its focus";
-        const auto focused = table_.Grab(ChatLeft, ChatTop, ChatWidth, ChatHeight);
-        ASSERT_TRUE(focused);
         ASSERT_TRUE(table_.Type(text));
-        ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *focused, 30s)) << "the text shows in the box";
+        ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *before, 30s)) << "the text shows in the box";
     }
 
     bool Press(Point button) const { return table_.Click(button.x, button.y); }

@@ -337,6 +337,8 @@ public:
     // Only the press at (x, y), or only the release where the pointer is now, of `button`.
     bool Press(double x, double y, int button) const { return Run(MoveTo(x, y) + " mousedown " + std::to_string(button)); }
     bool Release(int button) const { return Run("xdotool mouseup " + std::to_string(button)); }
+    // Only a move of the pointer to (x, y), buttons as they are.
+    bool Hover(double x, double y) const { return Run(MoveTo(x, y)); }
     // Text typed into the control that has the focus; letters and digits only.
     bool Type(const std::string& text) const { return Run("xdotool type --delay 20 " + text); }
     // A key by its X name ("F1", "Escape").

@@ -539,6 +539,88 @@ TEST_F(TableFixture, APressOnTheTablePictureTakesTheFocusFromATextBoxWhichHearsO
     EXPECT_EQ(heard, (std::vector<std::string>{"got", "lost", "got", "lost", "got"}));
 }
 
+// The window hears of its size and state once it has been shown: what the desktop would tell
+// a window that is on the screen, whoever made the change.
+TEST(FormTest, ResizeIsReportedFromTheFirstShowingOnEveryChangeOfSizeOrState) {
+    struct Case {
+        const char* name;
+        std::function<void(Form&)> act;
+        int reports;  // OnResize calls the action makes
+    };
+    const Case cases[] = {
+        {"sized before it was ever shown", [](Form& f) { f.Move(0, 0, 3000, 2000); }, 0},
+        {"minimised before it was ever shown", [](Form& f) { f.SetWindowState(WindowState::Minimized); }, 0},
+        {"first showing", [](Form& f) { f.Show(); }, 1},
+        {"shown again after a hide", [](Form& f) { f.Show(); f.Hide(); f.Show(); }, 1},
+        {"minimised and restored", [](Form& f) {
+             f.Show();
+             f.SetWindowState(WindowState::Minimized);
+             f.SetWindowState(WindowState::Normal);
+         }, 3},
+        {"a state it already has", [](Form& f) { f.Show(); f.SetWindowState(WindowState::Normal); }, 1},
+        {"wider, then higher", [](Form& f) { f.Show(); f.SetWidth(4000); f.SetHeight(3000); }, 3},
+        {"moved without a change of size", [](Form& f) { f.Show(); f.Move(150, 150); }, 1},
+        {"sized while hidden after a showing", [](Form& f) { f.Show(); f.Hide(); f.SetWidth(5000); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form{"MainForm"};
+        int reports = 0;
+        form.OnResize = [&] { ++reports; };
+        c.act(form);
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
+// What is painted on a window stays on its surface at the window's size, stretched to the place
+// it was painted at, each destination pixel from the source pixel it falls on.
+TEST(FormTest, PaintedPicturesStayOnTheSurfaceStretchedToTheirPlace) {
+    // Each pixel names its place: 0xFF, x, y.
+    auto source = std::make_shared<PictureData>();
+    source->width = 4;
+    source->height = 3;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) source->pixels.push_back(0xFF000000u | (x << 8) | y);
+    auto place = [](int x, int y) { return 0xFF000000u | (x << 8) | y; };
+
+    Form form{"MainForm"};
+    form.Move(0, 0, 10 * TwipsPerPixel, 6 * TwipsPerPixel);
+    EXPECT_EQ(form.PaintedSurface(), nullptr);
+    // Source (1, 0) 2 x 3 doubled onto (2, 1) 4 x 6, whose last row lies beyond the window.
+    form.PaintPicture(source, 2 * TwipsPerPixel, 1 * TwipsPerPixel, 4 * TwipsPerPixel, 6 * TwipsPerPixel,
+                      1 * TwipsPerPixel, 0, 2 * TwipsPerPixel, 3 * TwipsPerPixel);
+    Picture surface = form.PaintedSurface();
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->width, 10);
+    ASSERT_EQ(surface->height, 6);
+    EXPECT_EQ(surface->At(2, 1), place(1, 0));
+    EXPECT_EQ(surface->At(3, 2), place(1, 0));
+    EXPECT_EQ(surface->At(4, 1), place(2, 0));
+    EXPECT_EQ(surface->At(5, 4), place(2, 1));
+    EXPECT_EQ(surface->At(5, 5), place(2, 2));
+    EXPECT_EQ(surface->At(1, 1), 0u) << "outside the place: untouched";
+    EXPECT_EQ(surface->At(6, 1), 0u);
+
+    // A later picture paints over part of the first; a rectangle without extent, or one
+    // wholly off the window, paints nothing and leaves the rest.
+    form.PaintPicture(source, 0, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel, 0, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel);
+    form.PaintPicture(source, 0, 0, -3 * TwipsPerPixel, 2 * TwipsPerPixel, 0, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel);
+    form.PaintPicture(source, 20 * TwipsPerPixel, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel, 0, 0, 3 * TwipsPerPixel,
+                      2 * TwipsPerPixel);
+    surface = form.PaintedSurface();
+    EXPECT_EQ(surface->At(2, 1), place(2, 1));
+    EXPECT_EQ(surface->At(3, 2), place(1, 0)) << "the first picture where the second did not reach";
+
+    // The window grows: what was painted stays where it was.
+    form.SetWidth(12 * TwipsPerPixel);
+    form.PaintPicture(source, 11 * TwipsPerPixel, 0, TwipsPerPixel, TwipsPerPixel, 3 * TwipsPerPixel, 2 * TwipsPerPixel,
+                      TwipsPerPixel, TwipsPerPixel);
+    surface = form.PaintedSurface();
+    ASSERT_EQ(surface->width, 12);
+    EXPECT_EQ(surface->At(11, 0), place(3, 2));
+    EXPECT_EQ(surface->At(5, 4), place(2, 1));
+}
+
 struct HistoryForm : Form {
     HistoryForm() : Form("Hero") { SetCaption("英雄榜"); }
     ListBox num{this, "Num"};

@@ -282,6 +282,49 @@ TEST_F(QtViewTest, WindowFollowsItsForm) {
     EXPECT_TRUE(std::none_of(top_levels.begin(), top_levels.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
+// A minimise or restore made on the desktop, not by the program, reaches the model, so the
+// window's resize handler hears of it as of its own changes.
+TEST_F(QtViewTest, DesktopMinimiseAndRestoreReachTheModelAndItsResizeHandler) {
+    Form& form = AddForm(300, 200);
+    std::vector<WindowState> heard;
+    form.OnResize = [&] { heard.push_back(form.WindowState()); };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(heard, std::vector<WindowState>{WindowState::Normal}) << "the first showing";
+
+    window->setWindowState(Qt::WindowMinimized);
+    view.ProcessReady();
+    EXPECT_EQ(form.WindowState(), WindowState::Minimized);
+    window->setWindowState(Qt::WindowNoState);
+    view.ProcessReady();
+    EXPECT_EQ(form.WindowState(), WindowState::Normal);
+    EXPECT_EQ(heard, (std::vector<WindowState>{WindowState::Normal, WindowState::Minimized, WindowState::Normal}));
+}
+
+// Pictures painted on the window's surface show under its controls and over its back colour.
+TEST_F(QtViewTest, PaintedSurfaceShowsUnderTheControls) {
+    Form& form = AddForm(100, 80);
+    form.SetBackColor(RGB(0, 0, 200));
+    form.PaintPicture(MakeSolidPicture(2, 2, Opaque(255, 0, 0)), 0, 0, 60 * TwipsPerPixel, 40 * TwipsPerPixel, 0, 0,
+                      2 * TwipsPerPixel, 2 * TwipsPerPixel);
+    auto& cover = Make<Image>(&form, "Cover");
+    cover.Move(30 * TwipsPerPixel, 0);
+    cover.SetPicture(MakeSolidPicture(10, 10, Opaque(0, 255, 0)));
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    const QImage shown = OnScreen(window);
+    EXPECT_EQ(shown.pixel(10, 10), Opaque(255, 0, 0));
+    EXPECT_EQ(shown.pixel(59, 39), Opaque(255, 0, 0));
+    EXPECT_EQ(shown.pixel(35, 5), Opaque(0, 255, 0)) << "the control stays in front";
+    EXPECT_EQ(shown.pixel(70, 50), Opaque(0, 0, 200));
+
+    // Painted on later, the window shows it without any control changing.
+    form.PaintPicture(MakeSolidPicture(1, 1, Opaque(255, 255, 0)), 70 * TwipsPerPixel, 50 * TwipsPerPixel,
+                      10 * TwipsPerPixel, 10 * TwipsPerPixel, 0, 0, TwipsPerPixel, TwipsPerPixel);
+    view.ProcessReady();
+    EXPECT_EQ(OnScreen(window).pixel(75, 55), Opaque(255, 255, 0));
+}
+
 // Each activation request takes the keyboard focus once: a later sync of the same form leaves
 // the focus where the player has since put it.
 TEST_F(QtViewTest, ActivatingAFormGivesItsWindowTheFocusOnce) {
@@ -619,10 +662,69 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(rows_at_press, std::vector<int>{1}) << "a press is heard with its row already chosen";
 
+    int double_clicks = 0;
+    list.OnDblClick = [&](Control&) { ++double_clicks; };
+    const QPoint third = widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(2)).center());
+    Click(window, third);
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, third);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(double_clicks, 1);
+
     list.Clear();
     view.ProcessReady();
     EXPECT_EQ(widget->count(), 0);
+}
+
+TEST_F(QtViewTest, AClickOnTheRowTheFocusMadeCurrentChoosesIt) {
+    Form& form = AddForm(300, 200);
+    auto& list = Make<ListBox>(&form, "Phrases");
+    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
+    list.AddItem("你好");
+    list.AddItem("再见");
+    int clicks = 0;
+    list.OnClick = [&](Control&) { ++clicks; };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    auto* widget = window->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();  // Qt makes the first row current, and tells no one
+    ASSERT_EQ(list.ListIndex(), -1);
+
+    Click(window, widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(0)).center()));
+    EXPECT_EQ(list.ListIndex(), 0);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(QtViewTest, KeysInAListBoxReachTheFormOnceBeforeTheListActsOnThem) {
+    Form& form = AddForm(300, 200);
+    auto& list = Make<ListBox>(&form, "History");
+    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
+    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    list.SetListIndex(0);
+    std::vector<int> downs;
+    bool swallow_down = false;
+    form.OnKeyDown = [&](int& code, int) {
+        downs.push_back(code);
+        if (swallow_down && code == Key::Down) code = 0;
+    };
+    QWidget* window = ShowAndSync(form);
+    ASSERT_NE(window, nullptr);
+    auto* widget = window->findChild<QListWidget*>();
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus();
+    const auto press = [&](Qt::Key key, const char* text) {
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), key, QString(text), Qt::NoModifier);
+    };
+    // A letter the list would take for its search, a modifier it ignores, an arrow it uses.
+    press(Qt::Key_C, "c");
+    press(Qt::Key_Alt, "");
+    press(Qt::Key_Down, "");
+    EXPECT_EQ(downs, (std::vector<int>{'C', Key::Alt, Key::Down}));
+    EXPECT_EQ(list.ListIndex(), 1) << "the list still moves with the arrows";
+
+    swallow_down = true;
+    press(Qt::Key_Down, "");
+    EXPECT_EQ(list.ListIndex(), 1) << "a key the form swallowed never reaches the list";
 }
 
 // ---- Web pages -------------------------------------------------------------------------
@@ -653,6 +755,16 @@ TEST_F(QtViewTest, WithoutTheModuleEveryNavigationFailsOnceFromTheLoop) {
     EXPECT_EQ(errors.size(), 2u) << "the same address again is a navigation of its own";
     view.ProcessReady();
     EXPECT_EQ(errors.size(), 2u);
+
+    // An address no page may load fails as refused, whether or not a page engine is there.
+    for (const char* refused : {"", "file:///etc/passwd", "javascript:alert(1)", "data:text/html,x", "http:///x"}) {
+        SCOPED_TRACE(refused);
+        errors.clear();
+        page.Navigate(refused);
+        view.ProcessReady();
+        view.ProcessReady();
+        EXPECT_EQ(errors, (std::vector<std::pair<std::string, int>>{{refused, NavigateStatusRefusedScheme}}));
+    }
     EXPECT_EQ(completions, 0);
 }
 

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "media/PictureResources.h"
+#include "platform/QtView.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "support/ClientTest.h"
@@ -303,6 +309,99 @@ TEST_F(BoxPhaseTest, TheBankOpensTheStoreWhileThePluginRuns) {
     MainForm::Bank_MouseMove(client_);
     EXPECT_EQ(state().BankHoverShown, True);
     EXPECT_EQ(main().Bank.GetPicture(), before) << "no hover picture to show";
+}
+
+// Pictures such as a plug-in hands over: a chest with gold straps and a lock, and a gold coin
+// with a square hole, transparent around it.
+Picture ChestPicture(int width, int height) {
+    auto chest = std::make_shared<PictureData>();
+    chest->width = width;
+    chest->height = height;
+    chest->pixels.resize(static_cast<size_t>(width) * height);
+    const int lid = height * 2 / 5;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t colour = y < lid ? 0xFF6B3410u : 0xFF8B4513u;
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2 || y == lid) colour = 0xFF3B1F0Bu;
+            else if (std::abs(y - lid) <= 2 || std::abs(x - width / 5) <= 2 || std::abs(x - width * 4 / 5) <= 2)
+                colour = 0xFFDAA520u;
+            if (std::abs(x - width / 2) <= 4 && y >= lid - 3 && y <= lid + 7)
+                colour = std::abs(x - width / 2) <= 1 && y >= lid && y <= lid + 4 ? 0xFF000000u : 0xFFFFD700u;
+            chest->pixels[static_cast<size_t>(y) * width + x] = colour;
+        }
+    }
+    return chest;
+}
+
+Picture CoinPicture(int size) {
+    auto coin = std::make_shared<PictureData>();
+    coin->width = coin->height = size;
+    coin->pixels.resize(static_cast<size_t>(size) * size);
+    const float centre = (size - 1) / 2.0f;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float r = std::hypot(x - centre, y - centre);
+            uint32_t colour = 0;
+            if (std::abs(x - centre) < size / 8.0f && std::abs(y - centre) < size / 8.0f) colour = 0;
+            else if (r <= size / 2.0f - 3) colour = 0xFFFFD700u;
+            else if (r <= size / 2.0f) colour = 0xFFB8860Bu;
+            coin->pixels[static_cast<size_t>(y) * size + x] = colour;
+        }
+    }
+    return coin;
+}
+
+// The table while the own player chooses a box, while the prize counts up and once the prize
+// has reached the own seat, for a person to look at (BoxPhaseTest-boxes.png,
+// BoxPhaseTest-count-up.png and BoxPhaseTest-prize.png beside the test program).
+TEST_F(BoxPhaseTest, TheBoxesAndTheCountUpPictures) {
+    QtView view(client_.forms);
+    MainWindow& m = main();
+    ApplyLayoutPictures(m);
+    const float width = 1024 * TwipsPerPixel, height = 768 * TwipsPerPixel;
+    m.Move(0, 0, width, height);
+    m.Pic1.Move(0, 0, width, height);
+    BoxInfo& info = state().PropBoxInfo;
+    for (int i = 0; i < 5; ++i) info.BoxPositions[i] = {330 + 76 * i, 340};
+    info.BoxSize = {64, 52};
+    info.BoxOpenPoint = {512, 300};
+    info.PrizeLabelCentre = {512, 250};
+    info.PrizePictureSize = {48, 48};
+    info.SeatPrizePoints = {{{488, 560}, {150, 330}, {488, 110}, {830, 330}}};
+    info.PrizeTiming = {50, 10};
+    state().BoxPicture = ChestPicture(64, 52);
+    state().PrizePicture = CoinPicture(48);
+    state().BoxAwards[0][0] = "东方一鸣：";
+    state().BoxAwards[1][0] = "获得宝箱钥匙一把";
+    state().BoxPrizes[0] = 1000;
+    // A table of coins, as the seats' coin captions show after the result.
+    for (auto& rows : state().SettlementDetail) rows[1] = 1;
+
+    // The label stands on the table without a ground of its own.
+    EXPECT_EQ(m.LbProp.BackStyle(), 0);
+    EXPECT_EQ(m.LbProp.Font(), (FontSpec{.name = "宋体", .size = 15, .bold = true}));
+
+    StartBoxPhase(client_);
+    Advance(1000);
+    EXPECT_EQ(m.LbProp.Caption(), "4\r\n" + ChoosePrompt);
+    EXPECT_EQ(VisibleBoxes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(RenderFormToPng(m, "BoxPhaseTest-boxes.png"));
+    std::printf("screenshot: BoxPhaseTest-boxes.png\n");
+
+    Click(2);
+    Advance(5 * 50 + 10);
+    EXPECT_EQ(state().PrizeCountUpOn, True);
+    EXPECT_EQ(m.LbProp.Caption(), "东方一鸣： 400金币");
+    EXPECT_TRUE(m.LbProp.Visible());
+    EXPECT_TRUE(RenderFormToPng(m, "BoxPhaseTest-count-up.png"));
+    std::printf("screenshot: BoxPhaseTest-count-up.png\n");
+
+    // The prize at the own seat, where it stays until the next deal.
+    RunPhaseOut();
+    EXPECT_EQ(VisibleBoxes(), (std::vector<int>{2}));
+    EXPECT_TRUE(RenderFormToPng(m, "BoxPhaseTest-prize.png"));
+    std::printf("screenshot: BoxPhaseTest-prize.png\n");
+    m.Hide();
 }
 
 }  // namespace

@@ -285,6 +285,32 @@ TEST_F(HeldResultTest, AStopByARefusedPlayerShowsTheHeldResultWithItsPrizes) {
     }
 }
 
+// A table that stopped allowing the plug-in marks it unavailable while its box phase runs on;
+// a refusal then has no plug-in left to stop, yet the result shows at once, and the countdown
+// must not show it a second time when it runs out.
+TEST_F(HeldResultTest, ARefusalAfterThePlugInWasMarkedUnavailableShowsTheResultOnce) {
+    test::RecordingPlugin& plugin = test::RunRecordingPlugin(state());
+    plugin.userinfo_answer = false;
+    state().PropPluginState = PluginState::Unavailable;
+    state().PluginPollOn = True;
+    state().ResultStage = ResultPhase::InBoxPhase;
+    state().BoxAwards[0][0] = "宝箱";
+    state().BoxPrizes[0] = 100;
+    state().BoxCountdownOn = True;
+    state().BoxCountdownTicks = 0;
+    state().BoxCountdownSeconds = 5;
+    const int rows = Hero(client_).Num.ListCount();
+    main().TimerBong.SetEnabled(false);
+    DecodeAndDispatch("cmd=20 seat=4 text@16=p3-name text@48=w3 text@168=p3 @96=e8 @97=03");
+    EXPECT_TRUE(Score(client_).Visible());
+    EXPECT_EQ(Hero(client_).Num.ListCount(), rows + 1);
+
+    main().TimerBong.SetEnabled(true);
+    Advance(10000);
+    EXPECT_EQ(Hero(client_).Num.ListCount(), rows + 1) << "the hand was shown and counted again";
+    EXPECT_FALSE(state().PrizeCountUpOn);
+}
+
 TEST_F(HeldResultTest, WithNoResultHeldTheStopShowsNothing) {
     RefusedPlayerArrives();
     EXPECT_FALSE(Score(client_).Visible());

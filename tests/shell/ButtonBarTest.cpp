@@ -252,7 +252,7 @@ TEST_F(ButtonBarTest, TheWindowButtonsToggleTheirWindowsWhereTheyBelong) {
     };
     for (const Scale& s : scales) {
         SCOPED_TRACE(s.name);
-        state().ScaleY = s.scale_y;
+        state().ScaleX = state().ScaleY = s.scale_y;  // the layouts change both together
         Press(BarChat);
         const TalkForm& talk = Talk(client_);
         EXPECT_TRUE(talk.Visible());

@@ -257,7 +257,8 @@ TEST_F(QuitDialogsTest, CancelOnTheNoticeStaysAndTheStartButtonLeavesLater) {
     EXPECT_TRUE(TakeSent().empty()) << "no ready message";
     EXPECT_TRUE(server.ClosedByClient());
     ExpectLeftTheTable();
-    EXPECT_EQ(LobbyHeard(), std::vector<uint32_t>{ScRestore});
+    // Cancel restores the table, which minimises the lobby; the leave brings the lobby back.
+    EXPECT_EQ(LobbyHeard(), (std::vector<uint32_t>{ScMinimize, ScRestore}));
 }
 
 TEST_F(QuitDialogsTest, ANewHandClosesTheQuitDialogOnlyWhenItShows) {

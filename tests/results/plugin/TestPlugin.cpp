@@ -1,6 +1,7 @@
 // A plug-in library for the tests, built against the public plug-in header alone. The file named
 // by HOVK_TEST_PLUGIN scripts it, a setting a line ("key values..."):
 //   log <file>                   every call appended to <file>, a line each, with its arguments
+//   log_times                    each log line begins with the steady clock's milliseconds and a blank
 //   create null|throw            what CreatePropPlugin does instead of making the plug-in
 //   initdll|baoinfo|userinfo true|false    the answers of Initdll, GetBaoInfo, SetUserinfo
 //   throw <method>               the method throws (as many lines as methods)
@@ -11,6 +12,7 @@
 //   prize <seat> <amount> <text>, award <row> <seat> <text>   what GetScoreInfo fills in
 //   item <kind> <text>           an item queued for CheckSendBuff and GetSendBuff
 //   item_layout <v>..., item_params <v>..., item_message <byte>...   for the last queued item
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -44,6 +46,7 @@ struct Item {
 
 struct Script {
     std::string log, create;
+    bool log_times = false;
     bool initdll = true, baoinfo = true, userinfo = true;
     std::set<std::string> throws;
     BoxInfo info;
@@ -77,6 +80,7 @@ Script ReadScript() {
         };
         int a = 0, b = 0, c = 0;
         if (key == "log") script.log = rest();
+        else if (key == "log_times") script.log_times = true;
         else if (key == "create") words >> script.create;
         else if (key == "initdll") script.initdll = rest() == "true";
         else if (key == "baoinfo") script.baoinfo = rest() == "true";
@@ -103,6 +107,18 @@ Script ReadScript() {
         else if (key == "item_message" && !script.items.empty()) script.items.back().message = Rest<uint8_t>(words);
     }
     return script;
+}
+
+// The steady clock is the one other processes read too, so a test can set the times of the calls
+// against each other.
+void LogLine(const Script& script, const std::string& line) {
+    if (script.log.empty()) return;
+    std::ofstream out(script.log, std::ios::app);
+    if (script.log_times) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        out << std::chrono::duration_cast<std::chrono::milliseconds>(now).count() << " ";
+    }
+    out << line << "\n";
 }
 
 std::string Join(const std::vector<int32_t>& values) {
@@ -184,10 +200,7 @@ public:
     void UpdataMyProp(bool value) override { Enter("UpdataMyProp(" + Bool(value) + ")"); }
     void FixBuffPos() override { Enter("FixBuffPos"); }
 
-    void Log(const std::string& line) const {
-        if (s_.log.empty()) return;
-        std::ofstream(s_.log, std::ios::app) << line << "\n";
-    }
+    void Log(const std::string& line) const { LogLine(s_, line); }
 
 private:
     // Logs the call, then throws when the script says this method throws.
@@ -206,8 +219,7 @@ private:
 extern "C" __attribute__((visibility("default"))) hovk::PropPlugin* CreatePropPlugin(uint32_t interface_version) {
     Script script = ReadScript();
     const std::string create = script.create;
-    if (!script.log.empty())
-        std::ofstream(script.log, std::ios::app) << "CreatePropPlugin(" << interface_version << ")\n";
+    LogLine(script, "CreatePropPlugin(" + std::to_string(interface_version) + ")");
     if (create == "throw") throw std::runtime_error("the factory was told to throw");
     if (create == "null" || interface_version != hovk::PropPluginInterfaceVersion) return nullptr;
     return new TestPlugin(std::move(script));
