@@ -1,7 +1,8 @@
 // Speech bubbles on a real X display of the design's size, where the client's window fills the
 // screen at (0, 0): another player's quick phrase shows in a shaped, fading window beside
-// their seat, which later phrases reuse. The table server's script sends each phrase once the
-// client has sent a chat line, so the test decides when the next phrase comes.
+// their seat, which later phrases reuse. The table server's script sends the first phrase once
+// the table is seated and each later one once the client has sent a chat line, so the test
+// decides when the next phrase comes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
