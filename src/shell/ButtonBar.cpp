@@ -150,6 +150,15 @@ void SendReadyForNextHand(Client& client) {
     if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeOnReady(client);
 }
 
+void DimLitBarButtons(Client& client, int except) {
+    GameState& state = client.state;
+    for (int button = 0; button <= BarExit; ++button) {
+        if (button == except || !state.BarButtonLit[button]) continue;
+        LoadBarPicture(client, button, false);
+        state.BarButtonLit[button] = False;
+    }
+}
+
 namespace MainForm {
 
 void AnNiu_Click(Client& client, int16_t index) {
@@ -173,11 +182,7 @@ void AnNiu_Click(Client& client, int16_t index) {
 void AnNiu_MouseMove(Client& client, int16_t index, int16_t, int16_t, float, float) {
     GameState& state = client.state;
     if (index < 0 || index > BarExit) return;
-    for (int button = 0; button <= BarExit; ++button) {
-        if (button == index || !state.BarButtonLit[button]) continue;
-        LoadBarPicture(client, button, false);
-        state.BarButtonLit[button] = False;
-    }
+    DimLitBarButtons(client, index);
     // Once per entry of the pointer: moves within the button load nothing.
     if (!state.BarButtonLit[index]) {
         LoadBarPicture(client, index, true);
