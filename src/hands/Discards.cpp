@@ -13,17 +13,6 @@ namespace hovk {
 
 namespace {
 
-// The voice packs number the suits as the suit flags do, except that characters are 8 and
-// dots 4.
-std::string VoiceSuitAndRank(TileCode tile) {
-    int16_t suit = TileSuitFlag(tile);
-    if (suit == SuitCharacters)
-        suit = SuitDots;
-    else if (suit == SuitDots)
-        suit = SuitCharacters;
-    return std::to_string(suit) + std::to_string(TileRank(tile));
-}
-
 // Another seat's discard: whichever tile it was, the seat's last concealed image is the one
 // that goes to the middle, face up in the seat's own view, centred on the table from the size
 // it stood at in the hand.
@@ -62,6 +51,17 @@ void RestackRightRows(GameState& state, MainWindow& main) {
 }
 
 }  // namespace
+
+// The voice packs number the suits as the suit flags do, except that characters are 8 and
+// dots 4.
+std::string VoiceSuitAndRank(TileCode tile) {
+    int16_t suit = TileSuitFlag(tile);
+    if (suit == SuitCharacters)
+        suit = SuitDots;
+    else if (suit == SuitDots)
+        suit = SuitCharacters;
+    return std::to_string(suit) + std::to_string(TileRank(tile));
+}
 
 // The 5 and the 40 are unscaled pixels.
 void LayIntoRow(Client& client, int seat, Image& image, RightRowMove move) {
