@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Script.h"
 #include "hands/HandsTestSupport.h"
 #include "media/PictureResources.h"
 #include "media/Sound.h"
+#include "platform/QtView.h"
 #include "platform/SoundDevice.h"
 #include "results/ResultWindows.h"
 #include "support/PauseWatcher.h"
@@ -701,6 +703,46 @@ TEST_F(WatchLiveTest, TheWatchedSeatsChiTakesItsOwnCodesIntoTheMeld) {
     left = WatchedCodes();
     EXPECT_EQ(std::count(left.begin(), left.end(), 0x41), 0);
     EXPECT_TRUE(WatchedFacesMatchCodes());
+}
+
+// ---- The live half of the watched table's script ------------------------------------------------
+
+// The script's live play on a table dealt by a new hand, each message as the heartbeat would
+// take it: it plays through without ending the client, the claims leave the melds they name,
+// and a picture of the table after each half is written beside the test program for a person.
+TEST_F(WatchLiveTest, TheLivePlayOfTheWatchedTablesScriptPlaysThrough) {
+    QtView view(client_.forms);  // the Qt application the pictures need
+    ApplyLayoutPictures(main());
+    Watch();
+    for (const int seat : {0, 3, 2, 1}) Draw(seat, 0x12);  // thirteen each, the watched seat to draw
+    state().WatchingLive = True;
+    main().Show();
+    const tools::Script script = tools::ReadScript(std::string(HOVK_TOOL_SCRIPTS) + "/watch-live.inc");
+    int64_t paused = 0;
+    for (const WireMessage& message : tools::SentMessages(script)) {
+        if (message[WireOffset::Command] == CmdNewHand) {
+            // The hand under way has been played out: the opposite seat's added kong stands on
+            // its peng, the left seat's concealed kong lies face down.
+            EXPECT_EQ(Slot(2, 2).SlotState, SlotPeng);
+            EXPECT_EQ(Slot(2, 2).TileCode, 0x23);
+            EXPECT_EQ(PictureIndex(Slot(1, 6).TileImage), LyingBack(ViewLeft)) << "after its chi in slots 2 to 4";
+            EXPECT_EQ(state().WinnerSeat, 2);
+            EXPECT_TRUE(RenderFormToPng(main(), "WatchLiveTest-played.png"));
+        }
+        const int64_t start = Now();
+        DecodeAndDispatch(message);
+        const int command = message[WireOffset::Command];
+        if (command == CmdDiscard || command == CmdClaim) paused += Now() - start;
+        ASSERT_FALSE(ended_.has_value()) << *ended_;
+    }
+    // Sixteen discards of a second, five announced claims of two.
+    EXPECT_EQ(paused, 16 * 1000 + 5 * 2000);
+    EXPECT_EQ(Slot(0, 1).TileCode, 0x42);
+    EXPECT_EQ(Slot(0, 3).SlotState, SlotPeng);
+    EXPECT_TRUE(WatchedFacesMatchCodes());
+    EXPECT_TRUE(RenderFormToPng(main(), "WatchLiveTest-new-hand.png"));
+    std::printf("screenshots: WatchLiveTest-played.png WatchLiveTest-new-hand.png\n");
+    main().Hide();
 }
 
 }  // namespace
