@@ -1,6 +1,6 @@
 // Seats and the four hands on the table: a seat travels as a one-hot bit, is stored by its
 // place on the screen (RelativeSeat: 0 own seat at the bottom, 1 left, 2 opposite, 3 right),
-// and each seat's tiles sit in 21 slots.
+// and each seat's tiles sit in 24 slots.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,9 @@ struct TileSlot {
     bool operator==(const TileSlot&) const = default;
 };
 
-inline constexpr int SlotCount = 21;
+// Four quads laid open take 16 slots with their fourth tiles counted, and a hand still holds
+// two concealed tiles and a draw beside them.
+inline constexpr int SlotCount = 24;
 
 struct SeatHand {
     std::string AccountName;

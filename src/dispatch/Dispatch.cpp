@@ -8,6 +8,7 @@
 #include "dispatch/Dispatch.h"
 
 #include "dispatch/Handlers.h"
+#include "watch/WatchRestore.h"
 
 namespace hovk {
 
@@ -52,12 +53,11 @@ Disposition DispatchServerMessage(Client& client, ReceivedMessage& message) {
         case CmdPlayerInfo: OnPlayerInfo(client, message); break;
         case CmdOwnCoins: OnOwnCoins(client, message); break;
         case CmdPlayerCoins: OnPlayerCoins(client, message); break;
+        case CmdWatchHand: OnWatchHand(client, message); break;
+        case CmdWatchTable: OnWatchTable(client, message); break;
 
         case CmdNoop:
         case CmdChat: return Disposition::Empty;
-
-        case CmdWatchHand: OnWatchHand(client, message); return Disposition::HandlerToCome;
-        case CmdWatchTable: OnWatchTable(client, message); return Disposition::HandlerToCome;
 
         default: ForwardToPropPlugin(client, message); return Disposition::ForPlugin;
     }

@@ -15,8 +15,6 @@ enum class Disposition : uint8_t {
     Handled,        // its handler runs: a line of DispatchServerMessage's switch
     Empty,          // consumed without effect on purpose: CmdNoop, and CmdChat, whose line the
                     // decoder has already shown
-    HandlerToCome,  // the command has a handler of its own whose work is not written yet; until
-                    // it is, the message is consumed without effect
     ForPlugin,      // the message is the lobby plug-in's: handed over whole while it runs,
                     // dropped otherwise
 };

@@ -41,8 +41,4 @@ void OnBoxInfo(Client& client, ReceivedMessage& message);
 void OnHandResult(Client& client, ReceivedMessage& message);
 void OnScoreDetail(Client& client, ReceivedMessage& message);
 
-// Commands whose handlers are still to be written: their messages are consumed without effect.
-void OnWatchHand(Client& client, ReceivedMessage& message);
-void OnWatchTable(Client& client, ReceivedMessage& message);
-
 }  // namespace hovk

@@ -146,23 +146,6 @@ void ResetWhenEverybodyReady(Client& client) {
     ResetTableForNextHand(client);
 }
 
-void FillSeatPanel(Client& client, int position) {
-    GameState& state = client.state;
-    MainWindow& main = client.Main();
-    const PlayerProfile& profile = state.PlayerProfiles[position];
-    const int16_t portrait = PortraitIndex(profile.AvatarCode);
-    const int16_t picture = PictureId(state.AvatarPictures[portrait]);
-    Score(client).Tou[position].SetTag(std::to_string(portrait));
-    LoadResourcePicture(client, picture, "GIF", main.Tou[position]);
-    main.Nid[position].SetCaption("[" + profile.Title + "] " + profile.DisplayName);
-    main.Cash[position].SetCaption(NumberText(profile.Coins) + "金币");
-    main.Level[position].SetCaption(profile.LevelName);
-    HeroForm& hero = Hero(client);
-    hero.ID[position].SetCaption(profile.DisplayName);
-    LoadResourcePicture(client, picture, "GIF", hero.Tou[position]);
-    state.ResultSeats[position] = {profile.DisplayName, std::to_string(portrait)};
-}
-
 void ResetWhenTableFull(Client& client) {
     if (client.state.PlayerCount != 3 || client.state.TableResetDone) return;
     ResetTableForNextHand(client);

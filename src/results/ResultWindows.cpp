@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
@@ -204,6 +205,23 @@ void StartNextHandCountdown(Client& client, int16_t seconds) {
     main.Time_Img.SetVisible(true);
     main.Time_Img.ZOrder(0);
     main.Number.ZOrder(0);
+}
+
+void FillSeatPanel(Client& client, int position) {
+    GameState& state = client.state;
+    MainWindow& main = client.Main();
+    const PlayerProfile& profile = state.PlayerProfiles[position];
+    const int16_t portrait = PortraitIndex(profile.AvatarCode);
+    const int16_t picture = PictureId(state.AvatarPictures[portrait]);
+    Score(client).Tou[position].SetTag(std::to_string(portrait));
+    LoadResourcePicture(client, picture, "GIF", main.Tou[position]);
+    main.Nid[position].SetCaption("[" + profile.Title + "] " + profile.DisplayName);
+    main.Cash[position].SetCaption(NumberText(profile.Coins) + "金币");
+    main.Level[position].SetCaption(profile.LevelName);
+    HeroForm& hero = Hero(client);
+    hero.ID[position].SetCaption(profile.DisplayName);
+    LoadResourcePicture(client, picture, "GIF", hero.Tou[position]);
+    state.ResultSeats[position] = {profile.DisplayName, std::to_string(portrait)};
 }
 
 }  // namespace hovk

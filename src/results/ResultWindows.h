@@ -71,6 +71,10 @@ ScoreForm& Score(Client& client);
 // Loaded hidden on first use, when its load handler runs.
 HeroForm& Hero(Client& client);
 
+// The seat panel of `position` on the table (portrait, name, coins, level) and its name and
+// portrait in the result and history windows, from its PlayerProfiles entry.
+void FillSeatPanel(Client& client, int position);
+
 void ShowRoundResult(Client& client);
 void ShowDrawnHandResult(Client& client);
 // The result window of the hand that waited for the plug-in: the drawn hand's or the settled one's.

@@ -60,15 +60,15 @@ TEST(SeatHandTest, OwnHandLookupsSearchOnlyTheConcealedRun) {
     EXPECT_EQ(FindOwnHandImage(hands, 104), -1);
     EXPECT_FALSE(IsOwnHandImage(hands, 104));
     own.ConcealedCount = 30;
-    EXPECT_THROW(FindOwnHandImage(hands, 1), RuntimeError) << "slots end at 20";
+    EXPECT_THROW(FindOwnHandImage(hands, 1), RuntimeError) << "slots end at 23";
 }
 
 TEST(SeatHandTest, TablesRefuseIndexesOutside) {
     SeatHands hands;
     EXPECT_THROW(hands[4], RuntimeError);
     EXPECT_THROW(hands[-1], RuntimeError);
-    EXPECT_THROW(hands[0].Slots[21], RuntimeError);
-    EXPECT_NO_THROW(hands[3].Slots[20]);
+    EXPECT_THROW(hands[0].Slots[24], RuntimeError);
+    EXPECT_NO_THROW(hands[3].Slots[23]);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The whole command table: every number a server message can carry is handled, consumed
-// without effect on purpose, waits for its handler, or is for the plug-in; each is decoded and
+// without effect on purpose, or is for the plug-in; each is decoded and
 // dispatched through the real path, and the session stamp is kept from all but the reconnect
 // answer.
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ const std::map<int, Row>& CommandTable() {
         {21, {"CmdPlayerLeft", Handled}},         {22, {"CmdExitNotice", Handled}},
         {23, {"CmdPlayerReady", Handled}},        {24, {"CmdKeepAlive", ForPlugin}},
         {28, {"CmdRelogin", ForPlugin}},       {29, {"CmdReloginResult", Handled}},
-        {40, {"CmdWatchHand", HandlerToCome}},    {41, {"CmdWatchTable", HandlerToCome}},
+        {40, {"CmdWatchHand", Handled}},          {41, {"CmdWatchTable", Handled}},
         {44, {"CmdPropEvent", ForPlugin}},        {45, {"CmdPropRelay", ForPlugin}},
         {46, {"CmdBoxInfo", Handled}},      {91, {"CmdOwnCoins", Handled}},
         {92, {"CmdPlayerCoins", Handled}},
@@ -49,7 +49,7 @@ protected:
     void SetUp() override { Start(DirectLine(test::RefusingPort())); }
 };
 
-TEST_F(CommandTableTest, EveryCommandNumberIsHandledEmptyWaitingForItsHandlerOrForThePlugin) {
+TEST_F(CommandTableTest, EveryCommandNumberIsHandledEmptyOrForThePlugin) {
     auto plugin = std::make_unique<test::RecordingPlugin>();
     test::RecordingPlugin& recorded = *plugin;
     state().PropPluginObject = std::move(plugin);

@@ -335,11 +335,11 @@ TEST_F(ClaimChiPengTest, ASlotOutsideTheHandRestoresTheLobbyAndEnds) {
         void (*spoil)(GameState&);
     };
     const Case cases[] = {
-        {"the opposite seat's row beyond slot 20", 2, OpChi, [](GameState& s) { s.SeatHands[2].ConcealedStart = 9; }},
-        {"an own chi pair beyond slot 20", 0, OpChi,
+        {"the opposite seat's row beyond the last slot", 2, OpChi, [](GameState& s) { s.SeatHands[2].ConcealedStart = 12; }},
+        {"an own chi pair beyond the last slot", 0, OpChi,
          [](GameState& s) {
-             s.ChiOptions[0] = 20;
-             s.ChiOptions[1] = 21;
+             s.ChiOptions[0] = 23;
+             s.ChiOptions[1] = 24;
          }},
         {"a peng with nothing in the middle", 1, OpPeng, [](GameState& s) { s.MiddleTileImage = -1; }},
     };

@@ -476,8 +476,8 @@ TEST_F(KongsTest, ALayoutThatCannotBeMadeRestoresTheLobbyAndEnds) {
         {"another seat's kong with nothing in the middle", 1, OpExposedKong,
          [](GameState& s) { s.MiddleTileImage = -1; }},
         {"the own kong with nothing in the middle", 0, OpExposedKong, [](GameState& s) { s.MiddleTileImage = -1; }},
-        {"a meld beyond slot 20", 3, OpExposedKong, [](GameState& s) { s.SeatHands[3].MeldEnd = 21; }},
-        {"an own group beyond slot 20", 0, OpConcealedKong, [](GameState& s) { s.KongOptions[0] = 18; }},
+        {"a meld beyond the last slot", 3, OpExposedKong, [](GameState& s) { s.SeatHands[3].MeldEnd = 24; }},
+        {"an own group beyond the last slot", 0, OpConcealedKong, [](GameState& s) { s.KongOptions[0] = 21; }},
         {"an empty slot in the own meld", 0, OpConcealedKong, [](GameState& s) { s.SeatHands[0].Slots[2] = {}; }},
     };
     for (const Case& c : cases) {

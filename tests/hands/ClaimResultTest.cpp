@@ -368,8 +368,8 @@ TEST_F(ClaimResultTest, ARunTimeErrorInTheLayoutRestoresTheLobbyAndEnds) {
     const Case cases[] = {
         {"an own win on a claim with nothing in the middle", 0, OpHu,
          [](GameState& s) { s.DiscardImage = -1; }},
-        {"a left seat's win with its row running beyond slot 20", 1, OpHu,
-         [](GameState& s) { s.SeatHands[1].ConcealedStart = 9; }},
+        {"a left seat's win with its row running beyond the last slot", 1, OpHu,
+         [](GameState& s) { s.SeatHands[1].ConcealedStart = 12; }},
         {"a right seat's claim with an empty slot in its row", 3, OpHu,
          [](GameState& s) { s.SeatHands[3].Slots[9].TileImage = -1; }},
     };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "media/PictureResources.h"
@@ -16,6 +17,11 @@ namespace hovk::test {
 
 inline constexpr float FullScale = 1.0f;
 inline constexpr float SmallScale = 0.78125f;
+
+// The name of a case of a test run at both scales.
+inline std::string ScaleName(const ::testing::TestParamInfo<float>& info) {
+    return info.param == FullScale ? "Full" : "Small";
+}
 
 class TableTest : public ClientTest {
 protected:
