@@ -23,6 +23,7 @@
 #include "shell/ButtonBar.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
+#include "shell/WebPages.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
@@ -194,6 +195,7 @@ void WireEvents(Client& client) {
     WirePropControls(client);
     WireChatInput(client);
     WireButtonBar(client);
+    WirePageEvents(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to
