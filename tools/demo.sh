@@ -22,11 +22,24 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
 fi
 
+# The page engine's sandbox refuses to start as root; the program itself never turns it off.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# The table's page over Bird and the seat-change page come from the page server.
+rm -f "$OUT/page-server.port"
+"$ROOT/tools/page-server/page-server" --root "$ROOT/assets/web" --port-file "$OUT/page-server.port" \
+  --log "$OUT/page-server.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$OUT/page-server.port" ] && break; sleep 0.1; done
+page="http://127.0.0.1:$(cat "$OUT/page-server.port" 2>/dev/null || echo 1)/ad.html"
+
 if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
   source "$ROOT/tools/table-server/start.bash"
+  # The login answer names the page; the waiting table shows the seat-change screen.
   start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
-    --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-hand.script"
+    --set USER=玩家一 --set PAGE="$page" --set SHOW=1 \
+    "$ROOT/tools/table-server/scripts/demo-hand.script"
   pids+=("$server")
   echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
   "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
