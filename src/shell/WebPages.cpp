@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "core/MainWindow.h"
 
@@ -17,6 +18,18 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(),
                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+}
+
+// A page that did not load is worth a line to whoever runs the client. The address came from
+// the server, so only its printable ASCII reaches the terminal. No address means no page was
+// named, which is no failure.
+void ReportFailedPage(const std::string& url, int status) {
+    if (url.empty()) return;
+    std::string shown = url;
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    std::fprintf(stderr, "hovk: web page %s: not loaded (%d)\n", shown.c_str(), status);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -66,12 +79,16 @@ void WebBrowser1_DocumentComplete(Client& client, const std::string&) {
     if (!client.state.AdPageFailed) page.SetVisible(true);
 }
 
-void WebBrowser1_NavigateError(Client& client, const std::string&, int) {
+void WebBrowser1_NavigateError(Client& client, const std::string& url, int status) {
+    ReportFailedPage(url, status);
     client.Main().WebBrowser1.SetVisible(false);
     client.state.AdPageFailed = True;
 }
 
-void WebBrowser2_NavigateError(Client& client, const std::string&, int) { client.Main().WebBrowser2.SetVisible(false); }
+void WebBrowser2_NavigateError(Client& client, const std::string& url, int status) {
+    ReportFailedPage(url, status);
+    client.Main().WebBrowser2.SetVisible(false);
+}
 
 }  // namespace MainForm
 

@@ -11,6 +11,7 @@
 
 #include "Rig.h"
 #include "XTable.h"
+#include "media/PictureResources.h"
 #include "support/LoopbackPeer.h"
 
 namespace hovk {
@@ -25,12 +26,23 @@ using testing::XTable;
 
 // The page over Bird: Bird's place and size on the large layout, 2 pixels in; a square inside
 // it that only the page covers, and the page's middle.
-constexpr int PageLeft = 936 + 2, PageTop = 680 + 2, PageWidth = 82, PageHeight = 80;
+constexpr int BirdLeft = 936, BirdTop = 680;
+constexpr int PageLeft = BirdLeft + 2, PageTop = BirdTop + 2, PageWidth = 82, PageHeight = 80;
 constexpr int SampleLeft = PageLeft + 12, SampleTop = PageTop + 12, SampleSize = 56;
 constexpr double PageMiddleX = PageLeft + PageWidth / 2.0, PageMiddleY = PageTop + PageHeight / 2.0;
 
 // The stand-in page's colours (assets/web/ad.html), before and after a right click.
 constexpr uint32_t PageColour = 0xFFE040A0u, ClickedColour = 0xFFF0C828u;
+
+// The rectangle of `picture` at (left, top).
+PictureData Part(const PictureData& picture, int left, int top, int width, int height) {
+    PictureData part;
+    part.width = width;
+    part.height = height;
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column) part.pixels.push_back(picture.At(column, row));
+    return part;
+}
 
 PictureData Solid(int width, int height, uint32_t argb) {
     PictureData picture;
@@ -71,21 +83,6 @@ protected:
     bool Requested(const std::string& line) {
         return WaitFor([&] { return ReadBytes(folder_.File("requests")).find(line) != std::string::npos; }, 60s);
     }
-    // The screen over a design rectangle once the client has drawn it: two shots in a row
-    // alike (the table's pictures come in with the login).
-    std::optional<testing::Shot> SettledShot(int x, int y, int width, int height) const {
-        std::optional<testing::Shot> last, settled;
-        WaitFor([&] {
-            auto now = table_.Grab(x, y, width, height);
-            if (now && last && now->rgb == last->rgb) settled = now;
-            last = std::move(now);
-            return settled.has_value();
-        }, 60s, 300ms);
-        return settled;
-    }
-    double PageLikeness(uint32_t colour) const {
-        return table_.Likeness(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, colour));
-    }
 
     XDisplay x_;
     XTable table_{""};
@@ -115,8 +112,11 @@ TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
     EXPECT_FALSE(table_.WaitForChange(menu_left, menu_top, *before, 5s, 20)) << "a menu came up";
 }
 
-// Each page runs in a client of its own, which must never show it: the square over Bird stays
-// as the table drew it before the login answer, long past the time a served page takes to show.
+// Each page runs in a client of its own, which must never show it. The client's word that the
+// page did not load shows the page had its chance. The engine a web address starts blanks the
+// whole window for a moment before that, as the window turns to drawing through OpenGL; from
+// then on the square over Bird shows the table's picture and keeps it, long past the time a
+// served page takes to show.
 TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
     const std::string colour = "background:rgb(224,64,160)";
     struct Case {
@@ -128,14 +128,26 @@ TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
         {"inline data", "data:text/html,<body style=" + colour + ">"},
         {"script", "javascript:document.write('<body style=" + colour + ">')"},
     };
+    const Picture bird = LayoutPicture("MainForm.Bird");
+    ASSERT_TRUE(bird);
+    const PictureData bird_sample = Part(*bird, SampleLeft - BirdLeft, SampleTop - BirdTop, SampleSize, SampleSize);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartTable(c.address);
-        const auto bird = SettledShot(SampleLeft, SampleTop, SampleSize, SampleSize);
-        ASSERT_TRUE(bird) << "the table never settled";
-        EXPECT_LT(PageLikeness(PageColour), 0.5) << "the page showed";
+        const std::string not_loaded = "hovk: web page " + c.address + ": not loaded";
+        bool reported = false, shown = false;
+        WaitFor([&] {
+            reported = ReadBytes(folder_.File("client.err")).find(not_loaded) != std::string::npos;
+            shown = table_.Likeness(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, PageColour)) >= 0.9;
+            return reported || shown;
+        }, 120s);
+        EXPECT_FALSE(shown) << "the page showed";
+        ASSERT_TRUE(reported) << ReadBytes(folder_.File("client.err"));
+        ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, bird_sample, 60s)) << "Bird never showed";
+        const auto table = table_.Grab(SampleLeft, SampleTop, SampleSize, SampleSize);
+        ASSERT_TRUE(table);
         // The one wait for something that must not come.
-        EXPECT_FALSE(table_.WaitForChange(SampleLeft, SampleTop, *bird, 10s, 20)) << "Bird was covered";
+        EXPECT_FALSE(table_.WaitForChange(SampleLeft, SampleTop, *table, 10s, 20)) << "Bird was covered";
         EndLobby();
     }
     EXPECT_EQ(ReadBytes(folder_.File("requests")), "") << "nothing asked the page server";

@@ -117,6 +117,29 @@ TEST_F(WebPagesTest, AnErrorHidesItsOwnBrowserOnly) {
     }
 }
 
+// A page that did not load leaves one line for whoever runs the client, in printable
+// characters only whatever the server sent; no page named is no failure.
+TEST_F(WebPagesTest, AFailedPageLeavesOnePrintableLine) {
+    struct Case {
+        const char* name;
+        std::string address;
+        std::string line;
+    } const cases[] = {
+        {"a web address", "http://ads.example/a", "hovk: web page http://ads.example/a: not loaded (404)\n"},
+        {"control characters and GBK bytes", "javascript:\x1b[2J\n\xb9\xe3",
+         "hovk: web page javascript:?[2J???: not loaded (404)\n"},
+        {"no address", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (WebView* page : {&page1(), &page2()}) {
+            ::testing::internal::CaptureStderr();
+            page->NavigateError(c.address, 404);
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+        }
+    }
+}
+
 // The page loads out of sight, and stays out of sight through a second answer while loading;
 // after a failure a later answer's page still shows once loaded (the answer makes the browser
 // visible, the load moves it over Bird).
