@@ -23,10 +23,23 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
 fi
 
+# The page engine's sandbox refuses to start as root; the program itself never turns it off.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+# The table's page over Bird and the seat-change page come from the page server.
+rm -f "$OUT/page-server.port"
+"$ROOT/tools/page-server/page-server" --root "$ROOT/assets/web" --port-file "$OUT/page-server.port" \
+  --log "$OUT/page-server.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$OUT/page-server.port" ] && break; sleep 0.1; done
+page="http://127.0.0.1:$(cat "$OUT/page-server.port" 2>/dev/null || echo 1)/ad.html"
+
 if [ -x "$STAGE/tools/practice-table" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
   source "$ROOT/tools/table-server/start.bash"
-  start_table_server "$TOOLS/practice-table" "$OUT/practice-table.port" "$OUT/practice-table.log"
+  # The login answer names the page, as a server's does.
+  start_table_server "$TOOLS/practice-table" "$OUT/practice-table.port" "$OUT/practice-table.log" \
+    --page "$page"
   pids+=("$server")
   echo "demo: practice table on 127.0.0.1:$port (log in $OUT/practice-table.log); the lobby starts the client"
   "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \

@@ -26,6 +26,7 @@
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "shell/SkinFrame.h"
+#include "shell/WebPages.h"
 #include "table/TableLayout.h"
 #include "turn/TableKeys.h"
 #include "turn/TurnInput.h"
@@ -200,6 +201,7 @@ void WireEvents(Client& client) {
     WireButtonBar(client);
     WireFrameEvents(client);
     WireHoverCards(client);
+    WirePageEvents(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

@@ -4,8 +4,8 @@
 #include "core/LobbyWindow.h"
 #include "dispatch/Handlers.h"
 #include "platform/Errors.h"
-#include "platform/Text.h"
 #include "results/PropPluginControl.h"
+#include "shell/WebPages.h"
 
 namespace hovk {
 
@@ -25,12 +25,14 @@ void ShowTicker(Client& client, const std::string& older, const std::string& new
 }
 
 // The page loads out of sight above the table; once loaded the shell places it over Bird. A
-// page still loading (already above) stays above rather than flipping back into sight.
+// page still loading (already above) stays above rather than flipping back into sight. An
+// address the page may not load fails as a load would, after these steps.
 void ShowAdPage(Client& client, const std::string& url) {
     WebView& page = client.Main().WebBrowser1;
-    page.Navigate(url);
+    const bool loading = NavigateToWebAddress(page, url);
     page.SetVisible(true);
     page.SetTop(-std::abs(page.Top()));
+    if (!loading) page.NavigateError(url, NavigateStatusRefusedScheme);
 }
 
 [[noreturn]] void LoginRefused(Client& client, const std::string& text) {
@@ -69,8 +71,9 @@ void OnLogin(Client& client, ReceivedMessage& message) {
     state.TimeoutLimit = message.Byte(TimeoutLimitOffset);
     state.ReconnectAllowed = True;
     state.TurnTimeLimit = static_cast<int16_t>(header.Params[1] & 15);
-    // At most through offset 115, whatever the byte there.
-    state.AdPageUrl = GbkToUtf8(message.AccountName(WireOffset::Body, PageLength));
+    // At most through offset 115, whatever the byte there; the bytes as they came, so that an
+    // address that is not plain ASCII stays one that no page loads.
+    state.AdPageUrl = message.AccountName(WireOffset::Body, PageLength);
     if (state.AdPageUrl.empty()) return;
     state.WaitingAdUrl = state.AdPageUrl + ".gamead";
     ShowAdPage(client, state.AdPageUrl);

@@ -3,14 +3,16 @@
 
 #include "core/MainWindow.h"
 #include "shell/ShellForms.h"
+#include "shell/WebPages.h"
 
 namespace hovk {
 
 void ShowWaitingPage(Client& client, const std::string& url) {
     WebView& page = client.Main().WebBrowser2;
-    page.Navigate(url);
+    const bool loading = NavigateToWebAddress(page, url);
     page.ZOrder(0);
     page.SetVisible(true);
+    if (!loading) page.NavigateError(url, NavigateStatusRefusedScheme);
 }
 
 void HideWaitingPage(Client& client) { client.Main().WebBrowser2.SetVisible(false); }

@@ -129,8 +129,8 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
         names_[human_ + 1 + k] = Robots[k].name;
         levels_[human_ + 1 + k] = Robots[k].level;
     }
-    // Accepted, no limit of time-outs, the turn time (four bits) and no page.
-    Queue(Message(CmdLogin).Param(0, 0).Param(1, std::min(options_.turn_seconds, 15)).Param(3, 1), 0);
+    // Accepted, no limit of time-outs, the turn time (four bits) and the page, if any.
+    Queue(Message(CmdLogin).Param(0, 0).Param(1, std::min(options_.turn_seconds, 15)).Param(3, 1).Raw(16, options_.page, 100), 0);
     for (int j = 0; j < 4; ++j) {
         const int seat = (human_ + j) % 4;
         Queue(Message(CmdSeatName).Seat(Bit(seat)).Raw(16, accounts_[seat], 16), 0);

@@ -18,6 +18,7 @@ struct TableOptions {
     uint64_t seed = 1;
     int turn_seconds = 15;
     int pace_ms = 600;
+    std::string page;  // the login answer's page address, as it goes on the wire; empty: none
 };
 
 class Table {

@@ -33,6 +33,7 @@ void Usage() {
         "  --seed N             the shuffle and the dice (random by default)\n"
         "  --turn-seconds N     the player's turn time, 1..99 (15)\n"
         "  --pace-ms N          the pause between the robots' moves (600)\n"
+        "  --page URL           the table's page named in the login answer (none)\n"
         "The port is printed as the first line of standard output.\n",
         stderr);
 }
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
         else if (arg == "--seed") options.seed = static_cast<uint64_t>(ParseNumber(arg, value, 0, INT64_MAX));
         else if (arg == "--turn-seconds") options.turn_seconds = static_cast<int>(ParseNumber(arg, value, 1, 99));
         else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
+        else if (arg == "--page") options.page = value;
         else {
             std::fprintf(stderr, "practice-table: unknown option %s\n", arg.c_str());
             Usage();

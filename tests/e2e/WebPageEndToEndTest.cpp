@@ -1,0 +1,157 @@
+// The table's web pages in the staged program on an X display of its own, served by the page
+// server: the page over Bird shows once loaded and takes a right click without a menu; pages
+// that fail or may not load never show.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Rig.h"
+#include "XTable.h"
+#include "media/PictureResources.h"
+#include "support/LoopbackPeer.h"
+
+namespace hovk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ReadBytes;
+using testing::ToolProcess;
+using testing::WaitFor;
+using testing::XDisplay;
+using testing::XTable;
+
+// The page over Bird: Bird's place and size on the large layout, 2 pixels in; a square inside
+// it that only the page covers, and the page's middle.
+constexpr int BirdLeft = 936, BirdTop = 680;
+constexpr int PageLeft = BirdLeft + 2, PageTop = BirdTop + 2, PageWidth = 82, PageHeight = 80;
+constexpr int SampleLeft = PageLeft + 12, SampleTop = PageTop + 12, SampleSize = 56;
+constexpr double PageMiddleX = PageLeft + PageWidth / 2.0, PageMiddleY = PageTop + PageHeight / 2.0;
+
+// The stand-in page's colours (assets/web/ad.html), before and after a right click.
+constexpr uint32_t PageColour = 0xFFE040A0u, ClickedColour = 0xFFF0C828u;
+
+// The rectangle of `picture` at (left, top).
+PictureData Part(const PictureData& picture, int left, int top, int width, int height) {
+    PictureData part;
+    part.width = width;
+    part.height = height;
+    for (int row = top; row < top + height; ++row)
+        for (int column = left; column < left + width; ++column) part.pixels.push_back(picture.At(column, row));
+    return part;
+}
+
+PictureData Solid(int width, int height, uint32_t argb) {
+    PictureData picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height, argb);
+    return picture;
+}
+
+class WebPageEndToEndTest : public ::testing::Test, public testing::Rig {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
+        display_ = x_.Name();
+        table_ = XTable(display_);
+        ASSERT_TRUE(pages_.Start(HOVK_PAGE_SERVER,
+                                 {"--root", HOVK_WEB_PAGES, "--port-file", folder_.File("pages.port"), "--log",
+                                  folder_.File("requests")},
+                                 folder_.File("pages.out"), folder_.File("pages.err")));
+        ASSERT_TRUE(WaitFor([&] { return !ReadBytes(folder_.File("pages.port")).empty(); }, 60s))
+            << ReadBytes(folder_.File("pages.err"));
+        page_port_ = std::atoi(ReadBytes(folder_.File("pages.port")).c_str());
+    }
+    void TearDown() override { EndLobby(); }
+
+    // The shell's table with `page` in the login answer, once the client's window shows and
+    // the login is answered.
+    void StartTable(const std::string& page) {
+        const int port = StartServer(std::string(HOVK_E2E_SCRIPTS) + "/shell-table.script", {"PAGE=" + page});
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", std::to_string(port)});
+        ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+        ASSERT_TRUE(LobbyLogHas("received 771", 60s)) << "the login answer was handled";
+    }
+    std::string PageAddress(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(page_port_) + "/" + name;
+    }
+    bool Requested(const std::string& line) {
+        return WaitFor([&] { return ReadBytes(folder_.File("requests")).find(line) != std::string::npos; }, 60s);
+    }
+
+    XDisplay x_;
+    XTable table_{""};
+    ToolProcess pages_;
+    int page_port_ = 0;
+};
+
+TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
+    StartTable(PageAddress("ad.html"));
+    ASSERT_TRUE(Requested("GET /ad.html 200")) << ReadBytes(folder_.File("requests"));
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, PageColour), 120s))
+        << "the loaded page never showed over Bird";
+    // The waiting notice showed the seat-change screen, which loads its own page (the players'
+    // profiles that follow take the screen away again).
+    EXPECT_TRUE(Requested("GET /ad.html.gamead 200")) << ReadBytes(folder_.File("requests"));
+
+    // The page hears the right click (it changes its colour), and no menu comes up at the
+    // pointer, over the page or past it.
+    ASSERT_TRUE(table_.Click(PageMiddleX, PageMiddleY, 3));
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, ClickedColour), 60s))
+        << "the page never took the right click, or a menu covers it";
+    const int menu_left = static_cast<int>(PageMiddleX) + 4, menu_top = static_cast<int>(PageMiddleY) + 4;
+    const auto before = table_.Grab(menu_left, menu_top, 160, 120);
+    ASSERT_TRUE(before);
+    // A menu would come while the page is handling the click; this is the one wait for
+    // something that must not come, long beyond that.
+    EXPECT_FALSE(table_.WaitForChange(menu_left, menu_top, *before, 5s, 20)) << "a menu came up";
+}
+
+// Each page runs in a client of its own, which must never show it. The client's word that the
+// page did not load shows the page had its chance. The engine a web address starts blanks the
+// whole window for a moment before that, as the window turns to drawing through OpenGL; from
+// then on the square over Bird shows the table's picture and keeps it, long past the time a
+// served page takes to show.
+TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
+    const std::string colour = "background:rgb(224,64,160)";
+    struct Case {
+        const char* name;
+        std::string address;
+    } const cases[] = {
+        {"a refused port", "http://127.0.0.1:" + std::to_string(test::RefusingPort()) + "/ad.html"},
+        {"a file", std::string("file://") + HOVK_WEB_PAGES + "/ad.html"},
+        {"inline data", "data:text/html,<body style=" + colour + ">"},
+        {"script", "javascript:document.write('<body style=" + colour + ">')"},
+    };
+    const Picture bird = LayoutPicture("MainForm.Bird");
+    ASSERT_TRUE(bird);
+    const PictureData bird_sample = Part(*bird, SampleLeft - BirdLeft, SampleTop - BirdTop, SampleSize, SampleSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTable(c.address);
+        const std::string not_loaded = "hovk: web page " + c.address + ": not loaded";
+        bool reported = false, shown = false;
+        WaitFor([&] {
+            reported = ReadBytes(folder_.File("client.err")).find(not_loaded) != std::string::npos;
+            shown = table_.Likeness(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, PageColour)) >= 0.9;
+            return reported || shown;
+        }, 120s);
+        EXPECT_FALSE(shown) << "the page showed";
+        ASSERT_TRUE(reported) << ReadBytes(folder_.File("client.err"));
+        ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, bird_sample, 60s)) << "Bird never showed";
+        const auto table = table_.Grab(SampleLeft, SampleTop, SampleSize, SampleSize);
+        ASSERT_TRUE(table);
+        // The one wait for something that must not come.
+        EXPECT_FALSE(table_.WaitForChange(SampleLeft, SampleTop, *table, 10s, 20)) << "Bird was covered";
+        EndLobby();
+    }
+    EXPECT_EQ(ReadBytes(folder_.File("requests")), "") << "nothing asked the page server";
+}
+
+}  // namespace
+}  // namespace hovk
