@@ -2,7 +2,8 @@
 # The demo: the client at a practice table. With no display it runs under Xvfb and saves a
 # screenshot of the screen every two seconds into build/demo/. DEMO_SECONDS=N stops it after N s.
 set -euo pipefail
-BUILD=${1:?usage: demo.sh BUILD-FOLDER}
+BUILD=${1:?usage: demo.sh BUILD-FOLDER [watch]}
+MODE=${2:-play}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 STAGE=$BUILD/stage
 OUT=$BUILD/demo
@@ -22,7 +23,19 @@ if [ -z "${DISPLAY:-}" ]; then
   pids+=($!)
 fi
 
-if [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+if [ "$MODE" = watch ] && [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+  # Watching player 5001 at a table the table server restores and plays out.
+  TOOLS=$STAGE/tools
+  source "$ROOT/tools/table-server/start.bash"
+  start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
+    "$ROOT/tools/table-server/scripts/watch-hand.script"
+  pids+=("$server")
+  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client watching 5001"
+  "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
+    --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 --watch 5001 &
+  pids+=($!)
+  client=$!
+elif [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
   source "$ROOT/tools/table-server/start.bash"
   start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
