@@ -3,7 +3,8 @@
 # display it runs under Xvfb and saves a screenshot of the screen every two seconds into
 # build/demo/. DEMO_SECONDS=N stops it after N s.
 set -euo pipefail
-BUILD=${1:?usage: demo.sh BUILD-FOLDER}
+BUILD=${1:?usage: demo.sh BUILD-FOLDER [watch]}
+MODE=${2:-play}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 STAGE=$BUILD/stage
 OUT=$BUILD/demo
@@ -34,7 +35,19 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$OUT/page-server.port" ] && break; sleep 0.1; done
 page="http://127.0.0.1:$(cat "$OUT/page-server.port" 2>/dev/null || echo 1)/ad.html"
 
-if [ -x "$STAGE/tools/practice-table" ] && [ -x "$STAGE/tools/lobby" ]; then
+if [ "$MODE" = watch ] && [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+  # Watching player 5001 at a table the table server restores and plays out.
+  TOOLS=$STAGE/tools
+  source "$ROOT/tools/table-server/start.bash"
+  start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
+    "$ROOT/tools/table-server/scripts/watch-hand.script"
+  pids+=("$server")
+  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client watching 5001"
+  "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
+    --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 --watch 5001 &
+  pids+=($!)
+  client=$!
+elif [ -x "$STAGE/tools/practice-table" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
   source "$ROOT/tools/table-server/start.bash"
   # The login answer names the page, as a server's does.

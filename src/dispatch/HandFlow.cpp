@@ -14,6 +14,7 @@
 #include "media/Sound.h"
 #include "results/PropPluginControl.h"
 #include "watch/WatchLive.h"
+#include "watch/WatchMelds.h"
 
 namespace hovk {
 
@@ -32,12 +33,14 @@ void PlayDealSound(Client& client) {
 }
 
 // The own concealed run turned over and shown again face up in order, so that no tile shows a
-// face the sort is about to move.
+// face the sort is about to move. With a special tile the sort repaints only the slots whose
+// code it moved, so the watched hand would stay turned over: every face is shown again.
 void ShowOwnHandSorted(Client& client) {
     SeatHand& own = client.state.SeatHands[0];
     for (int slot = own.ConcealedStart; slot < own.ConcealedStart + own.ConcealedCount; ++slot)
         PaintTile(client, own.Slots[slot].TileImage, StandingBack(ViewOwnLying));
     SortAndDrawHand(client, 0, own.ConcealedCount);
+    if (client.state.SpecialTile > 0) RepaintWatchedRun(client, own.ConcealedStart);
 }
 
 // The bubble with the penalty points beside seat `seat` (1..3), its tail towards that seat.

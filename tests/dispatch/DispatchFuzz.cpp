@@ -1,5 +1,5 @@
 // libFuzzer target over the path of a server message: a fresh client (virtual clock, offscreen
-// view, recording sound and plug-in, no socket) takes the input as a sequence of 272-byte
+// view, recording sound and plug-in, no socket), playing and then watching, takes the input as a sequence of 272-byte
 // messages into its receive ring, and each goes through DecodeReceivedMessage and
 // DispatchServerMessage as a heartbeat tick takes it. The end of the program and a run-time
 // error are outcomes the client is built for (the loop restores the lobby window and ends);
@@ -77,18 +77,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// Every input is played twice: by a client at the table and by one watching it, whose deals,
+// discards and claims take handlers of their own.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Platform platform(std::make_unique<VirtualClock>(), 1);
-    platform.program_folder = ScratchFolder();
-    Client client(platform);
-    try {
-        SetUpTable(client);
-        for (size_t at = 0; at + MessageSize <= size; at += MessageSize) {
-            AppendToReceiveRing(client, std::vector<uint8_t>(data + at, data + at + MessageSize));
-            ReceiveAll(client);
+    for (const Flag watching : {False, True}) {
+        Platform platform(std::make_unique<VirtualClock>(), 1);
+        platform.program_folder = ScratchFolder();
+        Client client(platform);
+        try {
+            SetUpTable(client);
+            client.state.SpectatorMode = watching;
+            for (size_t at = 0; at + MessageSize <= size; at += MessageSize) {
+                AppendToReceiveRing(client, std::vector<uint8_t>(data + at, data + at + MessageSize));
+                ReceiveAll(client);
+            }
+        } catch (const ProgramEnd&) {
+        } catch (const RuntimeError&) {
         }
-    } catch (const ProgramEnd&) {
-    } catch (const RuntimeError&) {
     }
     return 0;
 }

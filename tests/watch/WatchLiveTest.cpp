@@ -401,6 +401,29 @@ TEST_F(WatchLiveTest, TheWatchedSeatsDiscardTakesItsCodeOutAndTheDrawnTileShows)
     EXPECT_TRUE(WatchedFacesMatchCodes());
 }
 
+TEST_F(WatchLiveTest, WithASpecialTileTheWatchedHandStillShowsEveryFaceAfterADraw) {
+    Watch();
+    state().SpecialTile = 0x27;
+    struct Step {
+        const char* name;
+        int seat, code;
+    };
+    const Step steps[] = {
+        {"another seat draws", 3, 0},
+        {"the watched seat draws a tile that sorts to the end", 0, 0x29},
+        {"the watched seat discards", 0, -0x81},
+        {"the watched seat draws a tile that sorts into the middle", 0, 0x84},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.code < 0)
+            Discard(step.seat, -step.code);
+        else
+            Draw(step.seat, step.code == 0 ? 0x12 : step.code);
+        if ((Hand(0).ConcealedCount + 1) % 3 != 0) EXPECT_TRUE(WatchedFacesMatchCodes());
+    }
+}
+
 TEST_F(WatchLiveTest, TheFaceUpWallTileStaysInFrontOfEveryDiscard) {
     Watch();
     state().ShownWallImage = 100;
@@ -705,29 +728,36 @@ TEST_F(WatchLiveTest, TheWatchedSeatsChiTakesItsOwnCodesIntoTheMeld) {
     EXPECT_TRUE(WatchedFacesMatchCodes());
 }
 
-// ---- The live half of the watched table's script ------------------------------------------------
+// ---- The watched table's script ---------------------------------------------------------------
 
-// The script's live play on a table dealt by a new hand, each message as the heartbeat would
-// take it: it plays through without ending the client, the claims leave the melds they name,
-// and a picture of the table after each half is written beside the test program for a person.
-TEST_F(WatchLiveTest, TheLivePlayOfTheWatchedTablesScriptPlaysThrough) {
+// The table server's watching script whole, each message as the heartbeat would take it: the
+// restore, the restored hand played out live and a new hand. It plays through without ending
+// the client, the claims leave the melds they name, every discard and every other seat's claim
+// holds the table, and a picture of the table after each hand is written beside the test
+// program for a person (WatchLiveTest-played.png, WatchLiveTest-new-hand.png).
+TEST_F(WatchLiveTest, TheWatchedTablesScriptPlaysThroughLive) {
     QtView view(client_.forms);  // the Qt application the pictures need
     ApplyLayoutPictures(main());
-    Watch();
-    for (const int seat : {0, 3, 2, 1}) Draw(seat, 0x12);  // thirteen each, the watched seat to draw
-    state().WatchingLive = True;
+    LayOutTable(FullScale);
+    laid_out_ = true;
+    state().SpectatorMode = True;
+    state().SoundOn = False;
+    state().PlayerProfiles[0].UserId = 5001;
+    main().TimerBong.SetEnabled(false);
     main().Show();
-    const tools::Script script = tools::ReadScript(std::string(HOVK_TOOL_SCRIPTS) + "/watch-live.inc");
+    const tools::Script script = tools::ReadScript(std::string(HOVK_TOOL_SCRIPTS) + "/watch-hand.script");
     int64_t paused = 0;
     for (const WireMessage& message : tools::SentMessages(script)) {
         if (message[WireOffset::Command] == CmdNewHand) {
-            // The hand under way has been played out: the opposite seat's added kong stands on
-            // its peng, the left seat's concealed kong lies face down.
-            EXPECT_EQ(Slot(2, 2).SlotState, SlotPeng);
-            EXPECT_EQ(Slot(2, 2).TileCode, 0x23);
-            EXPECT_EQ(PictureIndex(Slot(1, 6).TileImage), LyingBack(ViewLeft)) << "after its chi in slots 2 to 4";
+            // The restored hand has been played out: the opposite seat's added kong stands on
+            // the peng after its restored chi, the left seat's concealed kong after its chi
+            // lies face down.
+            EXPECT_EQ(Slot(2, 5).SlotState, SlotPeng);
+            EXPECT_EQ(Slot(2, 5).TileCode, 0x23);
+            EXPECT_EQ(PictureIndex(Slot(1, 6).TileImage), LyingBack(ViewLeft));
             EXPECT_EQ(state().WinnerSeat, 2);
             EXPECT_TRUE(RenderFormToPng(main(), "WatchLiveTest-played.png"));
+            EXPECT_TRUE(WatchedFacesMatchCodes()) << "with the restore's special tile set";
         }
         const int64_t start = Now();
         DecodeAndDispatch(message);
@@ -735,8 +765,9 @@ TEST_F(WatchLiveTest, TheLivePlayOfTheWatchedTablesScriptPlaysThrough) {
         if (command == CmdDiscard || command == CmdClaim) paused += Now() - start;
         ASSERT_FALSE(ended_.has_value()) << *ended_;
     }
-    // Sixteen discards of a second, five announced claims of two.
-    EXPECT_EQ(paused, 16 * 1000 + 5 * 2000);
+    // Seventeen discards of a second, five announced claims of two; the watched player's own
+    // peng holds nothing.
+    EXPECT_EQ(paused, 17 * 1000 + 5 * 2000);
     EXPECT_EQ(Slot(0, 1).TileCode, 0x42);
     EXPECT_EQ(Slot(0, 3).SlotState, SlotPeng);
     EXPECT_TRUE(WatchedFacesMatchCodes());

@@ -1,0 +1,57 @@
+// The staged program watching a table (`lobby --watch 5001`) the table server restores and then
+// plays live: what the client shows holds the table still, measured by when the lobby hears of
+// the next hand, and a table the watching view cannot lay ends the client with the lobby
+// window restored.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Rig.h"
+
+namespace hovk {
+namespace {
+
+using testing::ReadBytes;
+using testing::Rig;
+using testing::WaitFor;
+using namespace std::chrono_literals;
+
+std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
+
+class WatchEndToEndTest : public ::testing::Test, public Rig {
+protected:
+    void Watch(const std::string& script) {
+        const int port = StartServer(OwnScript(script));
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-port", std::to_string(port), "--watch", "5001"});
+    }
+    std::string LobbyLog() const { return ReadBytes(folder_.File("lobby.log")); }
+};
+
+// A discard shown enlarged for a second and another seat's peng announced for two: the new hand
+// written right behind them reaches the lobby no sooner than three seconds after the write.
+TEST_F(WatchEndToEndTest, ADiscardAndAnotherSeatsPengHoldTheNextHandThreeSeconds) {
+    Watch("watch-live-pauses.script");
+    ASSERT_TRUE(WaitFor([&] { return Record().find("note: written\n") != std::string::npos; }, 120s, 20ms)) << Record();
+    const auto written = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return LobbyLog().find("received 1127") != std::string::npos; }, 60s, 20ms)) << LobbyLog();
+    const auto took = std::chrono::steady_clock::now() - written;
+    // The record's note and the lobby's line are each seen up to a poll late.
+    EXPECT_GE(took, 2900ms) << LobbyLog();
+    EXPECT_EQ(LobbyLog().find("client ended"), std::string::npos) << LobbyLog();
+}
+
+// Draws to one seat beyond every slot of its row: the lobby window is restored and the client
+// ends.
+TEST_F(WatchEndToEndTest, AFloodOfDrawsRestoresTheLobbyAndEnds) {
+    Watch("watch-draw-flood.script");
+    ExpectScriptPassed(120s);
+    EXPECT_TRUE(LobbyLogHas("received 274 restore wparam=0xf120", 60s)) << LobbyLog();
+    EXPECT_TRUE(LobbyLogHas("client ended", 60s)) << LobbyLog();
+    EXPECT_TRUE(ClientSaid("DealOrDrawTileWatching")) << ReadBytes(folder_.File("client.err"));
+}
+
+}  // namespace
+}  // namespace hovk
