@@ -60,8 +60,8 @@ void MarkDealerAndWall(GameState& state) {
     }
 }
 
-// Besides the panel the player-info message fills, a watcher's result window shows the names
-// and portraits from the start, as no seating of its own runs while watching.
+// The seat's panel as a player-info message fills it, and the result window's name and
+// portrait besides: a watcher's result windows and history take the four from here.
 void FillWatchedSeat(Client& client, int position) {
     GameState& state = client.state;
     FillSeatPanel(client, position);
