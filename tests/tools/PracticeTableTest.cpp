@@ -72,11 +72,13 @@ private:
             case CmdDrawTile:
                 if (m.SeatBit() == 1) {
                     hand_.push_back(m.bytes[15]);
-                    EXPECT_TRUE(hand_.size() == 13 || hand_.size() == 14) << "the player never claims";
+                    const size_t size = hand_.size() + 3 * melds_;
+                    EXPECT_TRUE(size == 13 || size == 14) << "a draw comes to a hand of 12 or 13 tiles, melds counted";
                 }
                 break;
             case CmdTurn:
                 if (!answer_turns_) break;
+                if (eager_ && Claim(m)) break;
                 Send(ClientMessage(CmdClaim).Param(0, OpPass));
                 if (m.ParamLow(2) == 1) {
                     const Tile tile = hand_.back();
@@ -84,15 +86,104 @@ private:
                     Send(ClientMessage(CmdDiscard).Param(3, 0x4000 | tile));
                 }
                 break;
-            case CmdHandResult:
-                if (++results_ % 4 == 0) answer_ready_ = true;
+            case CmdDiscard:
+                discard_ = m.bytes[15];
                 break;
+            case CmdClaim:
+                if (m.SeatBit() == 1) Confirmed(m);
+                break;
+            case CmdHandResult:
+                if (++results_ % 4 == 0) {
+                    answer_ready_ = true;
+                    ting_ = false;
+                    pengs_.clear();
+                    melds_ = 0;
+                }
+                break;
+            default: break;
+        }
+    }
+
+    bool Holds(Tile t, int n) const { return std::count(hand_.begin(), hand_.end(), t) >= n; }
+    void Remove(Tile t, int n) {
+        for (int i = 0; i < n; ++i) {
+            const auto at = std::find(hand_.begin(), hand_.end(), t);
+            ASSERT_NE(at, hand_.end()) << "a confirmed claim takes " << TileName(t) << ", which the hand lacks";
+            hand_.erase(at);
+        }
+    }
+    Wire ClaimOf(int op, Tile a, Tile b, Tile c) {
+        return ClientMessage(CmdClaim).Param(0, op).Param(1, 0x2000 | a).Param(2, 0x2000 | b).Param(3, 0x2000 | c);
+    }
+
+    // Takes whatever the offer allows, as a player pressing every button would; false when it
+    // leaves the offer to the time-out play.
+    bool Claim(const Wire& m) {
+        const int ops = m.ParamLow(0);
+        const bool discard_due = m.ParamLow(2) == 1;
+        if ((ops & OpHu) && (ting_ || !discard_due)) {
+            Send(ClientMessage(CmdClaim).Param(0, OpHu));
+            ++claims_;
+            return true;
+        }
+        if (!discard_due) {
+            const Tile d = discard_;
+            if (ops & OpExposedKong) return Send(ClaimOf(OpExposedKong, d, d, d)), ++claims_, true;
+            if (ops & OpPeng) return Send(ClaimOf(OpPeng, d, d, d).Byte(17, 2)), ++claims_, true;
+            if (ops & OpChi) {
+                for (const auto& pair : {std::array<int, 2>{-2, -1}, {-1, 1}, {1, 2}}) {
+                    const int r1 = (d & 15) + pair[0], r2 = (d & 15) + pair[1];
+                    if (r1 < 1 || r2 > 9) continue;
+                    const Tile a = static_cast<Tile>((d & 0xF0) | r1), b = static_cast<Tile>((d & 0xF0) | r2);
+                    if (Holds(a, 1) && Holds(b, 1)) return Send(ClaimOf(OpChi, a, b, d)), ++claims_, true;
+                }
+            }
+            return false;
+        }
+        Send(ClientMessage(CmdClaim).Param(0, OpPass));
+        if (ops & OpConcealedKong)
+            for (Tile t : hand_)
+                if (Holds(t, 4)) return Send(ClaimOf(OpConcealedKong, t, t, t)), ++claims_, true;
+        if (ops & OpAddedKong)
+            for (Tile t : pengs_)
+                if (Holds(t, 1)) return Send(ClaimOf(OpAddedKong, t, t, t)), ++claims_, true;
+        if ((ops & OpHu) && m.ParamLow(3) == 1 && m.bytes[16] > 0) {
+            const Tile t = m.bytes[17];
+            Remove(t, 1);
+            Send(ClientMessage(CmdDiscard).Param(1, 1).Param(3, 0x4000 | t));
+            ting_ = true;
+            ++tings_;
+            return true;
+        }
+        const Tile tile = hand_.back();
+        hand_.pop_back();
+        Send(ClientMessage(CmdDiscard).Param(3, 0x4000 | tile));
+        return true;
+    }
+
+    void Confirmed(const Wire& m) {
+        const Tile a = m.bytes[11], b = m.bytes[15];
+        switch (m.ParamLow(0)) {
+            case OpChi: Remove(a, 1), Remove(b, 1), ++melds_; break;
+            case OpPeng: Remove(a, 2), pengs_.push_back(a), ++melds_; break;
+            case OpExposedKong: Remove(a, 3), ++melds_; break;
+            case OpConcealedKong: Remove(a, 4), ++melds_; break;
+            case OpAddedKong: Remove(a, 1); break;
+            case OpHu: ++wins_; break;
             default: break;
         }
     }
 
     Table& table_;
     bool answer_ready_ = false;
+    Tile discard_ = 0;
+    bool ting_ = false;
+    std::vector<Tile> pengs_;
+    size_t melds_ = 0;
+
+public:
+    bool eager_ = false;
+    int claims_ = 0, tings_ = 0, wins_ = 0;
 };
 
 TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
@@ -126,6 +217,28 @@ TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
             }
         }
     }
+}
+
+// A player that takes every claim offered, declares ting when it may and wins when it can: the
+// table takes each answer, and the hands still end.
+TEST(PracticeTable, TakesEveryClaimItOffers) {
+    int claims = 0, tings = 0, wins = 0;
+    for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Table table({seed, 10, 600});
+        TimeoutPlayer player(table);
+        player.eager_ = true;
+        table.Connected(0);
+        player.Send(Login("player1"));
+        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 3; })) << player.log_;
+        EXPECT_EQ(table.Refused(), 0) << player.log_;
+        claims += player.claims_;
+        tings += player.tings_;
+        wins += player.wins_;
+    }
+    EXPECT_GT(claims, 0);
+    EXPECT_GT(tings, 0);
+    EXPECT_GT(wins, 0);
 }
 
 // The player's account comes back as it came, byte for byte, so the client finds its own seat

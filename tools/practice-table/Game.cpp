@@ -125,6 +125,23 @@ ClaimChoices Game::ClaimChoicesOf(int seat) const {
     return claim_choices_[seat];
 }
 
+ClaimChoices Game::OpenClaimsOf(int seat) const {
+    ClaimChoices open = ClaimChoicesOf(seat);
+    const auto distance = [&](int s) { return (s - discarder_ + 4) % 4; };
+    for (int other = 0; other < 4; ++other) {
+        if (other == seat || !answers_[other]) continue;
+        const int op = answers_[other]->op;
+        if (op == OpHu) {
+            if (distance(other) < distance(seat)) open.hu = false;
+            open.peng = open.kong = false;
+            open.chis.clear();
+        } else if (op == OpPeng || op == OpExposedKong) {
+            open.chis.clear();
+        }
+    }
+    return open;
+}
+
 std::vector<int> Game::AwaitedClaims() const {
     std::vector<int> seats;
     if (phase_ != Phase::Claims) return seats;

@@ -110,6 +110,9 @@ public:
 
     TurnChoices TurnChoicesOf(int seat) const;
     ClaimChoices ClaimChoicesOf(int seat) const;
+    // The claims of `seat` that can still be granted, given the answers the other seats have
+    // already made: a win further round, or a peng or kong before a chi, takes the discard.
+    ClaimChoices OpenClaimsOf(int seat) const;
     // Seats whose answer the claims still wait for.
     std::vector<int> AwaitedClaims() const;
 

@@ -228,7 +228,16 @@ void Table::Advance(int64_t now_ms) {
                 SendEvents();
                 return;
             }
-            if (!offer_open_) return OfferClaim(now_ms);
+            if (!offer_open_) {
+                // A claim that would lose to a robot's is not offered: the client lays out a
+                // claim before the table confirms it.
+                if (!game_.OpenClaimsOf(human_).Any()) {
+                    game_.Answer(human_, {OpPass, {}});
+                    SendEvents();
+                    return;
+                }
+                return OfferClaim(now_ms);
+            }
             if (now_ms >= offer_deadline_) PlayByRule(now_ms);
             return;
         }
@@ -254,7 +263,7 @@ void Table::OfferTurn(int64_t now_ms) {
 }
 
 void Table::OfferClaim(int64_t now_ms) {
-    const ClaimChoices choices = game_.ClaimChoicesOf(human_);
+    const ClaimChoices choices = game_.OpenClaimsOf(human_);
     Queue(Message(CmdTurn).Seat(Bit(human_)).Param(0, choices.Bits()).Byte(100, options_.turn_seconds), 0);
     offer_open_ = true;
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
@@ -398,6 +407,8 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
             default: return Refuse(now_ms, message, "not a claim of the own turn");
         }
     }
+    if (op != OpPass && (op == OpChiTing || (game_.OpenClaimsOf(human_).Bits() & op) == 0))
+        return Refuse(now_ms, message, "claim " + std::to_string(op) + " was not offered");
     ClaimAnswer answer{op, {}};
     if (op == OpChi) {
         answer.chi = {tile, static_cast<Tile>(message.bytes[13])};
