@@ -398,6 +398,24 @@ struct GameState : SeatRecordTables, WallBuildTables {
     Flag PluginExitPending = False;
     ResultPhase ResultStage = ResultPhase::None;
 
+    // ---- Watching: the restore of a table joined in the middle of a hand -----------------------
+    // From the watched-table message: the dealer's seat bit, the two dice, and the tile turned
+    // face up over the back of the wall once the hands are laid.
+    uint8_t WatchDealerSeat = 0;
+    FixedTable<int16_t, 2> WatchDice;
+    TileCode ShownWallTile = 0;
+    // By RelativeSeat: the face-down discards each seat had made before the watcher came.
+    FixedTable<int16_t, 4> WatchDiscardCounts;
+    // How many wall images from the front the restored table takes (the largest a hand
+    // message names) and the smallest back-of-wall value among them.
+    int16_t WatchLaidLimit = 0;
+    int16_t WatchBackMin = 0;
+    // Offset from WallFront of the next image a restore lays; it counts past 112 on a crowded
+    // table, so images are always taken modulo 112.
+    int32_t WatchLaidOffset = 0;
+    // -1 once a restore is complete: discards and claims are shown with their live effects.
+    Flag WatchingLive = False;
+
     // ---- Player turn ---------------------------------------------------------------------------
     TurnInput TurnInputState = TurnInput::PromptOpen;
     Flag HiddenByHideKey = False;

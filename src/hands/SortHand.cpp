@@ -9,15 +9,10 @@
 
 namespace hovk {
 
-namespace {
-
-// Whether `a` belongs after `b`: suits by flag descending (dots 8 .. flowers 0), then by rank.
-bool SortsAfter(TileCode a, TileCode b) {
+bool TileSortsAfter(TileCode a, TileCode b) {
     const int16_t suit_a = TileSuitFlag(a), suit_b = TileSuitFlag(b);
     return suit_a < suit_b || (suit_a == suit_b && TileRank(a) > TileRank(b));
 }
-
-}  // namespace
 
 void SortAndDrawHand(Client& client, uint8_t seat, int16_t count) {
     GameState& state = client.state;
@@ -32,7 +27,7 @@ void SortAndDrawHand(Client& client, uint8_t seat, int16_t count) {
     // An exchange sort: at most 14 codes, and the order it leaves is the one the table expects.
     for (int i = first; i < last; ++i)
         for (int j = i + 1; j <= last; ++j)
-            if (SortsAfter(hand.Slots[i].TileCode, hand.Slots[j].TileCode))
+            if (TileSortsAfter(hand.Slots[i].TileCode, hand.Slots[j].TileCode))
                 std::swap(hand.Slots[i].TileCode, hand.Slots[j].TileCode);
 
     const auto view = static_cast<int16_t>(seat == 0 ? int{ViewOwnStanding} : int{seat});

@@ -1,0 +1,425 @@
+#include "Table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Robot.h"
+
+namespace hovk::practice {
+
+namespace {
+
+constexpr int BaseStake = 100;
+constexpr int64_t StartingCoins = 50000;
+// How long past its own countdown the player's answer may take before the table plays the
+// turn by the client's own time-out rule; the client normally answers first.
+constexpr int AnswerGraceMs = 8000;
+
+struct Robot {
+    const char* account;
+    const char* name;
+    const char* portrait;
+    const char* level;
+};
+constexpr std::array<Robot, 3> Robots = {{
+    {"robot-south", "南山客", "w5", "雀士"},
+    {"robot-west", "西门听雪", "m7", "雀圣"},
+    {"robot-north", "北斗星君", "w10", "雀童"},
+}};
+
+}  // namespace
+
+Table::Table(const TableOptions& options)
+    : options_(options),
+      game_(options.seed, 0),
+      stamp_(static_cast<uint16_t>(0x5a01 ^ (options.seed & 0xff))),
+      ticket_(static_cast<uint32_t>((options.seed * 2654435761u) & 0x7fffffff) | 1) {
+    coins_.fill(StartingCoins);
+}
+
+void Table::Log(int64_t now_ms, const std::string& text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(now_ms / 1000),
+                  static_cast<long long>(now_ms % 1000));
+    log_.push_back(stamp + text);
+}
+
+void Table::Refuse(int64_t now_ms, const Wire& message, const std::string& why) {
+    ++refused_;
+    Log(now_ms, "! REFUSED " + message.Describe() + ": " + why);
+}
+
+Wire Table::Message(int command) const {
+    Wire message;
+    message.Cmd(command).Stamp(stamp_);
+    return message;
+}
+
+void Table::Queue(Wire message, int gap_ms) {
+    last_due_ = std::max(last_due_, now_) + gap_ms;
+    queue_.push_back({message, last_due_});
+}
+
+std::vector<Wire> Table::TakeOutgoing() {
+    std::vector<Wire> out;
+    out.swap(out_);
+    return out;
+}
+
+std::vector<std::string> Table::TakeLog() {
+    std::vector<std::string> log;
+    log.swap(log_);
+    return log;
+}
+
+void Table::Connected(int64_t now_ms) {
+    connected_ = true;
+    Log(now_ms, "# connected");
+}
+
+void Table::Disconnected(int64_t now_ms) {
+    connected_ = false;
+    Log(now_ms, "# connection lost; the game waits for the reconnect login");
+}
+
+int64_t Table::NextWake() const {
+    if (!connected_) return -1;
+    if (!queue_.empty()) return queue_.front().due;
+    if (stage_ == Stage::Seated || stage_ == Stage::InHand) {
+        if (hand_due_ >= 0) return hand_due_;
+        if (stage_ == Stage::InHand) return offer_open_ ? offer_deadline_ : now_;
+    }
+    return -1;
+}
+
+void Table::Tick(int64_t now_ms) {
+    now_ = now_ms;
+    if (!connected_) return;
+    while (!queue_.empty() && queue_.front().due <= now_ms) {
+        Log(now_ms, "S " + queue_.front().message.Describe());
+        out_.push_back(queue_.front().message);
+        queue_.pop_front();
+    }
+    // The table speaks before it thinks on: nothing moves while messages wait to go out.
+    if (!queue_.empty()) return;
+    last_due_ = now_ms;
+    if (hand_due_ >= 0 && now_ms >= hand_due_) {
+        hand_due_ = -1;
+        StartHand(now_ms);
+        return;
+    }
+    if (stage_ == Stage::InHand) Advance(now_ms);
+}
+
+void Table::StartSession(const std::string& user, int64_t now_ms) {
+    // A new login starts a new game; the log and the count of refusals run on.
+    std::vector<std::string> log = std::move(log_);
+    const int refused = refused_;
+    *this = Table(options_);
+    log_ = std::move(log);
+    refused_ = refused;
+    connected_ = true;
+    now_ = last_due_ = now_ms;
+    accounts_[human_] = user.empty() ? "player1" : user;
+    names_[human_] = "东方一鸣";
+    levels_[human_] = "雀豪";
+    for (int k = 0; k < 3; ++k) {
+        accounts_[human_ + 1 + k] = Robots[k].account;
+        names_[human_ + 1 + k] = Robots[k].name;
+        levels_[human_ + 1 + k] = Robots[k].level;
+    }
+    // Accepted, no limit of time-outs, the turn time (four bits) and no page.
+    Queue(Message(CmdLogin).Param(0, 0).Param(1, std::min(options_.turn_seconds, 15)).Param(3, 1), 0);
+    for (int j = 0; j < 4; ++j) {
+        const int seat = (human_ + j) % 4;
+        Queue(Message(CmdSeatName).Seat(Bit(seat)).Text(16, accounts_[seat], 16), 0);
+    }
+    Queue(Message(CmdTableState).Param(3, 0), 0);
+    for (int j = 0; j < 4; ++j) {
+        const int seat = (human_ + j) % 4;
+        Wire profile = Message(CmdPlayerInfo);
+        profile.Seat(seat == human_ ? 15 : Bit(seat)).Text(16, names_[seat], 32).Text(168, accounts_[seat], 16);
+        profile.Text(48, seat == human_ ? "m3" : Robots[j - 1].portrait, 16).Byte(64, seat == human_ || j == 2 ? 1 : 0);
+        profile.Text(72, "练习桌", 8).Le64(80, 1000).Le64(88, 100).Le64(96, coins_[seat]).Text(112, levels_[seat], 16);
+        profile.Text(184, seat == human_ ? "新秀" : "高手", 16).Byte(208, seat == human_ ? 0 : 1);
+        profile.Le64(226, 100001 + j).Le32(234, 100);
+        Queue(profile, 0);
+    }
+    stage_ = Stage::Seated;
+    hand_due_ = last_due_ + 4 * options_.pace_ms;
+}
+
+void Table::StartHand(int64_t now_ms) {
+    Log(now_ms, "# hand " + std::to_string(hands_played_ + 1) + ", dealer seat " + std::to_string(dealer_));
+    Queue(Message(CmdTableState).Seat(Bit(dealer_)).Param(3, 2).Ticket(ticket_), 0);
+    game_.StartHand(dealer_);
+    stage_ = Stage::InHand;
+    offer_open_ = false;
+    SendEvents();
+}
+
+void Table::SendEvents() {
+    const int pace = options_.pace_ms;
+    for (const Event& e : game_.TakeEvents()) {
+        switch (e.kind) {
+            case Event::NewHand:
+                Queue(Message(CmdNewHand)
+                          .Seat(Bit(e.seat))
+                          .Param(0, e.dice[0])
+                          .Param(1, e.dice[1])
+                          .Param(2, e.dice[2])
+                          .Param(3, e.dice[3]),
+                      pace);
+                break;
+            case Event::Deal: {
+                // The client builds the wall and throws the dice first; what comes meanwhile waits
+                // in its ring.
+                Wire deal = Message(CmdDeal);
+                for (int i = 0; i < 12; ++i) deal.Byte(17 + 2 * i, e.dealt[human_][i]);
+                Queue(deal, 2 * pace);
+                break;
+            }
+            case Event::Draw: Queue(Message(CmdDrawTile).Seat(Bit(e.seat)).Param(3, e.seat == human_ ? e.tile : 0), pace / 2); break;
+            case Event::Discard:
+                Queue(Message(CmdDiscard).Seat(Bit(e.seat)).Param(1, e.ting ? 1 : 0).Param(3, e.tile), e.seat == human_ ? 0 : pace);
+                break;
+            case Event::Claim: {
+                Wire claim = Message(CmdClaim).Seat(Bit(e.seat)).Param(0, e.op);
+                if (e.op == OpHu) {
+                    // Offsets 14 and 15 choose the winner's voice: one for a discard, one drawn.
+                    claim.Param(1, e.tiles[0]).Param(2, e.tiles[2]).Param(3, game_.result().discarder < 0 ? 0x0114 : 0x0110);
+                } else {
+                    claim.Param(1, e.tiles[0]).Param(3, e.tiles[1]).Param(2, e.tiles[2]);
+                }
+                Queue(claim, pace);
+                break;
+            }
+            case Event::BaoSet: Queue(Message(CmdBaoTile).Param(1, 1).Param(2, e.tile), pace / 2); break;
+            case Event::BaoChange: Queue(Message(CmdBaoTile).Param(1, 2).Param(2, e.tile), pace / 2); break;
+            case Event::HandOver: break;
+        }
+    }
+}
+
+void Table::Advance(int64_t now_ms) {
+    switch (game_.phase()) {
+        case Game::Phase::Idle: return;
+        case Game::Phase::Over:
+            SendResults();
+            return;
+        case Game::Phase::Turn: {
+            const int seat = game_.turn_seat();
+            if (seat != human_) {
+                const TurnMove move = ChooseTurn(game_, seat);
+                const std::string error = PlayTurn(game_, seat, move);
+                if (!error.empty()) Log(now_ms, "! robot " + std::to_string(seat) + " played out of turn: " + error);
+                SendEvents();
+                return;
+            }
+            if (!offer_open_) return OfferTurn(now_ms);
+            if (now_ms >= offer_deadline_) PlayByRule(now_ms);
+            return;
+        }
+        case Game::Phase::Claims: {
+            for (int seat : game_.AwaitedClaims())
+                if (seat != human_) game_.Answer(seat, ChooseClaim(game_, seat));
+            if (game_.phase() != Game::Phase::Claims) {
+                SendEvents();
+                return;
+            }
+            if (!offer_open_) return OfferClaim(now_ms);
+            if (now_ms >= offer_deadline_) PlayByRule(now_ms);
+            return;
+        }
+    }
+}
+
+void Table::OfferTurn(int64_t now_ms) {
+    const TurnChoices choices = game_.TurnChoicesOf(human_);
+    Wire offer = Message(CmdTurn).Seat(Bit(human_)).Param(2, 1).Byte(100, options_.turn_seconds);
+    int ops = 0;
+    if (choices.hu) ops |= OpHu;
+    if (!choices.concealed_kongs.empty()) ops |= OpConcealedKong;
+    if (!choices.added_kongs.empty()) ops |= OpAddedKong;
+    if (!choices.ting_discards.empty()) {
+        ops |= OpHu;  // the same bit is ting before the hand is ready
+        offer.Param(3, 1).Byte(16, static_cast<int>(std::min<size_t>(choices.ting_discards.size(), 14)));
+        for (size_t i = 0; i < choices.ting_discards.size() && i < 14; ++i) offer.Byte(17 + static_cast<int>(i), choices.ting_discards[i]);
+    }
+    offer.Param(0, ops);
+    Queue(offer, 0);
+    offer_open_ = true;
+    offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
+}
+
+void Table::OfferClaim(int64_t now_ms) {
+    const ClaimChoices choices = game_.ClaimChoicesOf(human_);
+    Queue(Message(CmdTurn).Seat(Bit(human_)).Param(0, choices.Bits()).Byte(100, options_.turn_seconds), 0);
+    offer_open_ = true;
+    offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
+}
+
+// The player did not answer in time: pass on a claim, throw the drawn tile (or the last one).
+void Table::PlayByRule(int64_t now_ms) {
+    offer_open_ = false;
+    if (game_.phase() == Game::Phase::Claims) {
+        Log(now_ms, "# no answer from the player: pass");
+        game_.Answer(human_, {OpPass, {}});
+    } else {
+        const SeatState& seat = game_.seat(human_);
+        const Tile tile = seat.drawn != 0 ? seat.drawn : seat.hand.back();
+        Log(now_ms, "# no discard from the player: " + TileName(tile) + " goes");
+        game_.Discard(human_, tile, false);
+    }
+    SendEvents();
+}
+
+void Table::SendResults() {
+    const HandResult& r = game_.result();
+    ++hands_played_;
+    std::array<int64_t, 4> coins{};
+    for (int s = 0; s < 4; ++s) coins[s] = int64_t{r.gains[s]} * BaseStake;
+    for (int s = 0; s < 4; ++s)
+        Queue(Message(CmdHandResult).Seat(Bit(s)).Param(1, 1).Le64(16, r.gains[s]).Byte(25, 1).Le64(26, coins[s]), s == 0 ? options_.pace_ms : 0);
+    if (!r.drawn) {
+        bool first = true;
+        for (int j = 1; j < 4; ++j) {
+            const int s = (human_ + j) % 4;
+            const std::vector<Tile>& hand = game_.seat(s).hand;
+            for (size_t i = 0; i < hand.size(); i += 4) {
+                Wire reveal = Message(CmdRevealTiles).Seat(Bit(s));
+                for (size_t k = 0; k < 4 && i + k < hand.size(); ++k) reveal.Param(3 - static_cast<int>(k), hand[i + k]);
+                if (first) {
+                    const std::array<Tile, 5> next = game_.wall().NextTiles();
+                    for (int w = 0; w < 5; ++w) reveal.Byte(16 + w, next[w]);
+                    first = false;
+                }
+                Queue(reveal, 0);
+            }
+        }
+        for (int s = 0; s < 4; ++s) {
+            Wire detail = Message(CmdScoreDetail).Seat(Bit(s)).Param(0, BaseStake >> 8).Param(1, BaseStake & 0xff).Param(3, 1);
+            const SeatState& seat = game_.seat(s);
+            if (s == r.winner) {
+                detail.Byte(17, r.flags & FlagBaoDraw ? 1 : 0).Byte(18, r.flags).Byte(22, r.discarder < 0 ? 2 : 1);
+            } else if (s == r.discarder) {
+                detail.Byte(22, 3);
+            }
+            detail.Byte(28, IsOpen(seat.melds) ? 1 : 0).Byte(29, seat.ting ? 2 : 0).Byte(31, s == dealer_ ? 1 : 0);
+            detail.Le64(36, coins[s] < 0 ? -coins[s] : coins[s]).Byte(44, coins[s] < 0 ? 2 : 0).Text(45, levels_[s], 16);
+            Queue(detail, 0);
+        }
+        for (int s = 0; s < 4; ++s) {
+            const bool own = s == human_;
+            Wire change = Message(own ? CmdOwnCoins : CmdPlayerCoins).Byte(16, coins[s] < 0 ? 1 : 0);
+            change.Le64(17, coins[s] < 0 ? -coins[s] : coins[s]);
+            if (!own) change.Text(25, accounts_[s], 17);
+            coins_[s] += coins[s];
+            Queue(change, 0);
+        }
+        if (r.winner != dealer_) dealer_ = (dealer_ + 1) % 4;
+    }
+    stage_ = Stage::HandDone;
+    offer_open_ = false;
+}
+
+void Table::Receive(const Wire& message, int64_t now_ms) {
+    now_ = now_ms;
+    Log(now_ms, "C " + message.Describe());
+    const int command = message.Command();
+    if (command == CmdLogin) {
+        StartSession(message.Name(16, 16), now_ms);
+        return;
+    }
+    if (command == CmdRelogin) {
+        const bool known = stage_ != Stage::AwaitLogin && message.TicketValue() == ticket_;
+        Queue(Message(CmdReloginResult).Param(3, known ? 1 : 2), 0);
+        if (!known) {
+            Refuse(now_ms, message, "no game holds this ticket");
+            return;
+        }
+        // What the player was asked before the connection dropped, asked again.
+        if (offer_open_) {
+            offer_open_ = false;
+            if (game_.phase() == Game::Phase::Turn) OfferTurn(now_ms);
+            if (game_.phase() == Game::Phase::Claims) OfferClaim(now_ms);
+        }
+        return;
+    }
+    if (stage_ == Stage::AwaitLogin) return Refuse(now_ms, message, "not logged in");
+    switch (command) {
+        case CmdKeepAlive:
+        case CmdChat: return;
+        case CmdTableState:
+            if (message.ParamLow(3) == 0) {
+                Log(now_ms, "# the player leaves the table");
+                left_ = true;
+                return;
+            }
+            if (message.ParamLow(3) != 1) return Refuse(now_ms, message, "no such table request");
+            if (stage_ == Stage::HandDone) {
+                hand_due_ = now_ms + options_.pace_ms;
+                stage_ = Stage::Seated;
+                return;
+            }
+            // The start button before the first hand: the hand starts anyway.
+            if (stage_ == Stage::Seated) return;
+            return Refuse(now_ms, message, "ready during a hand");
+        case CmdClaim: return HandleClaim(message, now_ms);
+        case CmdDiscard: return HandleDiscard(message, now_ms);
+        default: return Refuse(now_ms, message, "not a message the table takes");
+    }
+}
+
+void Table::Played(const std::string& error, const Wire& message, int64_t now_ms) {
+    if (!error.empty()) return Refuse(now_ms, message, error);
+    offer_open_ = false;
+    SendEvents();
+}
+
+void Table::HandleClaim(const Wire& message, int64_t now_ms) {
+    const int op = message.ParamLow(0);
+    const bool claims = game_.phase() == Game::Phase::Claims;
+    const bool own_turn = game_.phase() == Game::Phase::Turn && game_.turn_seat() == human_;
+    if (stage_ != Stage::InHand || (!claims && !own_turn)) return Refuse(now_ms, message, "nothing to answer");
+    if (!offer_open_) return Refuse(now_ms, message, "no offer is open");
+    const auto tile = static_cast<Tile>(message.bytes[11]);
+    if (own_turn) {
+        switch (op) {
+            case OpPass: return;  // the client passes before it discards
+            case OpHu: return Played(game_.SelfDrawHu(human_), message, now_ms);
+            case OpConcealedKong: return Played(game_.ConcealedKong(human_, tile), message, now_ms);
+            case OpAddedKong: return Played(game_.AddedKong(human_, tile), message, now_ms);
+            default: return Refuse(now_ms, message, "not a claim of the own turn");
+        }
+    }
+    ClaimAnswer answer{op, {}};
+    if (op == OpChi) {
+        answer.chi = {tile, static_cast<Tile>(message.bytes[13])};
+        if (message.bytes[15] != game_.last_discard()) return Refuse(now_ms, message, "the chi names another discard");
+    } else if ((op == OpPeng || op == OpExposedKong) && tile != game_.last_discard()) {
+        return Refuse(now_ms, message, "the claim names another tile");
+    }
+    Played(game_.Answer(human_, answer), message, now_ms);
+}
+
+void Table::HandleDiscard(const Wire& message, int64_t now_ms) {
+    if (stage_ != Stage::InHand || game_.phase() != Game::Phase::Turn || game_.turn_seat() != human_)
+        return Refuse(now_ms, message, "not the player's turn");
+    const auto tile = static_cast<Tile>(message.bytes[15]);
+    const bool ting = message.ParamLow(1) == 1;
+    std::string error = game_.Discard(human_, tile, ting);
+    if (!error.empty() && ting) {
+        // A ting the hand does not allow: the discard itself still counts.
+        Refuse(now_ms, message, error);
+        error = game_.Discard(human_, tile, false);
+        if (error.empty()) {
+            offer_open_ = false;
+            SendEvents();
+            return;
+        }
+    }
+    Played(error, message, now_ms);
+}
+
+}  // namespace hovk::practice

@@ -1,0 +1,88 @@
+// One practice table's session with its player: the login, the seating, the hands played with
+// the robots, the player's offers and answers, the results and the next hand. It keeps no
+// socket and no clock of its own: the server hands it the player's messages and the time, and
+// writes what it gives back, so tests can run it on virtual time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+#include "Wire.h"
+
+namespace hovk::practice {
+
+struct TableOptions {
+    uint64_t seed = 1;
+    int turn_seconds = 15;
+    int pace_ms = 600;
+};
+
+class Table {
+public:
+    explicit Table(const TableOptions& options);
+
+    // The player's connection came or went; a lost one holds the game until the reconnect login.
+    void Connected(int64_t now_ms);
+    void Disconnected(int64_t now_ms);
+    void Receive(const Wire& message, int64_t now_ms);
+    // Plays what is due by `now_ms`.
+    void Tick(int64_t now_ms);
+    // When Tick next has something to do; -1 while it waits for the player alone.
+    int64_t NextWake() const;
+    // Messages due to go out, in order.
+    std::vector<Wire> TakeOutgoing();
+    // The log lines written since the last call.
+    std::vector<std::string> TakeLog();
+    // The player left the table: the server closes the connection.
+    bool LeaveRequested() const { return left_; }
+    int Refused() const { return refused_; }
+    int HandsPlayed() const { return hands_played_; }
+
+private:
+    enum class Stage { AwaitLogin, Seated, InHand, HandDone };
+    struct Pending {
+        Wire message;
+        int64_t due;
+    };
+
+    void Log(int64_t now_ms, const std::string& text);
+    void Refuse(int64_t now_ms, const Wire& message, const std::string& why);
+    void Queue(Wire message, int gap_ms);
+    Wire Message(int command) const;
+    int Bit(int seat) const { return 1 << seat; }
+
+    void StartSession(const std::string& user, int64_t now_ms);
+    void StartHand(int64_t now_ms);
+    void Advance(int64_t now_ms);
+    void SendEvents();
+    void OfferTurn(int64_t now_ms);
+    void OfferClaim(int64_t now_ms);
+    void PlayByRule(int64_t now_ms);
+    void SendResults();
+    void HandleClaim(const Wire& message, int64_t now_ms);
+    void HandleDiscard(const Wire& message, int64_t now_ms);
+    void Played(const std::string& error, const Wire& message, int64_t now_ms);
+
+    TableOptions options_;
+    Game game_;
+    uint16_t stamp_;
+    uint32_t ticket_;
+    int human_ = 0;
+    std::array<std::string, 4> accounts_, names_, levels_;
+    std::array<int64_t, 4> coins_{};
+    Stage stage_ = Stage::AwaitLogin;
+    bool connected_ = false, left_ = false;
+    int dealer_ = 0;
+    int64_t now_ = 0, last_due_ = 0, hand_due_ = -1;
+    std::deque<Pending> queue_;
+    std::vector<Wire> out_;
+    std::vector<std::string> log_;
+    bool offer_open_ = false;
+    int64_t offer_deadline_ = 0;
+    int refused_ = 0, hands_played_ = 0;
+};
+
+}  // namespace hovk::practice

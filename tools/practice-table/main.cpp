@@ -1,0 +1,211 @@
+// practice-table: a game server for one player and three robots on a loopback port. Usage is
+// in tools/README.md.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "Table.h"
+
+namespace {
+
+void Usage() {
+    std::fputs(
+        "usage: practice-table [options]\n"
+        "  --host ADDR          address to listen on (127.0.0.1)\n"
+        "  --port N             port to listen on; 0 picks a free one (0)\n"
+        "  --port-file FILE     also write the port into FILE\n"
+        "  --log FILE           one line per message each way (standard output after the port line)\n"
+        "  --seed N             the shuffle and the dice (random by default)\n"
+        "  --turn-seconds N     the player's turn time, 1..99 (15)\n"
+        "  --pace-ms N          the pause between the robots' moves (600)\n"
+        "The port is printed as the first line of standard output.\n",
+        stderr);
+}
+
+bool WritePortFile(const std::string& path, int port) {
+    // Written whole under another name first, so a reader never sees half a number.
+    const std::string temporary = path + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    if (!file) return false;
+    std::fprintf(file, "%d\n", port);
+    if (std::fclose(file) != 0) return false;
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+int64_t ParseNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != 0 || errno != 0 || value < min || value > max) {
+        std::fprintf(stderr, "practice-table: %s wants a number from %lld to %lld, not \"%s\"\n", option.c_str(),
+                     static_cast<long long>(min), static_cast<long long>(max), text.c_str());
+        std::exit(2);
+    }
+    return value;
+}
+
+int64_t NowMs(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string host = "127.0.0.1", port_file, log_path;
+    int port = 0;
+    hovk::practice::TableOptions options;
+    options.seed = std::random_device{}();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "practice-table: %s needs a value\n", arg.c_str());
+            Usage();
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--host") host = value;
+        else if (arg == "--port") port = static_cast<int>(ParseNumber(arg, value, 0, 65535));
+        else if (arg == "--port-file") port_file = value;
+        else if (arg == "--log") log_path = value;
+        else if (arg == "--seed") options.seed = static_cast<uint64_t>(ParseNumber(arg, value, 0, INT64_MAX));
+        else if (arg == "--turn-seconds") options.turn_seconds = static_cast<int>(ParseNumber(arg, value, 1, 99));
+        else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
+        else {
+            std::fprintf(stderr, "practice-table: unknown option %s\n", arg.c_str());
+            Usage();
+            return 2;
+        }
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        std::fprintf(stderr, "practice-table: bad --host %s\n", host.c_str());
+        return 2;
+    }
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0) {
+        std::fprintf(stderr, "practice-table: cannot listen on %s:%d: %s\n", host.c_str(), port, std::strerror(errno));
+        return 2;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int bound = ntohs(address.sin_port);
+    std::printf("%d\n", bound);
+    std::fflush(stdout);
+    if (!port_file.empty() && !WritePortFile(port_file, bound)) {
+        std::fprintf(stderr, "practice-table: cannot write %s\n", port_file.c_str());
+        return 2;
+    }
+    std::ofstream log_file;
+    if (!log_path.empty()) {
+        log_file.open(log_path, std::ios::app);
+        if (!log_file) {
+            std::fprintf(stderr, "practice-table: cannot write %s\n", log_path.c_str());
+            return 2;
+        }
+    }
+    std::ostream& log = log_path.empty() ? static_cast<std::ostream&>(std::cout) : log_file;
+
+    const auto start = std::chrono::steady_clock::now();
+    hovk::practice::Table table(options);
+    log << "0.000 # seed " << options.seed << ", turn " << options.turn_seconds << " s, pace " << options.pace_ms << " ms"
+        << std::endl;
+    int client = -1;
+    std::vector<uint8_t> received;
+    for (;;) {
+        const int64_t now = NowMs(start);
+        table.Tick(now);
+        for (const hovk::practice::Wire& message : table.TakeOutgoing())
+            if (client >= 0 && !WriteAll(client, message.bytes.data(), message.bytes.size())) {
+                ::close(client);
+                client = -1;
+                table.Disconnected(now);
+            }
+        for (const std::string& line : table.TakeLog()) log << line << '\n';
+        log.flush();
+        if (client >= 0 && table.LeaveRequested()) {
+            ::shutdown(client, SHUT_WR);
+        }
+
+        pollfd fds[2] = {{client >= 0 ? client : listener, POLLIN, 0}, {listener, POLLIN, 0}};
+        const int64_t wake = table.NextWake();
+        const int timeout = wake < 0 ? 1000 : static_cast<int>(std::clamp<int64_t>(wake - NowMs(start), 0, 1000));
+        ::poll(fds, client >= 0 ? 2 : 1, timeout);
+        if (client < 0) {
+            if (fds[0].revents & POLLIN) {
+                client = ::accept(listener, nullptr, nullptr);
+                if (client >= 0) {
+                    received.clear();
+                    table.Connected(NowMs(start));
+                }
+            }
+            continue;
+        }
+        // One player at a time: a second connection replaces the first (a reconnecting client
+        // may come before the old connection is seen to close).
+        if (fds[1].revents & POLLIN) {
+            const int next = ::accept(listener, nullptr, nullptr);
+            if (next >= 0) {
+                ::close(client);
+                table.Disconnected(NowMs(start));
+                client = next;
+                received.clear();
+                table.Connected(NowMs(start));
+                continue;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            uint8_t buffer[4096];
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                ::close(client);
+                client = -1;
+                table.Disconnected(NowMs(start));
+                if (!received.empty()) log << NowMs(start) / 1000.0 << " ! REFUSED a part message of " << received.size() << " bytes at the close\n";
+                continue;
+            }
+            received.insert(received.end(), buffer, buffer + n);
+            while (received.size() >= hovk::practice::Wire::Size) {
+                hovk::practice::Wire message;
+                std::copy_n(received.begin(), hovk::practice::Wire::Size, message.bytes.begin());
+                received.erase(received.begin(), received.begin() + hovk::practice::Wire::Size);
+                table.Receive(message, NowMs(start));
+            }
+        }
+    }
+}
