@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "XTableTest.h"
 #include "media/PictureResources.h"
+#ifdef HOVK_PAGE_SERVER
+#include "PageServer.h"
+#endif
 
 namespace hovk {
 namespace {
@@ -56,8 +60,8 @@ PictureData LeftColumns(const Picture& picture, int columns) {
 
 class ShellEndToEndTest : public testing::XTableTest {
 protected:
-    void StartTable(const std::string& script) {
-        XTableTest::StartTable(CaseScript(script));
+    void StartTable(const std::string& script, const std::vector<std::string>& sets = {}) {
+        XTableTest::StartTable(CaseScript(script), sets);
         window_ = table_.MainWindow();
     }
 
@@ -115,13 +119,29 @@ protected:
 };
 
 // Start after the seat change was announced: the ready message still carries the own seat's
-// bit and the seat-change screen shows; Start again sends nothing; the rules page opens.
+// bit and the seat-change screen shows, with its page where the build loads pages; Start again
+// sends nothing; the rules page opens.
 TEST_F(ShellEndToEndTest, StartSendsTheReadyMessageOnceAndRulesOpensThePage) {
+#ifdef HOVK_PAGE_SERVER
+    testing::PageServer pages(folder_);
+    ASSERT_TRUE(pages.Start()) << pages.Errors();
+    StartTable("shell-bar.script", {"PAGE=" + pages.Address("ad.html")});
+    // The page engine blanks the window for a moment as it starts: once the login's page shows
+    // over Bird the window is drawn again and takes clicks.
+    ASSERT_TRUE(table_.WaitForPicture(testing::PageSampleLeft, testing::PageSampleTop,
+                                      testing::PageSquare(testing::PageColour), 120s))
+        << pages.Requests();
+#else
     StartTable("shell-bar.script");
+#endif
     const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
     ASSERT_TRUE(ready_mark);
     ASSERT_TRUE(table_.WaitForPicture(LeftReadyX, ReadyY, *ready_mark, 90s))
         << "the left seat's ready mark, after the seat change was announced\n" << Record();
+#ifdef HOVK_PAGE_SERVER
+    // The notice only announced the change: its screen, and the screen's page, wait for Start.
+    EXPECT_EQ(pages.Requests().find("/ad.html.gamead"), std::string::npos) << pages.Requests();
+#endif
 
     ASSERT_TRUE(Press(StartButton));
     ASSERT_TRUE(RecordHas("note: ready", 60s)) << Record();
@@ -129,6 +149,9 @@ TEST_F(ShellEndToEndTest, StartSendsTheReadyMessageOnceAndRulesOpensThePage) {
     ASSERT_TRUE(shuffle);
     EXPECT_TRUE(table_.WaitForPicture(ShuffleX, ShuffleY, LeftColumns(shuffle, ShuffleClearWidth), 30s))
         << "the seat-change screen";
+#ifdef HOVK_PAGE_SERVER
+    EXPECT_TRUE(pages.Requested("GET /ad.html.gamead 200")) << pages.Requests();
+#endif
 
     ASSERT_TRUE(Press(StartButton));
     ASSERT_TRUE(Press(RulesButton));
@@ -157,31 +180,40 @@ TEST_F(ShellEndToEndTest, SendSendsTheChatLineAtEachPress) {
     ExpectScriptPassed(120s);
 }
 
-// The quit dialog: Cancel sends nothing; OK sends the leave message as the last frame, closes
-// the connection and gives the screen back to the lobby, and the client goes on to the
-// lobby's next order.
+// The quit dialog, from the bar's Quit button or the frame's close glyph: Cancel sends
+// nothing; OK sends the leave message as the last frame, closes the connection and gives the
+// screen back to the lobby, and the client goes on to the lobby's next order.
 TEST_F(ShellEndToEndTest, TheQuitDialogLeavesOnlyOnOk) {
-    StartTable("shell-quit.script");
-    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
-    ASSERT_TRUE(ready_mark);
-    ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
+    // The close glyph's middle, on the frame's caption bar above the table.
+    constexpr Point CloseGlyph{1011 + 8, -18 + 8};
+    struct Case {
+        const char* name;
+        Point opener;
+    } const cases[] = {{"the Quit button", QuitButton}, {"the close glyph", CloseGlyph}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartTable("shell-quit.script");
+        const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+        ASSERT_TRUE(ready_mark);
+        ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
 
-    ASSERT_TRUE(Press(QuitButton));
-    auto dialog = WaitForDialog();
-    ASSERT_TRUE(dialog) << "no quit dialog";
-    ExpectCentred(*dialog, QuitWidth);
-    ASSERT_TRUE(ClickIn(*dialog, QuitCancel));
-    ASSERT_TRUE(WaitForNoDialog()) << "Cancel closes the dialog";
+        ASSERT_TRUE(Press(c.opener));
+        auto dialog = WaitForDialog();
+        ASSERT_TRUE(dialog) << "no quit dialog";
+        ExpectCentred(*dialog, QuitWidth);
+        ASSERT_TRUE(ClickIn(*dialog, QuitCancel));
+        ASSERT_TRUE(WaitForNoDialog()) << "Cancel closes the dialog";
 
-    const int restores = LobbyRestores();
-    ASSERT_TRUE(Press(QuitButton));
-    dialog = WaitForDialog();
-    ASSERT_TRUE(dialog) << "the quit dialog again";
-    ASSERT_TRUE(ClickIn(*dialog, QuitOk));
-    EXPECT_TRUE(LobbyLogHasTimes(RestoreToLobby, restores + 1, 60s)) << ReadBytes(folder_.File("lobby.log"));
-    ASSERT_TRUE(RecordHas("note: left", 60s)) << Record();
-    Lobby("post enter");
-    ExpectScriptPassed(120s);
+        const int restores = LobbyRestores();
+        ASSERT_TRUE(Press(c.opener));
+        dialog = WaitForDialog();
+        ASSERT_TRUE(dialog) << "the quit dialog again";
+        ASSERT_TRUE(ClickIn(*dialog, QuitOk));
+        EXPECT_TRUE(LobbyLogHasTimes(RestoreToLobby, restores + 1, 60s)) << ReadBytes(folder_.File("lobby.log"));
+        ASSERT_TRUE(RecordHas("note: left", 60s)) << Record();
+        Lobby("post enter");
+        ExpectScriptPassed(120s);
+    }
 }
 
 // The server's notice: the client tells the server it leaves and shows the notice; after Cancel

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "PageServer.h"
 #include "Rig.h"
 #include "XTable.h"
 #include "media/PictureResources.h"
@@ -18,21 +16,19 @@ namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::ClickedColour;
+using testing::PageColour;
+using testing::PageSquare;
 using testing::ReadBytes;
-using testing::ToolProcess;
 using testing::WaitFor;
 using testing::XDisplay;
 using testing::XTable;
 
-// The page over Bird: Bird's place and size on the large layout, 2 pixels in; a square inside
-// it that only the page covers, and the page's middle.
-constexpr int BirdLeft = 936, BirdTop = 680;
-constexpr int PageLeft = BirdLeft + 2, PageTop = BirdTop + 2, PageWidth = 82, PageHeight = 80;
-constexpr int SampleLeft = PageLeft + 12, SampleTop = PageTop + 12, SampleSize = 56;
-constexpr double PageMiddleX = PageLeft + PageWidth / 2.0, PageMiddleY = PageTop + PageHeight / 2.0;
-
-// The stand-in page's colours (assets/web/ad.html), before and after a right click.
-constexpr uint32_t PageColour = 0xFFE040A0u, ClickedColour = 0xFFF0C828u;
+// The square over Bird that only the page covers, and the page's middle.
+constexpr int SampleLeft = testing::PageSampleLeft, SampleTop = testing::PageSampleTop;
+constexpr int SampleSize = testing::PageSampleSize;
+constexpr double PageMiddleX = testing::PageLeft + testing::PageWidth / 2.0;
+constexpr double PageMiddleY = testing::PageTop + testing::PageHeight / 2.0;
 
 // The rectangle of `picture` at (left, top).
 PictureData Part(const PictureData& picture, int left, int top, int width, int height) {
@@ -44,27 +40,13 @@ PictureData Part(const PictureData& picture, int left, int top, int width, int h
     return part;
 }
 
-PictureData Solid(int width, int height, uint32_t argb) {
-    PictureData picture;
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.assign(static_cast<size_t>(width) * height, argb);
-    return picture;
-}
-
 class WebPageEndToEndTest : public ::testing::Test, public testing::Rig {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
         display_ = x_.Name();
         table_ = XTable(display_);
-        ASSERT_TRUE(pages_.Start(HOVK_PAGE_SERVER,
-                                 {"--root", HOVK_WEB_PAGES, "--port-file", folder_.File("pages.port"), "--log",
-                                  folder_.File("requests")},
-                                 folder_.File("pages.out"), folder_.File("pages.err")));
-        ASSERT_TRUE(WaitFor([&] { return !ReadBytes(folder_.File("pages.port")).empty(); }, 60s))
-            << ReadBytes(folder_.File("pages.err"));
-        page_port_ = std::atoi(ReadBytes(folder_.File("pages.port")).c_str());
+        ASSERT_TRUE(pages_.Start()) << pages_.Errors();
     }
     void TearDown() override { EndLobby(); }
 
@@ -77,32 +59,25 @@ protected:
         ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
         ASSERT_TRUE(LobbyLogHas("received 771", 60s)) << "the login answer was handled";
     }
-    std::string PageAddress(const std::string& name) const {
-        return "http://127.0.0.1:" + std::to_string(page_port_) + "/" + name;
-    }
-    bool Requested(const std::string& line) {
-        return WaitFor([&] { return ReadBytes(folder_.File("requests")).find(line) != std::string::npos; }, 60s);
-    }
 
     XDisplay x_;
     XTable table_{""};
-    ToolProcess pages_;
-    int page_port_ = 0;
+    testing::PageServer pages_{folder_};
 };
 
 TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
-    StartTable(PageAddress("ad.html"));
-    ASSERT_TRUE(Requested("GET /ad.html 200")) << ReadBytes(folder_.File("requests"));
-    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, PageColour), 120s))
+    StartTable(pages_.Address("ad.html"));
+    ASSERT_TRUE(pages_.Requested("GET /ad.html 200")) << pages_.Requests();
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(PageColour), 120s))
         << "the loaded page never showed over Bird";
     // The waiting notice showed the seat-change screen, which loads its own page (the players'
     // profiles that follow take the screen away again).
-    EXPECT_TRUE(Requested("GET /ad.html.gamead 200")) << ReadBytes(folder_.File("requests"));
+    EXPECT_TRUE(pages_.Requested("GET /ad.html.gamead 200")) << pages_.Requests();
 
     // The page hears the right click (it changes its colour), and no menu comes up at the
     // pointer, over the page or past it.
     ASSERT_TRUE(table_.Click(PageMiddleX, PageMiddleY, 3));
-    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, ClickedColour), 60s))
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(ClickedColour), 60s))
         << "the page never took the right click, or a menu covers it";
     const int menu_left = static_cast<int>(PageMiddleX) + 4, menu_top = static_cast<int>(PageMiddleY) + 4;
     const auto before = table_.Grab(menu_left, menu_top, 160, 120);
@@ -130,7 +105,7 @@ TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
     };
     const Picture bird = LayoutPicture("MainForm.Bird");
     ASSERT_TRUE(bird);
-    const PictureData bird_sample = Part(*bird, SampleLeft - BirdLeft, SampleTop - BirdTop, SampleSize, SampleSize);
+    const PictureData bird_sample = Part(*bird, SampleLeft - testing::BirdLeft, SampleTop - testing::BirdTop, SampleSize, SampleSize);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StartTable(c.address);
@@ -138,7 +113,7 @@ TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
         bool reported = false, shown = false;
         WaitFor([&] {
             reported = ReadBytes(folder_.File("client.err")).find(not_loaded) != std::string::npos;
-            shown = table_.Likeness(SampleLeft, SampleTop, Solid(SampleSize, SampleSize, PageColour)) >= 0.9;
+            shown = table_.Likeness(SampleLeft, SampleTop, PageSquare(PageColour)) >= 0.9;
             return reported || shown;
         }, 120s);
         EXPECT_FALSE(shown) << "the page showed";
@@ -150,7 +125,7 @@ TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
         EXPECT_FALSE(table_.WaitForChange(SampleLeft, SampleTop, *table, 10s, 20)) << "Bird was covered";
         EndLobby();
     }
-    EXPECT_EQ(ReadBytes(folder_.File("requests")), "") << "nothing asked the page server";
+    EXPECT_EQ(pages_.Requests(), "") << "nothing asked the page server";
 }
 
 }  // namespace
