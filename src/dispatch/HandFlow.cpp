@@ -13,6 +13,7 @@
 #include "media/PictureResources.h"
 #include "media/Sound.h"
 #include "results/PropPluginControl.h"
+#include "watch/WatchLive.h"
 
 namespace hovk {
 
@@ -108,7 +109,10 @@ void OnDeal(Client& client, ReceivedMessage& message) {
         for (int j = 0; j < 4; ++j) {
             header.SeatBit = static_cast<uint8_t>(PowerOfTwo(static_cast<int16_t>((BitIndex(own) + j) % 4)));
             PlayDealSound(client);
-            if (!state.SpectatorMode) DealOrDrawTile(client, header.SeatBit, 6, header.Params);
+            if (!state.SpectatorMode)
+                DealOrDrawTile(client, header.SeatBit, 6, header.Params);
+            else
+                DealOrDrawTileWatching(client, header.SeatBit, 6, header.Params);
         }
     }
     ShowOwnHandSorted(client);
@@ -120,7 +124,10 @@ void OnDrawTile(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     CommandRecord& header = message.Header();
     state.ReadyCountdownOn = false;
-    if (!state.SpectatorMode) DealOrDrawTile(client, header.SeatBit, 1, header.Params);
+    if (!state.SpectatorMode)
+        DealOrDrawTile(client, header.SeatBit, 1, header.Params);
+    else
+        DealOrDrawTileWatching(client, header.SeatBit, 1, header.Params);
     // An own hand of 3k + 2 tiles is about to discard: the tile just drawn stays apart at its end.
     if ((state.SeatHands[0].ConcealedCount + 1) % 3 != 0) ShowOwnHandSorted(client);
 }
@@ -141,6 +148,8 @@ void OnDiscard(Client& client, ReceivedMessage& message) {
             const int seat = header.Params[0] == PenaltyAtNextSeat ? (discarder + 3) & 3 : discarder;
             if (seat != 0) ShowPenaltyBubble(client, seat);
         }
+    } else {
+        ShowDiscardWatching(client, header.SeatBit, tile);
     }
     if (header.Params[1] == 1) DeclareTing(client, discarder);
 }
@@ -155,7 +164,10 @@ void OnClaim(Client& client, ReceivedMessage& message) {
     tiles[1] = header.Params[3];
     tiles[2] = header.Params[2];
     int16_t extra = message.Byte(ClaimExtraOffset);
-    if (!state.SpectatorMode) ApplyClaimResult(client, header.Params[0], header.SeatBit, tiles, extra);
+    if (!state.SpectatorMode)
+        ApplyClaimResult(client, header.Params[0], header.SeatBit, tiles, extra);
+    else
+        ApplyClaimResultWatching(client, header.Params[0], header.SeatBit, tiles);
 }
 
 // CmdRevealTiles: 6 the seat whose tiles are laid open; 8..15 (Params(0..3)) four signed

@@ -67,11 +67,7 @@ void ShowBubble(Client& client, int16_t seat) {
         }
         default: bubble.Move(936 * state.ScaleX, 280 * state.ScaleY); break;
     }
-    main.Words.Move(bubble.Left() + 0.17f * bubble.Width(), bubble.Top() + 0.24f * bubble.Height());
-    bubble.SetVisible(true);
-    main.Words.SetVisible(true);
-    bubble.ZOrder(0);
-    main.Words.ZOrder(0);
+    ShowBubbleAndWord(main, bubble);
 }
 
 // The claim word and the claimant's voice. A step that fails is skipped and the next one still
@@ -151,6 +147,14 @@ void RestackSideColumn(Client& client, int16_t seat) {
 }
 
 }  // namespace
+
+void ShowBubbleAndWord(MainWindow& main, Image& bubble) {
+    main.Words.Move(bubble.Left() + 0.17f * bubble.Width(), bubble.Top() + 0.24f * bubble.Height());
+    bubble.SetVisible(true);
+    main.Words.SetVisible(true);
+    bubble.ZOrder(0);
+    main.Words.ZOrder(0);
+}
 
 void ApplyClaimResult(Client& client, int16_t op, uint8_t seat_bit, FixedTable<int16_t, 3>& tiles, int16_t& extra) {
     GameState& state = client.state;

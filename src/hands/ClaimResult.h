@@ -16,4 +16,7 @@ namespace hovk {
 // error from the layout on restores the lobby window and ends the program.
 void ApplyClaimResult(Client& client, int16_t op, uint8_t seat_bit, FixedTable<int16_t, 3>& tiles, int16_t& extra);
 
+// Shows a claim bubble, placed by the caller, with the claim word image lying over it.
+void ShowBubbleAndWord(MainWindow& main, Image& bubble);
+
 }  // namespace hovk

@@ -186,14 +186,13 @@ void TakeBackForOther(Client& client, int seat, int slot) {
     AdvanceWallBack(state);
 }
 
-// Special tiles the own seat laid aside stand in front of the left seat's column.
+}  // namespace
+
 void RaiseOwnAsideTiles(Client& client) {
     GameState& state = client.state;
     for (int i = 0; i < state.SeatHands[0].SpecialAsideCount; ++i)
         client.Main().MJ_Image[state.AsideTileImages[4 * (4 + i)]].ZOrder(0);
 }
-
-}  // namespace
 
 void DealOrDrawTile(Client& client, uint8_t seat_bit, int count, std::array<int16_t, 6>& values) {
     GameState& state = client.state;

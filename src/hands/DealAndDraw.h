@@ -16,6 +16,10 @@ namespace hovk {
 // is the own seat's drawn code. Only the low byte of a value is a code.
 void DealOrDrawTile(Client& client, uint8_t seat_bit, int count, std::array<int16_t, 6>& values);
 
+// Brings the special tiles the own seat laid aside in front of the left seat's column, which
+// a tile given to that seat would otherwise cover.
+void RaiseOwnAsideTiles(Client& client);
+
 // The wall cursors as a tile is taken, by a draw or by the bao tile. Taking names the image the
 // cursor points at, first moving the other cursor aside should both name it; advancing moves
 // the cursor on: the front by one image, jumping over the even image of a stack the back has

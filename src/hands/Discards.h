@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/Client.h"
 
 namespace hovk {
+
+// The part of a discard's voice clip name that names the tile: the voice suit (the suit flag
+// with characters and dots exchanged) and the rank, in decimal.
+std::string VoiceSuitAndRank(TileCode tile);
 
 // A discard the server announced: stops the turn countdown, calls the tile out in the
 // discarder's voice, and for another seat turns that seat's last concealed tile face up in the

@@ -12,24 +12,13 @@
 #include "core/LobbyWindow.h"
 #include "platform/EventLoop.h"
 #include "platform/SoundDevice.h"
+#include "support/PauseWatcher.h"
 #include "table/SetupAnimations.h"
 #include "table/TableReset.h"
 #include "table/TableTestSupport.h"
 
 namespace hovk::test {
 namespace {
-
-// Stands in for the window system, which is told to show what changed before each blocking
-// pause: the test looks at the table there.
-class PauseWatcher final : public LoopBackend {
-public:
-    void ProcessReady() override {}
-    void WaitForActivity(int, const std::vector<pollfd>&) override {}
-    void FlushPaint() override {
-        if (look) look();
-    }
-    std::function<void()> look;
-};
 
 class SetupAnimationsTest : public TableTest {
 protected:

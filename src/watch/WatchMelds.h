@@ -1,0 +1,23 @@
+// The claimant's tiles on a watched table once a claim is confirmed: melds, kongs, added kongs
+// and tiles laid aside, in the seat's records and on the table.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Client.h"
+
+namespace hovk {
+
+// The Red dragon: the server reports laying one aside as an added kong of it.
+inline constexpr TileCode RedDragon = 0x15;
+
+// Lays out the claim `op` of `seat` (RelativeSeat) with the broadcast's tiles (Params(1), (3),
+// (2)), with the meld cells of every seat already set, then restacks the side seats' rows;
+// a claim code without a layout only restacks. Out-of-table slots and images raise the
+// run-time error the caller's trap expects.
+void LayClaimWatching(Client& client, int16_t op, int16_t seat, const FixedTable<int16_t, 3>& tiles);
+
+// Paints the watched seat's concealed tiles from slot `from` on face up from their codes.
+void RepaintWatchedRun(Client& client, int from);
+
+}  // namespace hovk
