@@ -47,7 +47,8 @@ TEST_F(PracticeEndToEndTest, LeftAloneTheClientPlaysWholeHands) {
     StartLobby({"--server-port", std::to_string(port)});
 
     // The second hand starts only after the first one's results and the client's ready message.
-    ASSERT_TRUE(LogHas("# hand 2,", 400s)) << Log() << ReadBytes(folder_.File("client.err"));
+    // Generous: a hand takes about two minutes on the release build, longer under the sanitizers.
+    ASSERT_TRUE(LogHas("# hand 2,", 540s)) << Log() << ReadBytes(folder_.File("client.err"));
     const std::string log = Log();
     EXPECT_EQ(log.find("REFUSED"), std::string::npos) << log;
     EXPECT_NE(log.find("C CmdLogin(18)"), std::string::npos) << log;
