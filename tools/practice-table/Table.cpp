@@ -146,6 +146,13 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
         profile.Le64(226, 100001 + j).Le32(234, 100);
         Queue(profile, 0);
     }
+    // Two robots greet the table as players do: a typed line, then a quick phrase, which the
+    // client shows in a bubble beside the speaker and says in its voice.
+    const int left = (human_ + 3) % 4, opposite = (human_ + 2) % 4;
+    Queue(Message(CmdChat).Seat(Bit(left)).Text(16, names_[left] + "&说道: 各位好，今天手气如何？", 240),
+          2 * options_.pace_ms);
+    Queue(Message(CmdChat).Seat(Bit(opposite)).Param(0, 2).Param(2, 97).Param(3, 4).Text(16, names_[opposite] + "说道: 这牌真好", 240),
+          2 * options_.pace_ms);
     stage_ = Stage::Seated;
     hand_due_ = last_due_ + 4 * options_.pace_ms;
 }
