@@ -230,6 +230,20 @@ TEST_F(WatchRestoreTest, RestoredTilesAreRecordedInTheSlotsTheyAreDrawnAt) {
     EXPECT_EQ(Slot(1, 11).TileCode, 0x12);
 }
 
+// A peng restored before the watcher came is where live play looks for it: the added kong's
+// tile rises onto its middle tile.
+TEST_F(WatchRestoreTest, ALiveAddedKongFindsTheRestoredPeng) {
+    Begin();
+    WatchHand(1, Exposed({0x25, 0x25, 0x25}) + Concealed({0x11, 0x12, 0x25}));
+    for (int seat_bit : {2, 8, 4}) WatchHand(seat_bit, {});
+    ASSERT_TRUE(state().WatchingLive);
+    const int moved = ImageOf(1, Hand(1).ConcealedStart + Hand(1).ConcealedCount - 1);
+    Dispatch("cmd=7 seat=1 p0=64 p1=0x25 p2=0x25 p3=0x25");
+    EXPECT_FLOAT_EQ(Tile(moved).Left(), Tile(ImageOf(1, 3)).Left());
+    EXPECT_FLOAT_EQ(Tile(moved).Top(), Tile(ImageOf(1, 3)).Top() - 17);
+    EXPECT_EQ(PictureIndex(moved), TilePictureIndex(ViewLeft, 0x25));
+}
+
 // A quad followed by another tile: the fourth's slot goes to the next tile, mark and all.
 TEST_F(WatchRestoreTest, TheTileAfterAQuadDoesNotKeepThePengMarkOfTheFourth) {
     Begin();
