@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The demo: the client at a practice table. With no display it runs under Xvfb and saves a
-# screenshot of the screen every two seconds into build/demo/. DEMO_SECONDS=N stops it after N s.
+# The demo: the client at the practice table, against three robots, hand after hand. With no
+# display it runs under Xvfb and saves a screenshot of the screen every two seconds into
+# build/demo/. DEMO_SECONDS=N stops it after N s.
 set -euo pipefail
 BUILD=${1:?usage: demo.sh BUILD-FOLDER [watch]}
 MODE=${2:-play}
@@ -35,13 +36,12 @@ if [ "$MODE" = watch ] && [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/too
     --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 --watch 5001 &
   pids+=($!)
   client=$!
-elif [ -x "$STAGE/tools/table-server" ] && [ -x "$STAGE/tools/lobby" ]; then
+elif [ -x "$STAGE/tools/practice-table" ] && [ -x "$STAGE/tools/lobby" ]; then
   TOOLS=$STAGE/tools
   source "$ROOT/tools/table-server/start.bash"
-  start_table_server "$TOOLS/table-server" "$OUT/table-server.port" "$OUT/table-server.log" \
-    --set USER=玩家一 "$ROOT/tools/table-server/scripts/demo-hand.script"
+  start_table_server "$TOOLS/practice-table" "$OUT/practice-table.port" "$OUT/practice-table.log"
   pids+=("$server")
-  echo "demo: table server on 127.0.0.1:$port (record in $OUT/table-server.log); the lobby starts the client"
+  echo "demo: practice table on 127.0.0.1:$port (log in $OUT/practice-table.log); the lobby starts the client"
   "$TOOLS/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$OUT/lobby.log" \
     --client "$STAGE/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 &
   pids+=($!)

@@ -2,7 +2,6 @@
 // own voice of the voiced list, and the place bar's two buttons.
 #include "chat/QuickPhrases.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -31,10 +30,6 @@ void Skipping(const std::function<void()>& step) {
         step();
     } catch (const RuntimeError&) {
     }
-}
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The text without its first character: the prefix "你对A说 ：" read as the sender's "对A说 ：".
@@ -132,14 +127,10 @@ std::optional<int16_t> PhraseCount(std::string_view num) {
     return static_cast<int16_t>(count);
 }
 
-bool HasVoicePackVoice(const PlayerProfile& speaker) {
-    return AllDigits(speaker.VoiceGroup) && AllDigits(speaker.VoiceVariant);
-}
-
 std::optional<std::string> OwnPhraseClip(const GameState& state, int16_t number) {
-    const PlayerProfile& own = state.PlayerProfiles[0];
-    if (!HasVoicePackVoice(own)) return std::nullopt;
-    return VoiceFileName(state, own, "a" + std::to_string(number));
+    std::string clip = VoiceFileName(state, state.PlayerProfiles[0], "a" + std::to_string(number));
+    if (clip.empty()) return std::nullopt;
+    return clip;
 }
 
 namespace HuifuWindow {

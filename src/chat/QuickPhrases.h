@@ -21,14 +21,9 @@ std::string QuickPhraseFilePath(const Client& client);
 // even; nothing when it starts with no number or the count lies outside 1..32767.
 std::optional<int16_t> PhraseCount(std::string_view num);
 
-// The own voice's clip of list-2 phrase `number`, or nothing when the profile's voice group or
-// variant is not all decimal digits: those come from the wire, and no name built from them may
-// leave the voice folder.
+// The own voice's clip of list-2 phrase `number`, or nothing when the own profile names no
+// voice of the pack's shape (HasVoicePackVoice).
 std::optional<std::string> OwnPhraseClip(const GameState& state, int16_t number);
-
-// True when the profile's voice group and variant are decimal digits, so that a clip name made
-// from them stays a plain name in the voice folder.
-bool HasVoicePackVoice(const PlayerProfile& speaker);
 
 namespace HuifuWindow {
 // Fills the lists from the file; a missing file leaves them empty.

@@ -10,7 +10,7 @@
 #include "core/Rings.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
-#include "shell/ShellServices.h"
+#include "shell/HoverCards.h"
 #include "turn/TurnInput.h"
 
 namespace hovk {

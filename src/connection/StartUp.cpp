@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "results/PropPluginControl.h"
 #include "shell/ButtonBar.h"
+#include "shell/HoverCards.h"
 #include "shell/Leaving.h"
 #include "shell/ShellServices.h"
 #include "shell/SkinFrame.h"
@@ -198,6 +199,7 @@ void WireEvents(Client& client) {
     WireChatInput(client);
     WireButtonBar(client);
     WireFrameEvents(client);
+    WireHoverCards(client);
 }
 
 // The lobby's messages reach the main window from now on; every other message goes on to

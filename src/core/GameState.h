@@ -453,9 +453,10 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<std::string, 4> ShuffleCaptions;
     // Minimising silenced the sound; restoring turns it back on.
     Flag SoundMutedByMinimise = False;
-    // The plug-in's video of a seat was asked for by a hover, and which seat shows (-1 none).
+    // The own seat's video was asked for during this stay of the pointer on the prop label; the
+    // plug-in's video on show, as its seat + 1 (0 none).
     Flag VideoRequested = False;
-    int16_t ShownVideoSeat = -1;
+    int16_t ShownVideoSeat = 0;
 
     // ---- Chat --------------------------------------------------------------------------------
     Flag ChatSendAllowed = True;

@@ -38,6 +38,7 @@ MainWindow::MainWindow(EventLoop& loop)
       ImgShuffle(&Pic1, "ImgShuffle"),
       LblShuffle(&Pic1, "LblShuffle"),
       LbProp(&Pic1, "LbProp"),
+      Proponeself(this, "Proponeself"),
       Chat(&Pic1, "Chat"),
       Brellwick(&Pic1, "Brellwick"),
       ImgKuang(&Pic1, "ImgKuang"),

@@ -68,6 +68,9 @@ public:
     Image ImgShuffle;
     Label LblShuffle;
     Label LbProp;  // the plug-in's prop and box label
+    // The own prop label: on the window itself, of no size; the pointer over it asks the
+    // plug-in for the own seat's video.
+    Label Proponeself;
     TextBox Chat;
     // The special-tile frame (BW_Image shows the tile inside it) and the portrait frames.
     Image Brellwick;

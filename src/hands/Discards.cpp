@@ -53,14 +53,17 @@ void RestackRightRows(GameState& state, MainWindow& main) {
 }  // namespace
 
 // The voice packs number the suits as the suit flags do, except that characters are 8 and
-// dots 4.
+// dots 4. A suit or rank of more than one digit, or a negative one (the tile comes from the
+// wire), names no clip: its digits would run into another clip's name.
 std::string VoiceSuitAndRank(TileCode tile) {
     int16_t suit = TileSuitFlag(tile);
+    const int16_t rank = TileRank(tile);
+    if (suit < 0 || suit > 9 || rank < 0 || rank > 9) return "";
     if (suit == SuitCharacters)
         suit = SuitDots;
     else if (suit == SuitDots)
         suit = SuitCharacters;
-    return std::to_string(suit) + std::to_string(TileRank(tile));
+    return std::to_string(suit) + std::to_string(rank);
 }
 
 // The 5 and the 40 are unscaled pixels.

@@ -3,6 +3,9 @@
 // A failure on the shared channel switches the action sounds off; voices fail quietly.
 #include "media/Sound.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/SoundDevice.h"
 
 namespace hovk {
@@ -11,11 +14,22 @@ namespace {
 
 constexpr int32_t VoiceVolume = -800;
 
+bool Digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
 
 std::string VoicePackFolder(const Client& client) { return client.platform.program_folder + "/../common/corvel/"; }
 
+bool HasVoicePackVoice(const PlayerProfile& speaker) {
+    return speaker.VoiceGroup.size() == 2 && Digits(speaker.VoiceGroup) && speaker.VoiceVariant.size() == 2 &&
+           Digits(speaker.VoiceVariant) && speaker.Gender <= 9 && speaker.VoiceStyle <= 9;
+}
+
 std::string VoiceFileName(const GameState& state, const PlayerProfile& speaker, const std::string& suffix) {
+    const std::string_view number = suffix.starts_with('a') ? std::string_view(suffix).substr(1) : suffix;
+    if (!HasVoicePackVoice(speaker) || !Digits(number)) return "";
     return state.VoiceFolder + "v" + speaker.VoiceGroup + speaker.VoiceVariant + std::to_string(speaker.Gender) +
            std::to_string(speaker.VoiceStyle) + suffix + ".wav";
 }
@@ -34,6 +48,7 @@ void InitSound(Client& client, Form&) {
 }
 
 void PlaySoundFile(Client& client, const std::string& path, int16_t looped) {
+    if (path.empty()) return;
     SoundDevice& device = client.platform.sound();
     constexpr SoundChannel shared = SoundChannel::Shared;
     if (device.HasSound(shared) && !(device.Stop(shared) && device.Release(shared))) {
@@ -67,7 +82,7 @@ void StartBackgroundMusic(Client& client) {
 }
 
 void PlayVoice(Client& client, const std::string& path, int16_t channel) {
-    if (channel < 0 || channel > 3) return;
+    if (path.empty() || channel < 0 || channel > 3) return;
     SoundDevice& device = client.platform.sound();
     const SoundChannel voice = VoiceChannel(channel);
     // Each step is tried whatever the one before did; a voice never changes the switches.

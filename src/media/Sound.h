@@ -27,7 +27,8 @@ std::string VoicePackFolder(const Client& client);
 void InitSoundFiles(Client& client);
 // Opens the platform's sound device for `form`'s window; a failure switches SoundOn off.
 void InitSound(Client& client, Form& form);
-// Plays a wave file on the shared channel, once or looped (`looped` not 0).
+// Plays a wave file on the shared channel, once or looped (`looped` not 0). An empty path
+// names no sound: the channel is left as it is.
 void PlaySoundFile(Client& client, const std::string& path, int16_t looped);
 void StopSound(Client& client);
 void StopMusic(Client& client);
@@ -35,10 +36,18 @@ void StopMusic(Client& client);
 void SetSoundVolume(Client& client, int32_t level);
 // The background music from its start, looped, at full volume, on the shared channel.
 void StartBackgroundMusic(Client& client);
-// Plays a voice clip once on channel 0..3 (the speaker's RelativeSeat).
+// Plays a voice clip once on channel 0..3 (the speaker's RelativeSeat); an empty path, like a
+// channel outside them, plays nothing.
 void PlayVoice(Client& client, const std::string& path, int16_t channel);
+// True when the profile names a voice of the pack's shape: a group and a variant of two decimal
+// digits each, a gender and a style of one. The group, the variant and the gender come from the
+// wire; any other value could make a name that leaves the voice folder or that names another
+// voice's clip.
+bool HasVoicePackVoice(const PlayerProfile& speaker);
 // A voice clip of `speaker`: VoiceFolder, "v", the voice group and variant, the gender and style
-// in decimal, then `suffix` and ".wav".
+// in decimal, then `suffix` (decimal digits, or "a" and digits) and ".wav". Empty, so that
+// nothing plays, when the speaker has no voice of the pack's shape or the suffix is not of that
+// form.
 std::string VoiceFileName(const GameState& state, const PlayerProfile& speaker, const std::string& suffix);
 
 }  // namespace hovk

@@ -35,6 +35,11 @@ public:
 
     template <class F>
     bool IsLoaded() const { return slots_.count(std::type_index(typeid(F))) != 0; }
+    // Hides the form of type F when it is loaded; one that is not stays unloaded.
+    template <class F>
+    void HideIfLoaded() {
+        if (F* form = Find<F>()) form->Hide();
+    }
 
     // Destroys the form; its OnUnload runs first. Returns false when it was not loaded.
     template <class F>

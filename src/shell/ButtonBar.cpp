@@ -27,11 +27,6 @@ constexpr const char* BarTips[9] = {
 // The rules page lives on the game server's own host.
 constexpr const char* RulesPagePath = "/gameinfo/hovk/index.php";
 
-template <class F>
-void HideIfLoaded(Client& client) {
-    if (F* form = client.forms.Find<F>()) form->Hide();
-}
-
 void TellPluginBankClosed(Client& client) {
     if (PropPlugin* plugin = RunningPlugin(client.state)) plugin->setbankstate(2);
 }
@@ -65,8 +60,8 @@ void LeaveInsteadOfReady(Client& client) {
 void GetReady(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    HideIfLoaded<HeroForm>(client);
-    HideIfLoaded<ScoreForm>(client);
+    client.forms.HideIfLoaded<HeroForm>();
+    client.forms.HideIfLoaded<ScoreForm>();
     if (state.LeaveOnStart) {
         LeaveInsteadOfReady(client);
         return;
@@ -96,12 +91,12 @@ void ToggleSettings(Client& client) {
 
 void HideGameWindow(Client& client) {
     client.Main().SetWindowState(WindowState::Minimized);
-    HideIfLoaded<HeroForm>(client);
-    HideIfLoaded<ScoreForm>(client);
-    HideIfLoaded<TalkForm>(client);
-    HideIfLoaded<VosSetForm>(client);
-    HideIfLoaded<FrmExitForm>(client);
-    HideIfLoaded<HuifuForm>(client);
+    client.forms.HideIfLoaded<HeroForm>();
+    client.forms.HideIfLoaded<ScoreForm>();
+    client.forms.HideIfLoaded<TalkForm>();
+    client.forms.HideIfLoaded<VosSetForm>();
+    client.forms.HideIfLoaded<FrmExitForm>();
+    client.forms.HideIfLoaded<HuifuForm>();
     // As the window's key preview passes F1 on; the hide key's own play-on is not involved.
     if (PropPlugin* plugin = RunningPlugin(client.state)) plugin->SetKeyDown(Key::F1);
 }
@@ -155,6 +150,15 @@ void SendReadyForNextHand(Client& client) {
     if (state.WaitingScreenOn && state.SeatShuffleAnnounced) ShowSeatChangeOnReady(client);
 }
 
+void DimLitBarButtons(Client& client, int except) {
+    GameState& state = client.state;
+    for (int button = 0; button <= BarExit; ++button) {
+        if (button == except || !state.BarButtonLit[button]) continue;
+        LoadBarPicture(client, button, false);
+        state.BarButtonLit[button] = False;
+    }
+}
+
 namespace MainForm {
 
 void AnNiu_Click(Client& client, int16_t index) {
@@ -178,11 +182,7 @@ void AnNiu_Click(Client& client, int16_t index) {
 void AnNiu_MouseMove(Client& client, int16_t index, int16_t, int16_t, float, float) {
     GameState& state = client.state;
     if (index < 0 || index > BarExit) return;
-    for (int button = 0; button <= BarExit; ++button) {
-        if (button == index || !state.BarButtonLit[button]) continue;
-        LoadBarPicture(client, button, false);
-        state.BarButtonLit[button] = False;
-    }
+    DimLitBarButtons(client, index);
     // Once per entry of the pointer: moves within the button load nothing.
     if (!state.BarButtonLit[index]) {
         LoadBarPicture(client, index, true);
@@ -192,12 +192,12 @@ void AnNiu_MouseMove(Client& client, int16_t index, int16_t, int16_t, float, flo
 }
 
 void Pic1_Click(Client& client) {
-    HideIfLoaded<TalkForm>(client);
-    HideIfLoaded<HuifuForm>(client);
-    HideIfLoaded<ScoreForm>(client);
-    HideIfLoaded<HeroForm>(client);
-    HideIfLoaded<VosSetForm>(client);
-    HideIfLoaded<FrmExitForm>(client);
+    client.forms.HideIfLoaded<TalkForm>();
+    client.forms.HideIfLoaded<HuifuForm>();
+    client.forms.HideIfLoaded<ScoreForm>();
+    client.forms.HideIfLoaded<HeroForm>();
+    client.forms.HideIfLoaded<VosSetForm>();
+    client.forms.HideIfLoaded<FrmExitForm>();
 }
 
 }  // namespace MainForm

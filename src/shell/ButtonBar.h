@@ -13,6 +13,9 @@ namespace hovk {
 // when a seat change was announced and the screen prepared.
 void SendReadyForNextHand(Client& client);
 
+// Every lit bar button but `except` (-1 none) back to its normal picture.
+void DimLitBarButtons(Client& client, int except = -1);
+
 namespace MainForm {
 // A press of bar button `index` (BarSend .. BarExit); the frame's close and minimise glyphs
 // come here as BarExit and BarHide.

@@ -16,6 +16,7 @@ constexpr int DialogOpacity = 200;
 constexpr float PluginPutAwaySeconds = 0.25f;
 
 constexpr Color LightYellow = RGB(0xFF, 0xFF, 0xC0);
+constexpr Color White = RGB(0xFF, 0xFF, 0xFF);
 
 void StyleDialogLabel(Label& label, bool bold) {
     label.SetBackStyle(0);
@@ -53,6 +54,22 @@ void CentreOnMainWindow(Client& client, Form& form) {
     form.SetTop(main.Top() + (main.Height() - form.Height()) / 2);
     form.SetLeft(main.Left() + (main.Width() - form.Width()) / 2);
 }
+
+// The card's rows as designed in twips; the card measures in pixels.
+struct CardRow {
+    Label InformationForm::*caption;
+    const char* text;
+    float caption_left;
+    float top;
+};
+constexpr CardRow CardRows[9] = {
+    {&InformationForm::Label1, "玩家昵称", 330, 600},  {&InformationForm::Label2, "性    别", 360, 1080},
+    {&InformationForm::Label3, "所 在 地", 360, 1560}, {&InformationForm::Label4, "积    分", 360, 2040},
+    {&InformationForm::Label5, "信 用 度", 360, 2520}, {&InformationForm::Label6, "登录次数", 360, 3000},
+    {&InformationForm::Label7, "掉线次数", 360, 3480}, {&InformationForm::Label8, "胜场次数", 360, 3960},
+    {&InformationForm::Label9, "败场次数", 360, 4440},
+};
+constexpr float CardValueLeft = 1920, CardValueWidth = 1020, CardValueHeight = 225;
 
 }  // namespace
 
@@ -96,8 +113,34 @@ FrmOtherExitForm::FrmOtherExitForm()
     ApplyLayoutPictures(*this);
 }
 
-InformationForm::InformationForm() : Form("Information", ScaleMode::Pixels) {
+InformationForm::InformationForm()
+    : Form("Information", ScaleMode::Pixels),
+      Label1(this, "Label1"),
+      Label2(this, "Label2"),
+      Label3(this, "Label3"),
+      Label4(this, "Label4"),
+      Label5(this, "Label5"),
+      Label6(this, "Label6"),
+      Label7(this, "Label7"),
+      Label8(this, "Label8"),
+      Label9(this, "Label9"),
+      Inf(this, "Inf") {
     Move(0, 0, 220 * TwipsPerPixel, 330 * TwipsPerPixel);
+    for (int row = 0; row < 9; ++row) {
+        const CardRow& design = CardRows[row];
+        Label& caption = this->*design.caption;
+        caption.SetFont(FontSpec{.name = "宋体", .size = 14.25f, .bold = true});
+        caption.SetForeColor(LightYellow);
+        caption.SetBackStyle(0);
+        caption.SetAutoSize(true);
+        caption.SetCaption(design.text);
+        caption.Move(design.caption_left / TwipsPerPixel, design.top / TwipsPerPixel);
+        Label& value = row == 0 ? Inf[0] : Inf.Load(row);
+        value.SetVisible(true);
+        value.SetForeColor(White);
+        value.Move(CardValueLeft / TwipsPerPixel, design.top / TwipsPerPixel, CardValueWidth / TwipsPerPixel,
+                   CardValueHeight / TwipsPerPixel);
+    }
     ApplyLayoutPictures(*this);
 }
 
@@ -119,6 +162,13 @@ InformationForm& Information(Client& client) {
     return client.forms.Get<InformationForm>([] {
         auto card = std::make_unique<InformationForm>();
         card->SetOpacity(DialogOpacity);
+        // A value grows with its text: a long name or place runs on rather than being cut.
+        for (int row = 0; row < 9; ++row) {
+            Label& value = card->Inf[row];
+            value.SetAutoSize(true);
+            value.SetFontSize(12);
+            value.SetBackStyle(0);
+        }
         return card;
     });
 }

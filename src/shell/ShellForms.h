@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Client.h"
+#include "platform/ControlArray.h"
 
 namespace hovk {
 
@@ -27,9 +28,13 @@ public:
     Image imgCancel;  // stay; the start button leaves later
 };
 
+// The player card: a caption and a value on each of its nine rows.
 class InformationForm : public Form {
 public:
     InformationForm();
+    Label Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9;
+    // Name, gender, place, points, credit, logins, drops, wins, losses.
+    ControlArray<Label> Inf;
 };
 
 // Loaded hidden on first use, translucent, their buttons wired. The quit dialog shows no

@@ -1,4 +1,4 @@
-// The shell's frame, web pages, player card and quit dialog join with the shell code.
+// The shell's frame, web pages and quit dialog join with the shell code.
 #include "shell/ShellServices.h"
 
 #include "core/MainWindow.h"
@@ -18,9 +18,5 @@ void UnloadQuitDialogIfShown(Client& client) {
     const FrmExitForm* dialog = client.forms.Find<FrmExitForm>();
     if (dialog && dialog->Visible()) client.forms.Unload<FrmExitForm>();
 }
-
-namespace MainForm {
-void Tou_MouseMove(Client&, int16_t, int16_t, int16_t, float, float) {}
-}  // namespace MainForm
 
 }  // namespace hovk

@@ -1,5 +1,5 @@
-// The window shell as the table code calls it: the skinned frame, the waiting page, the quit
-// dialog and the player card.
+// The window shell as the table code calls it: the skinned frame, the waiting page and the quit
+// dialog.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,5 @@ void ShowWaitingPage(Client& client, const std::string& url);
 void HideWaitingPage(Client& client);
 // Closes the quit dialog frmExit when it is on show: a new hand answers its question.
 void UnloadQuitDialogIfShown(Client& client);
-
-namespace MainForm {
-// The pointer over the portrait of seat 0..3 shows that player's card.
-void Tou_MouseMove(Client& client, int16_t index, int16_t button, int16_t shift, float x, float y);
-}  // namespace MainForm
 
 }  // namespace hovk

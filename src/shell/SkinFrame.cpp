@@ -49,11 +49,6 @@ void GlyphsBackToNormal(Client& client) {
     ShowGlyph(main.ImgMin, GlyphNormal);
 }
 
-template <class F>
-void HideIfLoaded(Client& client) {
-    if (F* form = client.forms.Find<F>()) form->Hide();
-}
-
 std::vector<Form*> SpeechBubbles(Client& client) {
     std::vector<Form*> bubbles;
     for (Form* form : client.forms.All())
@@ -229,11 +224,11 @@ void LbMove_MouseDown(Client& client, int16_t button, int16_t, float, float) {
     if (button != MouseButton::Left) return;
     // The pop-ups would stay behind where the window left them; the quit dialog stays, as it
     // asks a question.
-    HideIfLoaded<TalkForm>(client);
-    HideIfLoaded<HuifuForm>(client);
-    HideIfLoaded<ScoreForm>(client);
-    HideIfLoaded<HeroForm>(client);
-    HideIfLoaded<VosSetForm>(client);
+    client.forms.HideIfLoaded<TalkForm>();
+    client.forms.HideIfLoaded<HuifuForm>();
+    client.forms.HideIfLoaded<ScoreForm>();
+    client.forms.HideIfLoaded<HeroForm>();
+    client.forms.HideIfLoaded<VosSetForm>();
     MainWindow& main = client.Main();
     main.LbMove.SetMousePointer(SizeAllPointer);
     main.BeginSystemMove();

@@ -18,22 +18,17 @@ namespace {
 
 bool IsPluginKey(int16_t key_code) { return key_code >= Key::F1 && key_code <= Key::F6; }
 
-template <class F>
-void HideIfLoaded(Client& client) {
-    if (F* form = client.forms.Find<F>()) form->Hide();
-}
-
 // From now on the game plays itself in the background: every turn offer runs out at once and
 // the time-out play takes it, until the window is restored.
 void HideGame(Client& client) {
     GameState& state = client.state;
     state.HiddenByHideKey = True;
-    HideIfLoaded<InformationForm>(client);
-    HideIfLoaded<TalkForm>(client);
-    HideIfLoaded<VosSetForm>(client);
-    HideIfLoaded<FrmExitForm>(client);
-    HideIfLoaded<HeroForm>(client);
-    HideIfLoaded<ScoreForm>(client);
+    client.forms.HideIfLoaded<InformationForm>();
+    client.forms.HideIfLoaded<TalkForm>();
+    client.forms.HideIfLoaded<VosSetForm>();
+    client.forms.HideIfLoaded<FrmExitForm>();
+    client.forms.HideIfLoaded<HeroForm>();
+    client.forms.HideIfLoaded<ScoreForm>();
     state.TurnTimeLimit = 0;
     client.Main().SetWindowState(WindowState::Minimized);
     MinimizeLobbyWindow(client);

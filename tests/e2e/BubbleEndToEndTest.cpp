@@ -11,16 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 
 namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
 using testing::XTable;
 
 // The chat box, in pixels of the table (here the screen).
@@ -34,19 +33,9 @@ constexpr int LeftX = 70, LeftY = 200, LeftWidth = 198, LeftHeight = 92;
 // The fade's highest opacity with the receiver's values.
 constexpr int HeldOpacity = 208;
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
-class BubbleEndToEndTest : public ::testing::Test, public testing::Rig {
+class BubbleEndToEndTest : public testing::XTableTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path(), XDisplay::DesignWidth, XDisplay::DesignHeight))
-            << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_, XTable::ScreenSized);
-    }
-    void TearDown() override {
-        EndLobby();  // before the display goes
-    }
+    BubbleEndToEndTest() : XTableTest(Screen::DesignSized) {}
 
     // Sends a chat line, which lets the script go on to its next phrase. Enter goes only once
     // the box shows the word: keys typed before the client took them would be lost.
@@ -62,16 +51,10 @@ protected:
     static bool Shown(const XTable::Geometry& g) {
         return g.x == OppositeX && g.y == OppositeY && g.width == OppositeWidth && g.height == OppositeHeight;
     }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 TEST_F(BubbleEndToEndTest, OppositeSeatsPhraseFadesInAShapedBubbleThatLaterPhrasesReuse) {
-    const int port = StartServer(CaseScript("chat-bubble.script"));
-    ASSERT_NE(port, 0);
-    StartLobby({"--server-port", std::to_string(port)});
-    ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+    ASSERT_NO_FATAL_FAILURE(StartTable(CaseScript("chat-bubble.script")));
 
     // Phrase 4 of list 2 from the opposite seat.
     const auto bubble = table_.WaitForWindowTitled("speakbox", Shown, 60s);

@@ -7,55 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "XTable.h"
-#include "media/PictureResources.h"
+#include "XTableTest.h"
 
 namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
-using testing::XTable;
 
 // The chat box and the opposite seat's portrait Tou(2), in design pixels.
 constexpr int ChatLeft = 318, ChatTop = 729, ChatWidth = 244, ChatHeight = 18;
 constexpr int PortraitLeft = 350, PortraitTop = 15, PortraitWidth = 70, PortraitHeight = 62;
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
-class ChatEndToEndTest : public ::testing::Test, public testing::Rig {
+class ChatEndToEndTest : public testing::XTableTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
-    }
-    void TearDown() override {
-        EndLobby();  // before the display goes
-    }
-
-    void StartTable(const std::string& script, const std::vector<std::string>& sets = {}) {
-        const int port = StartServer(script, sets);
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
-    }
-
-    // Waits until the opposite seat's portrait shows: its place no longer looks like the bare
-    // table, so every profile of the seating, the own one first, has been taken.
+    // Waits until the opposite seat's portrait shows, so every profile of the seating, the
+    // own one first, has been taken.
     bool WaitForOppositePortrait() {
-        const Picture table = LayoutPicture("MainForm.Pic1");
-        if (!table) return false;
-        PictureData bare;
-        bare.width = PortraitWidth;
-        bare.height = PortraitHeight;
-        for (int row = 0; row < PortraitHeight; ++row)
-            for (int column = 0; column < PortraitWidth; ++column)
-                bare.pixels.push_back(table->At(PortraitLeft + column, PortraitTop + row));
-        return WaitFor([&] { return table_.Likeness(PortraitLeft, PortraitTop, bare) < 0.5; }, 120s, 100ms);
+        return WaitForSomethingAt(PortraitLeft, PortraitTop, PortraitWidth, PortraitHeight, 120s);
     }
 
     // Does `act` and waits until the chat box shows something new.
@@ -66,9 +37,6 @@ protected:
         ASSERT_TRUE(act());
         ASSERT_TRUE(table_.WaitForChange(ChatLeft, ChatTop, *before, 60s)) << what;
     }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 TEST_F(ChatEndToEndTest, TypedLinesGoToTheTablePublicThenPrivate) {

@@ -5,16 +5,15 @@
 #include <chrono>
 #include <string>
 
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 #include "media/PictureResources.h"
 
 namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::ReadBytes;
-using testing::XDisplay;
 using testing::XTable;
 
 // Places in pixels of the table's design, which starts 8 pixels right of and 20 below the
@@ -26,38 +25,21 @@ constexpr int FrameBottom = XTable::WindowHeight - XTable::TableTop - 8;
 constexpr int CloseX = 1011, MinX = 993, GlyphY = -18, GlyphSize = 16;
 constexpr const char* LobbyMinimised = "received 274 minimise wparam=0xf020";
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
 // The part of the skin a frame piece copies as it is.
 PictureData SkinPart(int x, int y, int width, int height) {
-    const Picture skin = LayoutPicture("MainForm.Skin");
-    PictureData part;
-    part.width = width;
-    part.height = height;
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) part.pixels.push_back(skin->At(x + column, y + row));
-    return part;
+    return testing::PicturePart(*LayoutPicture("MainForm.Skin"), x, y, width, height);
 }
 
-class FrameEndToEndTest : public ::testing::Test, public testing::Rig {
+class FrameEndToEndTest : public testing::XTableTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
-        const int port = StartServer(CaseScript("frame.script"));
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        ASSERT_TRUE(table_.FindWindow(60s)) << "a 1040 x 796 window: " << ReadBytes(folder_.File("client.err"));
+        XTableTest::SetUp();
+        if (!HasFatalFailure()) StartTable(CaseScript("frame.script"));
     }
-    void TearDown() override { EndLobby(); }
 
     bool GlyphShows(int x, const char* picture) {
         return table_.WaitForPicture(x, GlyphY, *LayoutPicture(picture), 20s);
     }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 TEST_F(FrameEndToEndTest, FramedWindowShowsTheSkinAndItsGlyphsLightAsThePointerMoves) {

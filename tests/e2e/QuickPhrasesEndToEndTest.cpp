@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "XTable.h"
-#include "media/PictureResources.h"
+#include "XTableTest.h"
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
 
@@ -21,10 +19,10 @@ namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::CommandOutput;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
 using testing::XTable;
 
 namespace fs = std::filesystem;
@@ -102,28 +100,8 @@ constexpr int PhraseWindowWidth = 319, PhraseWindowHeight = 180;
 constexpr int ListLeft = 8, ListTop = 18, ListWidth = 305, ListHeight = 154;
 constexpr int ListBack[3] = {192, 255, 255};
 
-class QuickPhrasesOnTheTableTest : public ::testing::Test, public testing::Rig {
+class QuickPhrasesOnTheTableTest : public testing::XTableTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
-    }
-    void TearDown() override {
-        EndLobby();  // before the display goes
-    }
-
-    // Waits until the design rectangle no longer shows the bare table.
-    bool WaitForSomethingAt(int x, int y, int width, int height) {
-        const Picture table = LayoutPicture("MainForm.Pic1");
-        PictureData bare;
-        bare.width = width;
-        bare.height = height;
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column) bare.pixels.push_back(table->At(x + column, y + row));
-        return WaitFor([&] { return table_.Likeness(x, y, bare) < 0.5; }, 60s, 100ms);
-    }
-
     // Clicks `times` times in quick succession at a screen point.
     bool ClickScreen(int x, int y, int times) const {
         const std::string env = "DISPLAY=" + display_ + " ";
@@ -193,27 +171,21 @@ protected:
     bool WaitUntilClosed() const {
         return WaitFor([&] { return !PhraseWindow(); }, 30s, 200ms);
     }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 // The phrases go out as their list and number, with the line every client shows; the window
 // opens over the lower part of the table and closes once a phrase is sent.
 TEST_F(QuickPhrasesOnTheTableTest, DoubleClickedPhrasesGoOutPublicAndPrivate) {
-    const int port = StartServer(std::string(HOVK_E2E_SCRIPTS) + "/chat-table.script", {"LINES=chat-phrases.inc"});
-    ASSERT_NE(port, 0);
-    StartLobby({"--server-port", std::to_string(port)});
-    const auto main_window = table_.WaitForWindow(XTable::WindowWidth, XTable::WindowHeight, 60s);
-    ASSERT_TRUE(main_window && table_.FindWindow(5s)) << ReadBytes(folder_.File("client.err"));
+    ASSERT_NO_FATAL_FAILURE(StartTable(CaseScript("chat-table.script"), {"LINES=chat-phrases.inc"}));
+    const XTable::Geometry main_window = table_.MainWindow();
     // The left player's portrait comes with the last profile of the seating.
     ASSERT_TRUE(WaitForSomethingAt(LeftPortraitX, LeftPortraitY, PortraitWidth, PortraitHeight))
         << ReadBytes(folder_.File("record"));
 
     auto window = OpenPhrases(Word2X, Word2Y);
     ASSERT_TRUE(window) << "the voiced list never opened";
-    EXPECT_NEAR(window->x, main_window->x + XTable::TableLeft + 0.3 * 1024, 2) << "over the table's lower part";
-    EXPECT_NEAR(window->y, main_window->y + XTable::TableTop + 0.66 * 768, 2);
+    EXPECT_NEAR(window->x, main_window.x + XTable::TableLeft + 0.3 * 1024, 2) << "over the table's lower part";
+    EXPECT_NEAR(window->y, main_window.y + XTable::TableTop + 0.66 * 768, 2);
     // The rows keep their places; once one shows selected they are not looked for again.
     const std::vector<int> voiced_rows = WaitForRows(*window, 3);
     ASSERT_GE(voiced_rows.size(), 3u) << "the list shows no phrases";

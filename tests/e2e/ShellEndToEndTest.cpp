@@ -9,18 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 #include "media/PictureResources.h"
 
 namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::CommandOutput;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
 using testing::XTable;
 
 // The bar buttons' middles and the chat box, in design pixels of the table.
@@ -45,8 +44,6 @@ constexpr Point NoticeCancel{180 + 35, 124 + 15};
 
 const std::string RestoreToLobby = "received 274 restore wparam=0xf120";
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
 // The left columns of a picture, which no caption covers.
 PictureData LeftColumns(const Picture& picture, int columns) {
     PictureData part;
@@ -57,23 +54,11 @@ PictureData LeftColumns(const Picture& picture, int columns) {
     return part;
 }
 
-class ShellEndToEndTest : public ::testing::Test, public testing::Rig {
+class ShellEndToEndTest : public testing::XTableTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
-    }
-    void TearDown() override { EndLobby(); }
-
     void StartTable(const std::string& script) {
-        const int port = StartServer(CaseScript(script));
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        const auto window = table_.WaitForWindow(XTable::WindowWidth, XTable::WindowHeight, 60s);
-        ASSERT_TRUE(window) << ReadBytes(folder_.File("client.err"));
-        window_ = *window;
-        ASSERT_TRUE(table_.FindWindow(10s));
+        XTableTest::StartTable(CaseScript(script));
+        window_ = table_.MainWindow();
     }
 
     std::string Record() const { return ReadBytes(folder_.File("record")); }
@@ -126,8 +111,6 @@ protected:
 
     bool Press(Point button) const { return table_.Click(button.x, button.y); }
 
-    XDisplay x_;
-    XTable table_{""};
     XTable::Geometry window_;
 };
 

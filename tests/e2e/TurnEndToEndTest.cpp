@@ -9,18 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 #include "media/PictureResources.h"
 
 namespace hovk {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CaseScript;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
-using testing::XTable;
 
 // The own seat's hand row and the chat box, in design pixels.
 constexpr int HandX = 19, HandY = 564, TileWidth = 48, TileHeight = 78;
@@ -71,49 +69,11 @@ Target Seen(Target target) {
     return target;
 }
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
-// The part of the table background under a design rectangle, as the table shows it with
-// nothing on it.
-PictureData Background(int x, int y, int width, int height) {
-    const Picture table = LayoutPicture("MainForm.Pic1");
-    PictureData part;
-    part.width = width;
-    part.height = height;
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) part.pixels.push_back(table->At(x + column, y + row));
-    return part;
-}
-
-class TurnEndToEndTest : public ::testing::Test, public testing::Rig {
+class TurnEndToEndTest : public testing::XTableTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
-    }
-    void TearDown() override {
-        EndLobby();  // before the display goes
-    }
-
-    // The script against the client on this test's display, once its window shows.
-    void StartTable(const std::string& script, const std::vector<std::string>& sets = {}) {
-        const int port = StartServer(script, sets);
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
-    }
-
     // Waits until own slot `slot` shows a tile: its middle no longer looks like the table.
     bool WaitForOwnTile(int slot) {
-        const int x = HandX + TileWidth * slot + 10, y = HandY + 20;
-        const PictureData bare = Background(x, y, TileWidth - 20, TileHeight - 40);
-        return WaitFor([&] { return table_.Likeness(x, y, bare) < 0.5; }, 60s, 100ms);
-    }
-    // Waits until the rectangle shows the bare table, nothing lying on it.
-    bool WaitForBareTable(int x, int y, int width, int height) {
-        const PictureData bare = Background(x, y, width, height);
-        return table_.WaitForPicture(x, y, bare, 60s);
+        return WaitForSomethingAt(HandX + TileWidth * slot + 10, HandY + 20, TileWidth - 20, TileHeight - 40);
     }
     // A click on the table, and the wait until the window has the keyboard: keys pressed before
     // then may go nowhere.
@@ -177,13 +137,6 @@ protected:
             }
         }
     }
-
-    bool RecordHas(const std::string& text, std::chrono::milliseconds limit) const {
-        return WaitFor([&] { return ReadBytes(folder_.File("record")).find(text) != std::string::npos; }, limit, 50ms);
-    }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 // The harness itself, with what the client answers today: the own hand shows once dealt, a

@@ -163,6 +163,10 @@ public:
         window_y_ = main->y;
         return true;
     }
+    // Where FindWindow found the main window, in screen pixels.
+    Geometry MainWindow() const {
+        return {window_id_, window_x_, window_y_, layout_.window_width, layout_.window_height};
+    }
 
     // Waits until a window of the client of that size shows (every window of the client takes
     // its caption, or the program's name when it has none); where it lies.

@@ -108,6 +108,40 @@ TEST_F(DiscardsTest, AnotherSeatsDiscardStandsFaceUpInTheMiddleAndIsCalledOutInI
     }
 }
 
+// The tile and the discarder's voice come from the wire; what would make a clip name out of
+// the pack's shape calls nothing out, and the tile still goes to the middle.
+TEST_F(DiscardsTest, ADiscardWhoseVoiceOrTileNamesNoClipIsNotCalledOut) {
+    struct Case {
+        const char* name;
+        TileCode tile;
+        std::string group;
+    };
+    const Case cases[] = {
+        {"a negative tile", -1, "27"},
+        {"a suit of two digits", 0xA3, "27"},
+        {"a rank of two digits", 0x4C, "27"},
+        {"a path in the voice group", 0x45, "../../x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewTable();
+        state().SoundOn = True;
+        PlayerProfile& speaker = state().PlayerProfiles[2];
+        speaker.VoiceGroup = c.group;
+        speaker.VoiceVariant = "10";
+        speaker.Gender = 1;
+        speaker.VoiceStyle = 3;
+        StandingHand(2);
+        SoundCalls().clear();
+
+        ShowOtherDiscard(client_, SeatBits[2], c.tile, -1);
+
+        EXPECT_TRUE(SoundCalls().empty()) << "no clip loaded and nothing stopped";
+        EXPECT_EQ(state().MiddleTileCode, c.tile);
+        EXPECT_EQ(state().SeatHands[2].ConcealedCount, 12);
+    }
+}
+
 TEST_F(DiscardsTest, TheOwnDiscardOnlyNamesTheTileTheClickPutInTheMiddle) {
     StandingHand(0);
     state().DiscardImage = 75;  // the click moved it

@@ -68,6 +68,56 @@ TEST_F(SoundTest, AChannelOutsideTheSeatsPlaysNothing) {
     EXPECT_TRUE(CallsSince(mark).empty());
 }
 
+// The voice group, variant and gender come from the wire: a clip is named only when they have
+// the pack's shape, so that no name leaves the voice folder or reads as another voice's clip.
+TEST_F(SoundTest, VoiceClipsAreNamedOnlyFromValuesOfThePacksShape) {
+    struct Case {
+        const char* name;
+        std::string group, variant;
+        uint8_t gender, style;
+        std::string suffix;
+        std::string clip;  // after VoiceFolder; empty: none
+    };
+    const Case cases[] = {
+        {"a discard", "27", "10", 1, 3, "85", "v27101385.wav"},
+        {"a won hand's kind", "00", "40", 0, 2, "0903", "v0040020903.wav"},
+        {"the own phrase", "27", "20", 0, 2, "a4", "v272002a4.wav"},
+        {"a path in the group", "..", "10", 1, 3, "85", ""},
+        {"a path in the variant", "27", "/x", 1, 3, "85", ""},
+        {"a longer path", "../../x", "10", 1, 3, "85", ""},
+        {"a short group that reads as another voice", "2", "710", 1, 3, "04", ""},
+        {"three digits", "270", "10", 1, 3, "04", ""},
+        {"no group", "", "10", 1, 3, "04", ""},
+        {"a blank in the variant", "27", "1 ", 1, 3, "04", ""},
+        {"a gender of two digits", "27", "10", 12, 3, "04", ""},
+        {"a negative rank", "27", "10", 1, 3, "0-1", ""},
+        {"a path as the suffix", "27", "10", 1, 3, "/../x", ""},
+        {"no suffix", "27", "10", 1, 3, "", ""},
+        {"a bare a", "27", "10", 1, 3, "a", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerProfile speaker;
+        speaker.VoiceGroup = c.group;
+        speaker.VoiceVariant = c.variant;
+        speaker.Gender = c.gender;
+        speaker.VoiceStyle = c.style;
+        EXPECT_EQ(VoiceFileName(state(), speaker, c.suffix), c.clip.empty() ? "" : state().VoiceFolder + c.clip);
+    }
+}
+
+// What names no clip touches no channel: the music plays on and each seat's voice goes on.
+TEST_F(SoundTest, AnEmptyPathPlaysNothingAndStopsNothing) {
+    StartMusic();
+    PlayVoice(client_, Voice("v27101385.wav"), 1);
+    const size_t mark = Mark();
+    PlaySoundFile(client_, "", 0);
+    PlayVoice(client_, "", 1);
+    EXPECT_TRUE(CallsSince(mark).empty());
+    EXPECT_TRUE(Shared().playing);
+    EXPECT_TRUE(device_->State(SoundChannel::Voice1).playing);
+}
+
 TEST_F(SoundTest, SetSoundVolumeMapsZeroToThreeThousandAndIgnoresTheRest) {
     struct Case {
         const char* name;

@@ -650,6 +650,21 @@ TEST(FormsTest, FormsAreLoadedOnFirstUseAndFreshAfterAnUnload) {
     EXPECT_EQ(made, 2);
 }
 
+// Hiding what may not be loaded must not load it: a form made only to be hidden would run its
+// loading for nothing.
+TEST(FormsTest, HideIfLoadedHidesALoadedFormAndLoadsNone) {
+    Forms forms;
+    forms.HideIfLoaded<HistoryForm>();
+    EXPECT_FALSE(forms.IsLoaded<HistoryForm>());
+
+    HistoryForm& hero = forms.Get<HistoryForm>([] { return std::make_unique<HistoryForm>(); });
+    hero.Show();
+    ASSERT_TRUE(hero.Visible());
+    forms.HideIfLoaded<HistoryForm>();
+    EXPECT_FALSE(hero.Visible());
+    EXPECT_TRUE(forms.IsLoaded<HistoryForm>()) << "hidden, not unloaded";
+}
+
 
 // A dialog with a button and a text box, loaded in a registry so that its handlers can
 // unload it while its own input is being delivered.

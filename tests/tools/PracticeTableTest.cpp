@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Table.h"
+#include "WireFields.h"
 
 namespace hovk::practice {
 namespace {
@@ -120,9 +121,26 @@ TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
         }
         // Every turn offer carried the turn time.
         for (const Wire& m : player.seen_) {
-            if (m.Command() == CmdTurn) EXPECT_EQ(m.bytes[100], 10);
+            if (m.Command() == CmdTurn) {
+                EXPECT_EQ(m.bytes[100], 10);
+            }
         }
     }
+}
+
+// The player's account comes back as it came, byte for byte, so the client finds its own seat
+// among the names whatever its language.
+TEST(PracticeTable, SeatsThePlayerUnderTheNameItLoggedInWith) {
+    const std::vector<uint8_t> gbk = tools::GbkBytes("玩家一");
+    const std::string raw(gbk.begin(), gbk.end());
+    Table table({4, 10, 600});
+    TimeoutPlayer player(table);
+    table.Connected(0);
+    player.Send(Login(raw));
+    ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= 10; }));
+    EXPECT_EQ(player.seen_[1].RawName(16, 16), raw);
+    EXPECT_EQ(player.seen_[6].RawName(168, 16), raw) << "the own profile's account";
+    EXPECT_EQ(player.seen_[6].SeatBit(), 15);
 }
 
 // Messages the table may not take at that moment are refused in the log and change nothing:

@@ -12,8 +12,9 @@ namespace {
 constexpr int BaseStake = 100;
 constexpr int64_t StartingCoins = 50000;
 // How long past its own countdown the player's answer may take before the table plays the
-// turn by the client's own time-out rule; the client normally answers first.
-constexpr int AnswerGraceMs = 8000;
+// turn by the client's own time-out rule. The client answers first unless it is gone: its
+// animations and a countdown it may lengthen to 8 s come before its answer.
+constexpr int AnswerGraceMs = 60000;
 
 struct Robot {
     const char* account;
@@ -132,13 +133,13 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
     Queue(Message(CmdLogin).Param(0, 0).Param(1, std::min(options_.turn_seconds, 15)).Param(3, 1), 0);
     for (int j = 0; j < 4; ++j) {
         const int seat = (human_ + j) % 4;
-        Queue(Message(CmdSeatName).Seat(Bit(seat)).Text(16, accounts_[seat], 16), 0);
+        Queue(Message(CmdSeatName).Seat(Bit(seat)).Raw(16, accounts_[seat], 16), 0);
     }
     Queue(Message(CmdTableState).Param(3, 0), 0);
     for (int j = 0; j < 4; ++j) {
         const int seat = (human_ + j) % 4;
         Wire profile = Message(CmdPlayerInfo);
-        profile.Seat(seat == human_ ? 15 : Bit(seat)).Text(16, names_[seat], 32).Text(168, accounts_[seat], 16);
+        profile.Seat(seat == human_ ? 15 : Bit(seat)).Text(16, names_[seat], 32).Raw(168, accounts_[seat], 16);
         profile.Text(48, seat == human_ ? "m3" : Robots[j - 1].portrait, 16).Byte(64, seat == human_ || j == 2 ? 1 : 0);
         profile.Text(72, "练习桌", 8).Le64(80, 1000).Le64(88, 100).Le64(96, coins_[seat]).Text(112, levels_[seat], 16);
         profile.Text(184, seat == human_ ? "新秀" : "高手", 16).Byte(208, seat == human_ ? 0 : 1);
@@ -313,12 +314,15 @@ void Table::SendResults() {
             const bool own = s == human_;
             Wire change = Message(own ? CmdOwnCoins : CmdPlayerCoins).Byte(16, coins[s] < 0 ? 1 : 0);
             change.Le64(17, coins[s] < 0 ? -coins[s] : coins[s]);
-            if (!own) change.Text(25, accounts_[s], 17);
+            if (!own) change.Raw(25, accounts_[s], 17);
             coins_[s] += coins[s];
             Queue(change, 0);
         }
         if (r.winner != dealer_) dealer_ = (dealer_ + 1) % 4;
     }
+    // The robots are ready for the next hand at once; the table waits for the player.
+    for (int j = 1; j < 4; ++j)
+        Queue(Message(CmdPlayerReady).Param(3, 1).Raw(16, accounts_[(human_ + j) % 4], 16), j == 1 ? 3 * options_.pace_ms : options_.pace_ms);
     stage_ = Stage::HandDone;
     offer_open_ = false;
 }
@@ -328,7 +332,7 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
     Log(now_ms, "C " + message.Describe());
     const int command = message.Command();
     if (command == CmdLogin) {
-        StartSession(message.Name(16, 16), now_ms);
+        StartSession(message.RawName(16, 16), now_ms);
         return;
     }
     if (command == CmdRelogin) {
@@ -358,7 +362,8 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
             }
             if (message.ParamLow(3) != 1) return Refuse(now_ms, message, "no such table request");
             if (stage_ == Stage::HandDone) {
-                hand_due_ = now_ms + options_.pace_ms;
+                Queue(Message(CmdPlayerReady).Param(3, 1).Raw(16, accounts_[human_], 16), 0);
+                hand_due_ = now_ms + 2 * options_.pace_ms;
                 stage_ = Stage::Seated;
                 return;
             }

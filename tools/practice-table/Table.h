@@ -71,7 +71,8 @@ private:
     uint16_t stamp_;
     uint32_t ticket_;
     int human_ = 0;
-    std::array<std::string, 4> accounts_, names_, levels_;
+    std::array<std::string, 4> accounts_;  // GBK bytes, as the login gave the player's
+    std::array<std::string, 4> names_, levels_;
     std::array<int64_t, 4> coins_{};
     Stage stage_ = Stage::AwaitLogin;
     bool connected_ = false, left_ = false;

@@ -1,9 +1,11 @@
 #include "Wire.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Tiles.h"
 #include "WireFields.h"
+#include "platform/Text.h"
 
 namespace hovk::practice {
 
@@ -72,6 +74,12 @@ Wire& Wire::Text(int offset, const std::string& utf8, int max_bytes) {
     if (n < max_bytes) bytes.at(offset + n) = 0;
     return *this;
 }
+Wire& Wire::Raw(int offset, const std::string& raw, int max_bytes) {
+    const int n = std::min(static_cast<int>(raw.size()), max_bytes);
+    for (int i = 0; i < n; ++i) bytes.at(offset + i) = static_cast<uint8_t>(raw[i]);
+    if (n < max_bytes) bytes.at(offset + n) = 0;
+    return *this;
+}
 Wire& Wire::Stamp(uint16_t stamp) {
     bytes[260] = static_cast<uint8_t>(stamp >> 8);
     bytes[261] = static_cast<uint8_t>(stamp);
@@ -83,10 +91,16 @@ uint32_t Wire::TicketValue() const {
     return static_cast<uint32_t>(bytes[268]) | bytes[269] << 8 | bytes[270] << 16 | static_cast<uint32_t>(bytes[271]) << 24;
 }
 
+std::string Wire::RawName(int offset, int max_bytes) const {
+    std::string name;
+    for (int i = offset; i < offset + max_bytes && i < Size && bytes[i] != 0; ++i) name += static_cast<char>(bytes[i]);
+    return name;
+}
+
 std::string Wire::Name(int offset, int max_bytes) const {
     std::string name;
-    for (int i = offset; i < offset + max_bytes && i < Size && bytes[i] != 0; ++i)
-        name += bytes[i] >= 0x20 && bytes[i] < 0x7f ? static_cast<char>(bytes[i]) : '?';
+    for (char ch : GbkToUtf8(RawName(offset, max_bytes)))
+        name += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? '?' : ch;
     return name;
 }
 

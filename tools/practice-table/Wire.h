@@ -48,6 +48,7 @@ struct Wire {
     Wire& Le32(int offset, uint32_t value);
     Wire& Le64(int offset, int64_t value);
     Wire& Text(int offset, const std::string& utf8, int max_bytes);  // GBK, zero-ended when it fits
+    Wire& Raw(int offset, const std::string& bytes, int max_bytes);  // as they came, zero-ended when it fits
     Wire& Stamp(uint16_t stamp);     // 260, high byte first
     Wire& Ticket(uint32_t ticket);   // 268, little-endian
 
@@ -57,7 +58,9 @@ struct Wire {
     int ParamWord(int i) const { return bytes[8 + 2 * i] << 8 | bytes[9 + 2 * i]; }
     int ParamLow(int i) const { return bytes[9 + 2 * i]; }
     uint32_t TicketValue() const;
-    // Bytes from `offset` up to the first zero, at most `max_bytes`, as printable text.
+    // Bytes from `offset` up to the first zero, at most `max_bytes`: as they are, and as
+    // readable text (GBK read as such).
+    std::string RawName(int offset, int max_bytes) const;
     std::string Name(int offset, int max_bytes) const;
 
     // One readable line: the command's name and the fields it uses.

@@ -1,4 +1,5 @@
-# Sourced by tools/demo.sh and bench/measure.sh: starts the table server on a free port.
+# Sourced by tools/demo.sh and bench/measure.sh: starts the table server (or the practice
+# table, which takes the same options) on a free port.
 #   start_table_server SERVER PORT-FILE LOG [SERVER ARGUMENTS...]
 # Leaves the server's process id in `server` and its port in `port`.
 # The lobby's command line carries the port as a signed 16-bit number: the kernel's own free
