@@ -114,7 +114,7 @@ ClaimWord ClaimWordOf(const GameState& state, int16_t op, TileCode tile) {
         case OpExposedKong: return {2, "03"};
         case OpConcealedKong: return {3, "03"};
         case OpAddedKong:
-            if (((tile / 16) & 0x0F) == SuitHonours && (tile & 0x0F) == TileRank(RedDragon)) return {4, "04"};
+            if (IsRedDragon(tile)) return {4, "04"};
             if (tile == state.SpecialTile) return {5, "05"};
             return {6, "03"};
         case OpHu: return {7, "09"};

@@ -100,7 +100,8 @@ void LayChiOrPeng(Client& client, int16_t op, int16_t seat, const FixedTable<int
     hand.MeldEnd = To16(hand.MeldEnd + 3);
     // The third concealed tile went to the end of the run: another seat's stands there in its
     // row; the watched seat's stays where it stood, the tile its next discard takes.
-    if (seat != 0) LayStandingTileWatching(client, seat, hand.ConcealedStart + hand.ConcealedCount - 1, hand.Slots[hand.ConcealedStart + hand.ConcealedCount - 1].TileImage);
+    const int moved = hand.ConcealedStart + hand.ConcealedCount - 1;
+    if (seat != 0) LayStandingTileWatching(client, seat, moved, hand.Slots[moved].TileImage);
 }
 
 void LayKong(Client& client, int16_t op, int16_t seat, const FixedTable<int16_t, 3>& tiles) {
@@ -220,7 +221,7 @@ void LayAddedKongOrAside(Client& client, int16_t seat, const FixedTable<int16_t,
     SizeToMeldCell(state, seat, tile);
     hand.ConcealedCount = To16(hand.ConcealedCount - 1);
     if (code == RedDragon && hand.RedAsideCount == 0) hand.Slots[0] = hand.Slots[parked];
-    const bool red = ((code / 16) & 0x0F) == SuitHonours && (code & 0x0F) == TileRank(RedDragon);
+    const bool red = IsRedDragon(code);
     if (red || code == state.SpecialTile) {
         PaintTile(client, static_cast<int16_t>(tile.Index()), TilePictureIndex(seat, code));
         if (red)

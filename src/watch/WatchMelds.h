@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "core/Client.h"
+#include "core/TileCode.h"
 
 namespace hovk {
 
 // The Red dragon: the server reports laying one aside as an added kong of it.
 inline constexpr TileCode RedDragon = 0x15;
+// Whether a claim's tile names the Red dragon: honours, rank 5, whatever its upper bits hold.
+inline bool IsRedDragon(TileCode tile) { return ((tile / 16) & 0x0F) == SuitHonours && (tile & 0x0F) == TileRank(RedDragon); }
 
 // Lays out the claim `op` of `seat` (RelativeSeat) with the broadcast's tiles (Params(1), (3),
 // (2)), with the meld cells of every seat already set, then restacks the side seats' rows;
