@@ -3,7 +3,7 @@
 # practice table plays them with nothing refused, keeps answering the lobby, writes every hand
 # into its history and ends cleanly. Three hands are too few for the memory check, which the
 # long soak (./run soak) makes. Bounded: the soak's own limit, and a hard stop past it.
-#   tests/extra/practice-soak.sh [build folder]
+#   tests/slices/practice-soak.sh [build folder]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build}
