@@ -23,10 +23,13 @@ std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCR
 
 class WatchEndToEndTest : public ::testing::Test, public Rig {
 protected:
-    void Watch(const std::string& script) {
-        const int port = StartServer(OwnScript(script));
+    // `sets` go to the script; `lobby_args` come before the watching option.
+    void Watch(const std::string& script, const std::vector<std::string>& sets = {},
+               std::vector<std::string> lobby_args = {}) {
+        const int port = StartServer(OwnScript(script), sets);
         ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port), "--watch", "5001"});
+        lobby_args.insert(lobby_args.end(), {"--server-port", std::to_string(port), "--watch", "5001"});
+        StartLobby(lobby_args);
     }
     std::string LobbyLog() const { return ReadBytes(folder_.File("lobby.log")); }
 };
@@ -72,9 +75,11 @@ TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWat
 }
 
 // The lobby's 771 between hands takes the watcher off the table and its 22 brings it back to
-// another: the keep-alives after each seating carry the seat watched then (the script).
+// another: the keep-alives after each seating carry the seat watched then (the script). The
+// watcher's name is GBK on the wire, in both logins.
 TEST_F(WatchEndToEndTest, ALeaveAndAReEntrySeatTheNewWatchedBit) {
-    Watch("watch-reentry.script");
+    Watch("watch-reentry.script", {"USER=观战者", "CREDENTIAL=ticket-77"},
+          {"--user", "观战者", "--credential", "ticket-77"});
     ASSERT_TRUE(ReachedNote("seated at 8"));
     Lobby("post connected");
     ASSERT_TRUE(LobbyLogHas("received 1024", 60s)) << "left on the lobby's order\n" << LobbyLog();
