@@ -62,7 +62,8 @@ TEST_F(WatchEndToEndTest, AFloodOfDrawsRestoresTheLobbyAndEnds) {
 // the seating and with the watched seat's bit after it, and that nothing else leaves the client
 // until the leaving player's notice ends it. The notice comes last, so the client got through
 // all the play. The restored hand's eleven discards and five claims of other seats hold the new
-// hand's start for 21 s at least.
+// hand's start for 21 s at least; the new hand's ten discards after it take longer than the
+// keep-alive's five seconds, and the new hand's reset keeps the watched seat's bit.
 TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWatchedSeat) {
     Watch("watch-whole-hand.script");
     ASSERT_TRUE(ReachedNote("live play"));
@@ -70,8 +71,11 @@ TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWat
     ASSERT_TRUE(LobbyLogHas("received 1127", 180s)) << LobbyLog();
     // A second's room for the polls that see the note and the lobby's line.
     EXPECT_GE(std::chrono::steady_clock::now() - live, 20s) << LobbyLog();
+    const size_t new_hand = Record().size();
     ExpectScriptPassed(300s);
     EXPECT_TRUE(ClientSaid("有用户退出，旁观结束！")) << ReadBytes(folder_.File("client.err"));
+    EXPECT_FALSE(testing::RecordTimes(Record().substr(new_hand), 'C', {" cmd=24 "}).empty())
+        << "no keep-alive during the new hand\n" << Record();
 }
 
 // The lobby's 771 between hands takes the watcher off the table and its 22 brings it back to
