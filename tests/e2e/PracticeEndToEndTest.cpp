@@ -42,7 +42,7 @@ public:
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int port = testing::RandomPort();
             listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-            const sockaddr_in address = Loopback(port);
+            const sockaddr_in address = testing::LoopbackAddress(port);
             if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 4) == 0) {
                 thread_ = std::thread([this] { Run(); });
                 return port;
@@ -57,14 +57,6 @@ public:
     int Connections() const { return connections_; }
 
 private:
-    static sockaddr_in Loopback(int port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
     void CloseCarried(bool reset) {
         for (int* fd : {&client_, &server_}) {
             if (*fd < 0) continue;
@@ -105,7 +97,7 @@ private:
                 CloseCarried(false);
                 client_ = next;
                 server_ = ::socket(AF_INET, SOCK_STREAM, 0);
-                const sockaddr_in address = Loopback(target_);
+                const sockaddr_in address = testing::LoopbackAddress(target_);
                 if (::connect(server_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
                     CloseCarried(false);
                     continue;
