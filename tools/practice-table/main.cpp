@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "HexLog.h"
 #include "Table.h"
 
 namespace {
@@ -30,6 +31,7 @@ void Usage() {
         "  --port N             port to listen on; 0 picks a free one (0)\n"
         "  --port-file FILE     also write the port into FILE\n"
         "  --log FILE           one line per message each way (standard output after the port line)\n"
+        "  --hex-log FILE       each message each way whole: its log line and its bytes in hex\n"
         "  --seed N             the shuffle and the dice (random by default)\n"
         "  --turn-seconds N     the player's turn time, 1..99 (15)\n"
         "  --pace-ms N          the pause between the robots' moves (600)\n"
@@ -60,6 +62,13 @@ int64_t ParseNumber(const std::string& option, const std::string& text, int64_t 
     return value;
 }
 
+bool OpenForAppending(std::ofstream& file, const std::string& path) {
+    file.open(path, std::ios::app);
+    if (file) return true;
+    std::fprintf(stderr, "practice-table: cannot write %s\n", path.c_str());
+    return false;
+}
+
 int64_t NowMs(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
@@ -78,7 +87,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1", port_file, log_path;
+    std::string host = "127.0.0.1", port_file, log_path, hex_log_path;
     int port = 0;
     hovk::practice::TableOptions options;
     options.seed = std::random_device{}();
@@ -98,6 +107,7 @@ int main(int argc, char** argv) {
         else if (arg == "--port") port = static_cast<int>(ParseNumber(arg, value, 0, 65535));
         else if (arg == "--port-file") port_file = value;
         else if (arg == "--log") log_path = value;
+        else if (arg == "--hex-log") hex_log_path = value;
         else if (arg == "--seed") options.seed = static_cast<uint64_t>(ParseNumber(arg, value, 0, INT64_MAX));
         else if (arg == "--turn-seconds") options.turn_seconds = static_cast<int>(ParseNumber(arg, value, 1, 99));
         else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
@@ -134,32 +144,43 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream log_file;
-    if (!log_path.empty()) {
-        log_file.open(log_path, std::ios::app);
-        if (!log_file) {
-            std::fprintf(stderr, "practice-table: cannot write %s\n", log_path.c_str());
-            return 2;
-        }
-    }
+    if (!log_path.empty() && !OpenForAppending(log_file, log_path)) return 2;
     std::ostream& log = log_path.empty() ? static_cast<std::ostream&>(std::cout) : log_file;
-
     const auto start = std::chrono::steady_clock::now();
+    // Flushed with the readable log, so the two end at the same message when the table is stopped.
+    std::ofstream hex_log;
+    if (!hex_log_path.empty() && !OpenForAppending(hex_log, hex_log_path)) return 2;
+    const auto hex_event = [&](const char* text) {
+        if (hex_log.is_open()) hex_log << hovk::practice::LogStamp(NowMs(start)) << "# " << text << '\n';
+    };
+    const auto hex_message = [&](char from, const hovk::practice::Wire& message) {
+        if (hex_log.is_open()) hex_log << hovk::practice::HexLogEntry(NowMs(start), from, message);
+    };
+
     hovk::practice::Table table(options);
-    log << "0.000 # seed " << options.seed << ", turn " << options.turn_seconds << " s, pace " << options.pace_ms << " ms"
-        << std::endl;
+    const std::string settings = "seed " + std::to_string(options.seed) + ", turn " + std::to_string(options.turn_seconds) +
+                                 " s, pace " + std::to_string(options.pace_ms) + " ms";
+    log << "0.000 # " << settings << std::endl;
+    hex_event(settings.c_str());
     int client = -1;
     std::vector<uint8_t> received;
     for (;;) {
         const int64_t now = NowMs(start);
         table.Tick(now);
-        for (const hovk::practice::Wire& message : table.TakeOutgoing())
-            if (client >= 0 && !WriteAll(client, message.bytes.data(), message.bytes.size())) {
+        for (const hovk::practice::Wire& message : table.TakeOutgoing()) {
+            if (client < 0) continue;
+            if (!WriteAll(client, message.bytes.data(), message.bytes.size())) {
                 ::close(client);
                 client = -1;
                 table.Disconnected(now);
+                hex_event("connection lost");
+                continue;
             }
+            hex_message('S', message);
+        }
         for (const std::string& line : table.TakeLog()) log << line << '\n';
         log.flush();
+        hex_log.flush();
         if (client >= 0 && table.LeaveRequested()) {
             ::shutdown(client, SHUT_WR);
         }
@@ -174,6 +195,7 @@ int main(int argc, char** argv) {
                 if (client >= 0) {
                     received.clear();
                     table.Connected(NowMs(start));
+                    hex_event("connected");
                 }
             }
             continue;
@@ -185,9 +207,11 @@ int main(int argc, char** argv) {
             if (next >= 0) {
                 ::close(client);
                 table.Disconnected(NowMs(start));
+                hex_event("connection lost");
                 client = next;
                 received.clear();
                 table.Connected(NowMs(start));
+                hex_event("connected");
                 continue;
             }
         }
@@ -198,6 +222,7 @@ int main(int argc, char** argv) {
                 ::close(client);
                 client = -1;
                 table.Disconnected(NowMs(start));
+                hex_event("connection lost");
                 if (!received.empty()) log << NowMs(start) / 1000.0 << " ! REFUSED a part message of " << received.size() << " bytes at the close\n";
                 continue;
             }
@@ -206,6 +231,7 @@ int main(int argc, char** argv) {
                 hovk::practice::Wire message;
                 std::copy_n(received.begin(), hovk::practice::Wire::Size, message.bytes.begin());
                 received.erase(received.begin(), received.begin() + hovk::practice::Wire::Size);
+                hex_message('C', message);
                 table.Receive(message, NowMs(start));
             }
         }
