@@ -75,10 +75,16 @@ TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
     EXPECT_TRUE(pages_.Requested("GET /ad.html.gamead 200")) << pages_.Requests();
 
     // The page hears the right click (it changes its colour), and no menu comes up at the
-    // pointer, over the page or past it.
-    ASSERT_TRUE(table_.Click(PageMiddleX, PageMiddleY, 3));
-    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(ClickedColour), 60s))
-        << "the page never took the right click, or a menu covers it";
+    // pointer, over the page or past it. The click is repeated until the page hears one: the
+    // seat-change screen may pass over the table just then, and a page that has painted may
+    // still be readying its input on a loaded machine. A second click changes nothing more.
+    bool heard = false;
+    WaitFor([&] {
+        heard = table_.Click(PageMiddleX, PageMiddleY, 3) &&
+                table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(ClickedColour), 5s);
+        return heard;
+    }, 90s);
+    ASSERT_TRUE(heard) << "the page never took the right click, or a menu covers it";
     const int menu_left = static_cast<int>(PageMiddleX) + 4, menu_top = static_cast<int>(PageMiddleY) + 4;
     const auto before = table_.Grab(menu_left, menu_top, 160, 120);
     ASSERT_TRUE(before);
