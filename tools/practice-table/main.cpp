@@ -1,7 +1,5 @@
 // practice-table: a game server for one player and three robots on a loopback port. Usage is
 // in tools/README.md.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,22 +12,22 @@
 #include <iostream>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
 #include "HexLog.h"
+#include "Listening.h"
 #include "Table.h"
 
 namespace {
 
+constexpr const char* Program = "practice-table";
+
 void Usage() {
+    std::fputs("usage: practice-table [options]\n", stderr);
+    std::fputs(hovk::tools::ListeningUsage, stderr);
     std::fputs(
-        "usage: practice-table [options]\n"
-        "  --host ADDR          address to listen on (127.0.0.1)\n"
-        "  --port N             port to listen on; 0 picks a free one (0)\n"
-        "  --port-file FILE     also write the port into FILE\n"
         "  --log FILE           one line per message each way (standard output after the port line)\n"
         "  --hex-log FILE       each message each way whole: its log line and its bytes in hex\n"
         "  --seed N             the shuffle and the dice (random by default)\n"
@@ -40,26 +38,8 @@ void Usage() {
         stderr);
 }
 
-bool WritePortFile(const std::string& path, int port) {
-    // Written whole under another name first, so a reader never sees half a number.
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return false;
-    std::fprintf(file, "%d\n", port);
-    if (std::fclose(file) != 0) return false;
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
 int64_t ParseNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != 0 || errno != 0 || value < min || value > max) {
-        std::fprintf(stderr, "practice-table: %s wants a number from %lld to %lld, not \"%s\"\n", option.c_str(),
-                     static_cast<long long>(min), static_cast<long long>(max), text.c_str());
-        std::exit(2);
-    }
-    return value;
+    return hovk::tools::ParseNumber(Program, option, text, min, max);
 }
 
 bool OpenForAppending(std::ofstream& file, const std::string& path) {
@@ -120,29 +100,9 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGPIPE, SIG_IGN);
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        std::fprintf(stderr, "practice-table: bad --host %s\n", host.c_str());
-        return 2;
-    }
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0) {
-        std::fprintf(stderr, "practice-table: cannot listen on %s:%d: %s\n", host.c_str(), port, std::strerror(errno));
-        return 2;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int bound = ntohs(address.sin_port);
-    std::printf("%d\n", bound);
-    std::fflush(stdout);
-    if (!port_file.empty() && !WritePortFile(port_file, bound)) {
-        std::fprintf(stderr, "practice-table: cannot write %s\n", port_file.c_str());
-        return 2;
-    }
+    int bound_port = 0;
+    const int listener = hovk::tools::Listen(Program, host, port, bound_port);
+    if (listener < 0 || !hovk::tools::AnnouncePort(Program, bound_port, port_file)) return 2;
     std::ofstream log_file;
     if (!log_path.empty() && !OpenForAppending(log_file, log_path)) return 2;
     std::ostream& log = log_path.empty() ? static_cast<std::ostream&>(std::cout) : log_file;
