@@ -1,7 +1,8 @@
 // The staged program watching a table (`lobby --watch 5001`) the table server restores and then
-// plays live: what the client shows holds the table still, measured by when the lobby hears of
-// the next hand, and a table the watching view cannot lay ends the client with the lobby
-// window restored.
+// plays live: after its login the client sends nothing but keep-alives of the watched seat, also
+// after the lobby has taken it off the table and back to another; what the client shows holds
+// the table still, measured by when the lobby hears of the next hand; and a table the watching
+// view cannot lay ends the client with the lobby window restored.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,6 +52,35 @@ TEST_F(WatchEndToEndTest, AFloodOfDrawsRestoresTheLobbyAndEnds) {
     EXPECT_TRUE(LobbyLogHas("received 274 restore wparam=0xf120", 60s)) << LobbyLog();
     EXPECT_TRUE(LobbyLogHas("client ended", 60s)) << LobbyLog();
     EXPECT_TRUE(ClientSaid("DealOrDrawTileWatching")) << ReadBytes(folder_.File("client.err"));
+}
+
+// The client watches the whole of watch-hand.script's table, its live play written far faster
+// than it is shown: the script checks the login byte for byte, a keep-alive with no seat before
+// the seating and with the watched seat's bit after it, and that nothing else leaves the client
+// until the leaving player's notice ends it. The notice comes last, so the client got through
+// all the play. The restored hand's eleven discards and five claims of other seats hold the new
+// hand's start for 21 s at least.
+TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWatchedSeat) {
+    Watch("watch-whole-hand.script");
+    ASSERT_TRUE(ReachedNote("live play"));
+    const auto live = std::chrono::steady_clock::now();
+    ASSERT_TRUE(LobbyLogHas("received 1127", 180s)) << LobbyLog();
+    // A second's room for the polls that see the note and the lobby's line.
+    EXPECT_GE(std::chrono::steady_clock::now() - live, 20s) << LobbyLog();
+    ExpectScriptPassed(300s);
+    EXPECT_TRUE(ClientSaid("有用户退出，旁观结束！")) << ReadBytes(folder_.File("client.err"));
+}
+
+// The lobby's 771 between hands takes the watcher off the table and its 22 brings it back to
+// another: the keep-alives after each seating carry the seat watched then (the script).
+TEST_F(WatchEndToEndTest, ALeaveAndAReEntrySeatTheNewWatchedBit) {
+    Watch("watch-reentry.script");
+    ASSERT_TRUE(ReachedNote("seated at 8"));
+    Lobby("post connected");
+    ASSERT_TRUE(LobbyLogHas("received 1024", 60s)) << "left on the lobby's order\n" << LobbyLog();
+    Lobby("post enter");
+    ExpectScriptPassed(180s);
+    EXPECT_TRUE(ClientSaid("有用户退出，旁观结束！")) << ReadBytes(folder_.File("client.err"));
 }
 
 }  // namespace

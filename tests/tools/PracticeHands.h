@@ -2,9 +2,11 @@
 // c characters, d dots) and its ranks; R is one Red dragon.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "Game.h"
 #include "Tiles.h"
 
 namespace hovk::practice::testing {
@@ -25,5 +27,19 @@ inline std::vector<Tile> TilesOf(const std::string& text) {
 inline Counts CountsOf(const std::string& text) { return CountOf(TilesOf(text)); }
 
 inline Tile T(const std::string& text) { return TilesOf(text).at(0); }
+
+// Thirteen tiles that claim nothing of a bamboo 5 and make no ready hand.
+inline const char* const Scattered = "c1 c4 c7 d2 d5 d8 b1 b9 c9 d9 d1 c2 b2";
+
+// A hand dealt by seat 0, its concealed tiles then replaced by `hands`; `turn` plays, with the
+// last tile of its hand as the one drawn.
+inline Game ArrangedHand(uint64_t seed, const std::array<std::string, 4>& hands, int turn) {
+    Game game(seed, 0);
+    game.StartHand(0);
+    std::array<std::vector<Tile>, 4> tiles;
+    for (int s = 0; s < 4; ++s) tiles[s] = TilesOf(hands[s]);
+    game.ArrangeForTest(tiles, turn);
+    return game;
+}
 
 }  // namespace hovk::practice::testing

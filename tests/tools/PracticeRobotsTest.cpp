@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "Game.h"
+#include "PracticeHands.h"
 #include "Robot.h"
 
 namespace hovk::practice {
@@ -69,7 +70,7 @@ Played PlayHand(Game& game, int dealer) {
 }
 
 TEST(PracticeRobots, PlayWholeHandsByTheRules) {
-    int wins = 0, drawn = 0, bao_wins = 0, kongs = 0, bao_changes = 0;
+    int wins = 0, drawn = 0, bao_wins = 0, kongs = 0, bao_changes = 0, chis = 0;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Game game(seed, static_cast<int>(seed % 4));
@@ -99,6 +100,7 @@ TEST(PracticeRobots, PlayWholeHandsByTheRules) {
             for (const Event& e : played.events) {
                 kongs += e.kind == Event::Claim && (e.op == OpConcealedKong || e.op == OpExposedKong || e.op == OpAddedKong);
                 bao_changes += e.kind == Event::BaoChange;
+                chis += e.kind == Event::Claim && e.op == OpChi;
             }
             // The dealer keeps the deal on a win of its own or a drawn hand.
             if (!r.drawn && r.winner != dealer) dealer = (dealer + 1) % 4;
@@ -110,6 +112,35 @@ TEST(PracticeRobots, PlayWholeHandsByTheRules) {
     EXPECT_GT(bao_wins, 0);
     EXPECT_GT(kongs, 0);
     EXPECT_GT(bao_changes, 0);
+    EXPECT_GT(chis, 0);
+}
+
+// What a robot answers a discard it may chi: a peng, then a chi-ting, then a chi that takes two
+// single tiles; a chi that would break a pair is let go.
+TEST(PracticeRobots, ClaimTheDiscardByTheirRule) {
+    using testing::ArrangedHand;
+    using testing::Scattered;
+    using testing::T;
+    struct Case {
+        const char* name;
+        const char* hand;  // seat 1's, after seat 0 throws b5
+        ClaimAnswer answer;
+    };
+    const std::vector<Case> cases = {
+        {"two single tiles", "b46 c1 c4 c7 d2 d5 d8 b9 c9 d1 d3 R", {OpChi, {T("b4"), T("b6")}}},
+        {"the chi would break a pair", "b44 b6 c1 c4 c7 d2 d5 d8 b9 c9 d1 R", {OpPass, {}}},
+        {"a chi-ting", "b46 c456 d789 c99 RR d2", {OpChiTing, {T("b4"), T("b6")}}},
+        {"a peng before a chi", "b55 b46 c1 c4 c7 d2 d5 d8 c9 d1 R", {OpPeng, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ArrangedHand(5, {"c123 c456 d789 d11 R b5", c.hand, Scattered, Scattered}, 0);
+        ASSERT_EQ(game.Discard(0, T("b5"), false), "");
+        const ClaimAnswer answer = ChooseClaim(game, 1);
+        EXPECT_EQ(answer.op, c.answer.op);
+        EXPECT_EQ(answer.chi, c.answer.chi);
+        EXPECT_EQ(game.Answer(1, answer), "");
+    }
 }
 
 TEST(PracticeRobots, TheSameSeedPlaysTheSameHand) {

@@ -14,7 +14,9 @@
 namespace hovk::practice {
 namespace {
 
+using testing::ArrangedHand;
 using testing::CountsOf;
+using testing::Scattered;
 using testing::T;
 using testing::TilesOf;
 
@@ -196,6 +198,127 @@ TEST(PracticeRules, OnlyAReadySeatWinsOnADiscard) {
     EXPECT_EQ(game.result().winner, 0) << "hu goes before peng";
     EXPECT_EQ(game.result().discarder, 1);
     EXPECT_EQ(game.result().flags, FlagClosedWait);
+}
+
+// The next seat may declare ting with a chi when a discard after the run leaves its hand
+// ready: those chis are offered with the hu bit, and no others.
+TEST(PracticeRules, ChiTingIsOfferedForTheChisThatMakeTheHandReady) {
+    struct Case {
+        const char* name;
+        const char* hand;  // the next seat's thirteen
+        const char* discard;
+        std::vector<std::array<Tile, 2>> chis, chi_tings;
+    };
+    const std::vector<Case> cases = {
+        {"the one chi leaves a ready hand", "b46 c456 d789 c99 RR d2", "b5", {{T("b4"), T("b6")}}, {{T("b4"), T("b6")}}},
+        {"no chi leaves a ready hand", "b46 c1 c4 c7 d2 d5 d8 b9 c9 R R d1", "b5", {{T("b4"), T("b6")}}, {}},
+        {"two of three chis leave a ready hand", "b34 b67 c456 d789 c99 R", "b5",
+         {{T("b3"), T("b4")}, {T("b4"), T("b6")}, {T("b6"), T("b7")}}, {{T("b3"), T("b4")}, {T("b6"), T("b7")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ArrangedHand(21, {std::string("c123 c456 d789 d11 R ") + c.discard, c.hand, Scattered, Scattered}, 0);
+        ASSERT_EQ(game.Discard(0, T(c.discard), false), "");
+        const ClaimChoices choices = game.ClaimChoicesOf(1);
+        EXPECT_EQ(choices.chis, c.chis);
+        EXPECT_EQ(choices.chi_tings, c.chi_tings);
+        EXPECT_EQ((choices.Bits() & OpHu) != 0, !c.chi_tings.empty());
+        if (c.chi_tings.empty()) {
+            EXPECT_NE(game.Answer(1, {OpChiTing, c.chis.front()}), "") << "a chi-ting that readies nothing";
+        }
+    }
+}
+
+// A granted chi-ting is confirmed as a chi; the seat must then discard for ting, and that
+// discard sets the bao tile as any first ting does.
+TEST(PracticeRules, AChiTingBindsTheNextDiscardToTing) {
+    Game game = ArrangedHand(21, {"c123 c456 d789 d11 R b5", "b34 b67 c456 d789 c99 R", Scattered, Scattered}, 0);
+    ASSERT_EQ(game.Discard(0, T("b5"), false), "");
+    game.TakeEvents();
+    EXPECT_NE(game.Answer(1, {OpChiTing, {T("b4"), T("b6")}}), "") << "that chi leaves no ready hand";
+    ASSERT_EQ(game.Answer(1, {OpChiTing, {T("b4"), T("b3")}}), "");
+    ASSERT_EQ(game.phase(), Game::Phase::Turn);
+    ASSERT_EQ(game.turn_seat(), 1);
+    const std::vector<Event> events = game.TakeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, Event::Claim);
+    EXPECT_EQ(events.back().op, OpChi) << "the table confirms a chi-ting as a chi";
+    const TurnChoices choices = game.TurnChoicesOf(1);
+    EXPECT_TRUE(choices.ting_due);
+    EXPECT_EQ(choices.ting_discards, TilesOf("R")) << "b67 then waits on b5 and b8";
+    EXPECT_NE(game.Discard(1, RedDragon, false), "") << "a plain discard after a chi-ting";
+    EXPECT_NE(game.Discard(1, T("c4"), true), "") << "a discard that leaves no ready hand";
+    ASSERT_EQ(game.Discard(1, RedDragon, true), "");
+    EXPECT_TRUE(game.seat(1).ting);
+    EXPECT_EQ(game.first_ting(), 1);
+    EXPECT_NE(game.bao(), 0);
+}
+
+// A ready seat that wins with the tile another seat adds to its peng takes it: the kong's
+// player pays as a discarder and its kong is a peng again. Without a taker the kong draws its
+// replacement from the back.
+TEST(PracticeRules, ARobbedKong) {
+    struct Case {
+        const char* name;
+        bool ready;   // seat 2 declared ting on b4 b6
+        int answer;   // seat 2's answer, when it is asked
+        bool robbed;
+    };
+    const std::vector<Case> cases = {
+        {"the ready seat robs", true, OpHu, true},
+        {"the ready seat lets it go", true, OpPass, false},
+        {"nobody is ready: the replacement comes at once", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game game = ArrangedHand(17, {Scattered, "c123 d789 d11 R d5 b5", "b46 c456 d789 b222 c99", Scattered}, 1);
+        game.ArrangeSeatForTest(1, {{MeldKind::Peng, T("b5"), T("b5"), 0}}, false);
+        game.ArrangeSeatForTest(2, {}, c.ready);
+        const int left = game.wall().Left();
+        ASSERT_EQ(game.AddedKong(1, T("b5")), "");
+        if (c.answer != 0) {
+            ASSERT_EQ(game.phase(), Game::Phase::Claims);
+            const ClaimChoices choices = game.ClaimChoicesOf(2);
+            EXPECT_TRUE(choices.hu && choices.robbing);
+            EXPECT_EQ(choices.Bits(), OpPass | OpHu);
+            EXPECT_FALSE(game.ClaimChoicesOf(0).Any());
+            EXPECT_FALSE(game.ClaimChoicesOf(3).Any());
+            EXPECT_NE(game.Answer(2, {OpPeng, {}}), "");
+            ASSERT_EQ(game.Answer(2, {c.answer, {}}), "");
+        }
+        if (c.robbed) {
+            ASSERT_EQ(game.phase(), Game::Phase::Over);
+            EXPECT_EQ(game.result().winner, 2);
+            EXPECT_EQ(game.result().discarder, 1);
+            EXPECT_EQ(game.result().tile, T("b5"));
+            EXPECT_EQ(game.result().flags, FlagClosedWait);
+            EXPECT_EQ(game.result().gains, Settle(2, 1, WinUnits(FlagClosedWait, false, false)));
+            EXPECT_EQ(game.seat(1).melds.front().kind, MeldKind::Peng);
+            EXPECT_EQ(game.wall().Left(), left) << "no replacement is drawn";
+        } else {
+            ASSERT_EQ(game.phase(), Game::Phase::Turn);
+            EXPECT_EQ(game.turn_seat(), 1);
+            EXPECT_EQ(game.seat(1).melds.front().kind, MeldKind::AddedKong);
+            EXPECT_EQ(game.wall().Left(), left - 1);
+            const std::vector<Event> events = game.TakeEvents();
+            ASSERT_FALSE(events.empty());
+            EXPECT_EQ(events.back().kind, Event::Draw);
+            EXPECT_TRUE(events.back().from_back);
+        }
+    }
+}
+
+TEST(PracticeRules, DiceMultiplier) {
+    struct Case {
+        std::array<int, 4> dice;
+        int factor;
+    } cases[] = {
+        {{1, 1, 3, 4}, 2}, {{6, 6, 1, 1}, 12}, {{3, 3, 3, 3}, 6}, {{1, 2, 1, 1}, 0}, {{5, 6, 6, 6}, 0}, {{2, 5, 2, 5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.dice));
+        EXPECT_EQ(DiceMultiplier(c.dice), c.factor);
+    }
 }
 
 TEST(PracticeRules, AReadyHandThrowsItsDrawnTile) {

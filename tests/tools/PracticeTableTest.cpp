@@ -17,6 +17,14 @@ Wire ClientMessage(int command, int seat_bit = 1) {
     return message;
 }
 
+uint16_t StampOf(const Wire& m) { return static_cast<uint16_t>(m.bytes[260] << 8 | m.bytes[261]); }
+
+int64_t Le64At(const Wire& m, int offset) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | m.bytes[offset + i];
+    return static_cast<int64_t>(value);
+}
+
 Wire Login(const std::string& user) {
     Wire login = ClientMessage(CmdLogin, 0);
     login.Byte(14, 1);
@@ -116,11 +124,29 @@ private:
         return ClientMessage(CmdClaim).Param(0, op).Param(1, 0x2000 | a).Param(2, 0x2000 | b).Param(3, 0x2000 | c);
     }
 
+    // Declares ting with the offer's first candidate.
+    bool DiscardForTing(const Wire& m) {
+        const Tile t = m.bytes[17];
+        Remove(t, 1);
+        Send(ClientMessage(CmdDiscard).Param(1, 1).Param(3, 0x4000 | t));
+        ting_ = true;
+        ++tings_;
+        return true;
+    }
+
     // Takes whatever the offer allows, as a player pressing every button would; false when it
     // leaves the offer to the time-out play.
     bool Claim(const Wire& m) {
         const int ops = m.ParamLow(0);
         const bool discard_due = m.ParamLow(2) == 1;
+        const int ting_mode = m.ParamLow(3);
+        // The discard that completes a chi-ting.
+        if ((ops & OpHu) && ting_mode == 3 && m.bytes[16] > 0) return DiscardForTing(m);
+        if ((ops & OpHu) && ting_mode == 2 && m.bytes[16] >= 2) {
+            Send(ClaimOf(OpChiTing, m.bytes[17], m.bytes[18], discard_));
+            ++chi_tings_;
+            return true;
+        }
         if ((ops & OpHu) && (ting_ || !discard_due)) {
             Send(ClientMessage(CmdClaim).Param(0, OpHu));
             ++claims_;
@@ -147,14 +173,7 @@ private:
         if (ops & OpAddedKong)
             for (Tile t : pengs_)
                 if (Holds(t, 1)) return Send(ClaimOf(OpAddedKong, t, t, t)), ++claims_, true;
-        if ((ops & OpHu) && m.ParamLow(3) == 1 && m.bytes[16] > 0) {
-            const Tile t = m.bytes[17];
-            Remove(t, 1);
-            Send(ClientMessage(CmdDiscard).Param(1, 1).Param(3, 0x4000 | t));
-            ting_ = true;
-            ++tings_;
-            return true;
-        }
+        if ((ops & OpHu) && ting_mode == 1 && m.bytes[16] > 0) return DiscardForTing(m);
         const Tile tile = hand_.back();
         hand_.pop_back();
         Send(ClientMessage(CmdDiscard).Param(3, 0x4000 | tile));
@@ -183,7 +202,7 @@ private:
 
 public:
     bool eager_ = false;
-    int claims_ = 0, tings_ = 0, wins_ = 0;
+    int claims_ = 0, tings_ = 0, wins_ = 0, chi_tings_ = 0;
 };
 
 TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
@@ -206,9 +225,10 @@ TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
         EXPECT_EQ(player.seen_[1].Name(16, 16), "player1");
         EXPECT_EQ(player.seen_[5].Command(), CmdTableState);
         for (int i = 6; i <= 9; ++i) EXPECT_EQ(player.seen_[i].Command(), CmdPlayerInfo);
-        const int stamp = player.seen_[0].bytes[260] << 8 | player.seen_[0].bytes[261];
-        for (const Wire& m : player.seen_) {
-            EXPECT_EQ(m.bytes[260] << 8 | m.bytes[261], stamp);
+        // Each message's stamp is the one before it plus one, so a reconnect login names the
+        // last message the client took.
+        for (size_t i = 1; i < player.seen_.size(); ++i) {
+            EXPECT_EQ(StampOf(player.seen_[i]), static_cast<uint16_t>(StampOf(player.seen_[i - 1]) + 1)) << "message " << i;
         }
         // Every turn offer carried the turn time.
         for (const Wire& m : player.seen_) {
@@ -222,7 +242,7 @@ TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
 // A player that takes every claim offered, declares ting when it may and wins when it can: the
 // table takes each answer, and the hands still end.
 TEST(PracticeTable, TakesEveryClaimItOffers) {
-    int claims = 0, tings = 0, wins = 0;
+    int claims = 0, tings = 0, wins = 0, chi_tings = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Table table({seed, 10, 600});
@@ -235,8 +255,10 @@ TEST(PracticeTable, TakesEveryClaimItOffers) {
         claims += player.claims_;
         tings += player.tings_;
         wins += player.wins_;
+        chi_tings += player.chi_tings_;
     }
     EXPECT_GT(claims, 0);
+    EXPECT_GT(chi_tings, 0);
     EXPECT_GT(tings, 0);
     EXPECT_GT(wins, 0);
 }
@@ -337,6 +359,140 @@ TEST(PracticeTable, TheReconnectLoginResumesTheGame) {
     EXPECT_EQ(player.seen_[before + 1].Command(), CmdTurn);
     ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 1; }));
     EXPECT_EQ(table.Refused(), 0) << player.log_;
+}
+
+// The client drops whatever it had not taken when the connection went; its reconnect login
+// names the last message it took, and the table sends every later one again, as it was. An
+// offer the client had taken is made anew, since the answer may be what was lost.
+TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
+    struct Case {
+        const char* name;
+        int lost;  // messages at the end the client never took
+        bool offer_again;
+    };
+    const std::vector<Case> cases = {
+        {"the offer was lost", 1, false},
+        {"the draw and the offer were lost", 2, false},
+        {"nothing was lost", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table({9, 10, 600, {}});
+        TimeoutPlayer player(table);
+        player.answer_turns_ = false;
+        table.Connected(0);
+        player.Send(Login("player1"));
+        ASSERT_TRUE(player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; }));
+        const size_t seen = player.seen_.size();
+        ASSERT_EQ(player.seen_[seen - 2].Command(), CmdDrawTile);
+        ASSERT_EQ(player.seen_[seen - 2].SeatBit(), 1);
+        const std::vector<Wire> lost(player.seen_.end() - c.lost, player.seen_.end());
+        if (c.lost == 2) player.hand_.pop_back();  // the draw never came
+        uint32_t ticket = 0;
+        for (const Wire& m : player.seen_)
+            if (m.Command() == CmdTableState && m.ParamLow(3) == 2) ticket = m.TicketValue();
+        const uint16_t last_taken = StampOf(player.seen_[seen - 1 - c.lost]);
+
+        table.Disconnected(player.now_);
+        player.now_ += 5000;
+        table.Connected(player.now_);
+        const size_t before = player.seen_.size();
+        player.answer_turns_ = true;
+        player.Send(Login("player1").Cmd(CmdRelogin).Ticket(ticket).Stamp(last_taken));
+        const size_t expected = 1 + lost.size() + (c.offer_again ? 1 : 0);
+        ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= before + expected; }));
+        EXPECT_EQ(player.seen_[before].Command(), CmdReloginResult);
+        EXPECT_EQ(player.seen_[before].ParamLow(3), 1);
+        for (size_t i = 0; i < lost.size(); ++i) {
+            EXPECT_EQ(player.seen_[before + 1 + i].bytes, lost[i].bytes) << "message " << i << " again, byte for byte";
+        }
+        if (c.offer_again) {
+            const Wire& offer = player.seen_[before + 1];
+            EXPECT_EQ(offer.Command(), CmdTurn);
+            EXPECT_EQ(offer.ParamLow(2), 1);
+            EXPECT_NE(StampOf(offer), last_taken);
+        }
+        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 1; }));
+        EXPECT_EQ(table.Refused(), 0) << player.log_;
+    }
+}
+
+// The client shows a line of its own only as the table sends it back: a typed line, a quick
+// phrase and a private line come back from the player's seat with their fields and text as
+// they went.
+TEST(PracticeTable, SendsThePlayersChatBack) {
+    struct Case {
+        const char* name;
+        std::array<int, 4> params;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"a typed line", {0, 0, 0, 0}, "东方一鸣&说道: 大家好"},
+        {"a quick phrase", {2, 0, 97, 4}, "东方一鸣说道: 这牌真好"},
+        {"a private line", {0, 2, 0, 0}, "东方一鸣对南山客说 ：你好"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table table({4, 10, 600, {}});
+        TimeoutPlayer player(table);
+        table.Connected(0);
+        player.Send(Login("player1"));
+        ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= 10; }));
+        Wire chat = ClientMessage(CmdChat).Text(16, c.text, 200);
+        for (int i = 0; i < 4; ++i) chat.Param(i, c.params[i]);
+        player.Send(chat);
+        const auto echo = [&]() -> const Wire* {
+            for (const Wire& m : player.seen_)
+                if (m.Command() == CmdChat && m.SeatBit() == 1) return &m;
+            return nullptr;
+        };
+        ASSERT_TRUE(player.RunUntil([&] { return echo() != nullptr; }));
+        const Wire& back = *echo();
+        EXPECT_TRUE(std::equal(back.bytes.begin() + 8, back.bytes.begin() + 217, chat.bytes.begin() + 8));
+        EXPECT_EQ(back.Name(16, 200), c.text);
+        EXPECT_EQ(table.Refused(), 0);
+    }
+}
+
+// A hand whose first two dice match is played for their sum: the result's coin change is the
+// subtotal, and the score detail and the coin messages carry it multiplied.
+TEST(PracticeTable, TheDiceMultiplierMultipliesWhatAHandMoves) {
+    int multiplied = 0, plain = 0;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Table table({seed, 10, 600, {}});
+        TimeoutPlayer player(table);
+        player.eager_ = true;
+        table.Connected(0);
+        player.Send(Login("player1"));
+        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 2; })) << player.log_;
+        int64_t factor = 1;
+        std::array<int64_t, 16> subtotal{};
+        for (const Wire& m : player.seen_) {
+            switch (m.Command()) {
+                case CmdNewHand:
+                    EXPECT_EQ(m.bytes[18] != 0, m.bytes[9] == m.bytes[11]) << "on when the first two dice match";
+                    factor = m.bytes[18] != 0 ? m.bytes[9] + m.bytes[11] : 1;
+                    break;
+                case CmdHandResult: subtotal[m.SeatBit() & 15] = Le64At(m, 26); break;
+                case CmdScoreDetail: {
+                    const int64_t sub = subtotal[m.SeatBit() & 15];
+                    EXPECT_EQ(Le64At(m, 36), (sub < 0 ? -sub : sub) * factor);
+                    EXPECT_EQ(m.bytes[44] == 2, sub < 0);
+                    if (sub != 0) ++(factor > 1 ? multiplied : plain);
+                    break;
+                }
+                case CmdOwnCoins: {
+                    const int64_t sub = subtotal[1];
+                    EXPECT_EQ(Le64At(m, 17), (sub < 0 ? -sub : sub) * factor);
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+    EXPECT_GT(multiplied, 0);
+    EXPECT_GT(plain, 0);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ int ClaimChoices::Bits() const {
     if (!chis.empty()) bits |= OpChi;
     if (peng) bits |= OpPeng;
     if (kong) bits |= OpExposedKong;
-    if (hu) bits |= OpHu;
+    if (hu || !chi_tings.empty()) bits |= OpHu;
     return bits;
 }
 
@@ -42,12 +42,11 @@ void Game::StartHand(int dealer) {
     discarder_ = -1;
     result_ = {};
     dealer_ = dealer;
-    std::array<int, 4> dice{};
-    for (int& die : dice) die = static_cast<int>(random_() % 6) + 1;
-    wall_.Start(random_, (human_ - dealer + 4) % 4, dice);
+    for (int& die : dice_) die = static_cast<int>(random_() % 6) + 1;
+    wall_.Start(random_, (human_ - dealer + 4) % 4, dice_);
     Event hand{Event::NewHand};
     hand.seat = dealer;
-    hand.dice = dice;
+    hand.dice = dice_;
     events_.push_back(hand);
 
     Event deal{Event::Deal};
@@ -76,6 +75,11 @@ void Game::ArrangeForTest(const std::array<std::vector<Tile>, 4>& hands, int tur
     seats_[turn].drawn = hands[turn].empty() ? 0 : hands[turn].back();
     turn_ = turn;
     phase_ = Phase::Turn;
+}
+
+void Game::ArrangeSeatForTest(int seat, const std::vector<Meld>& melds, bool ting) {
+    seats_[seat].melds = melds;
+    seats_[seat].ting = ting;
 }
 
 void Game::DrawFor(int seat, bool from_back) {
@@ -117,6 +121,7 @@ TurnChoices Game::TurnChoicesOf(int seat) const {
             if (m.kind == MeldKind::Peng && counts[KindOf(m.tile)] > 0) choices.added_kongs.push_back(m.tile);
     }
     choices.ting_discards = TingDiscards(counts, s.melds);
+    choices.ting_due = s.ting_due;
     return choices;
 }
 
@@ -135,8 +140,10 @@ ClaimChoices Game::OpenClaimsOf(int seat) const {
             if (distance(other) < distance(seat)) open.hu = false;
             open.peng = open.kong = false;
             open.chis.clear();
+            open.chi_tings.clear();
         } else if (op == OpPeng || op == OpExposedKong) {
             open.chis.clear();
+            open.chi_tings.clear();
         }
     }
     return open;
@@ -158,6 +165,7 @@ std::string Game::Discard(int seat, Tile tile, bool ting) {
     if (!Holds(s, tile, 1)) return "tile " + TileName(tile) + " is not in the hand";
     const TurnChoices choices = TurnChoicesOf(seat);
     if (choices.locked && tile != s.drawn) return "a ready hand throws the drawn tile";
+    if (choices.ting_due && !ting && !choices.ting_discards.empty()) return "the discard after a chi-ting declares ting";
     if (ting && std::find(choices.ting_discards.begin(), choices.ting_discards.end(), tile) == choices.ting_discards.end())
         return "discarding " + TileName(tile) + " leaves no ready hand";
     RemoveFromHand(seat, tile, 1);
@@ -165,6 +173,7 @@ std::string Game::Discard(int seat, Tile tile, bool ting) {
     s.drawn = 0;
     if (ting) {
         s.ting = true;
+        s.ting_due = false;
         if (first_ting_ < 0) first_ting_ = seat;
         // The bao tile comes with the first ting, before its discard is told, so the declaring
         // player sees it at once.
@@ -180,17 +189,26 @@ std::string Game::Discard(int seat, Tile tile, bool ting) {
     discard.tile = tile;
     discard.ting = ting;
     events_.push_back(discard);
-    discard_ = tile;
-    discarder_ = seat;
     CheckBaoChange();
+    OpenClaims(seat, tile, false);
+    if (AwaitedClaims().empty()) ResolveClaims();
+    return {};
+}
 
+// What each other seat may claim of `tile`. A tile added to a kong can only be robbed: a ready
+// hand that wins with it takes it before the kong's replacement is drawn.
+void Game::OpenClaims(int discarder, Tile tile, bool robbing) {
+    discard_ = tile;
+    discarder_ = discarder;
+    robbing_ = robbing;
     answers_ = {};
     claim_choices_ = {};
     phase_ = Phase::Claims;
     for (int j = 1; j < 4; ++j) {
-        const int other = (seat + j) % 4;
+        const int other = (discarder + j) % 4;
         const SeatState& o = seats_[other];
         ClaimChoices& c = claim_choices_[other];
+        c.robbing = robbing;
         Counts with = CountOf(o.hand);
         const int kind = KindOf(tile);
         ++with[kind];
@@ -198,6 +216,7 @@ std::string Game::Discard(int seat, Tile tile, bool ting) {
             c.hu = IsWinningHand(with, o.melds);
             continue;
         }
+        if (robbing) continue;
         c.peng = with[kind] >= 3;
         c.kong = with[kind] == 4 && wall_.Left() > 0;
         if (j == 1 && IsSuited(tile)) {
@@ -206,12 +225,16 @@ std::string Game::Discard(int seat, Tile tile, bool ting) {
             for (const auto& run : runs) {
                 if (run[0] < 1 || run[1] > 9) continue;
                 const Tile a = static_cast<Tile>(Suit(tile) | run[0]), b = static_cast<Tile>(Suit(tile) | run[1]);
-                if (Holds(o, a, 1) && Holds(o, b, 1)) c.chis.push_back({a, b});
+                if (!Holds(o, a, 1) || !Holds(o, b, 1)) continue;
+                c.chis.push_back({a, b});
+                Counts after = CountOf(o.hand);
+                --after[KindOf(a)], --after[KindOf(b)];
+                std::vector<Meld> melds = o.melds;
+                melds.push_back({MeldKind::Chi, std::min({a, b, tile}), tile, discarder});
+                if (!TingDiscards(after, melds).empty()) c.chi_tings.push_back({a, b});
             }
         }
     }
-    if (AwaitedClaims().empty()) ResolveClaims();
-    return {};
 }
 
 std::string Game::ConcealedKong(int seat, Tile tile) {
@@ -237,13 +260,16 @@ std::string Game::AddedKong(int seat, Tile tile) {
     RemoveFromHand(seat, tile, 1);
     for (Meld& m : seats_[seat].melds)
         if (m.kind == MeldKind::Peng && m.tile == tile) m.kind = MeldKind::AddedKong;
+    seats_[seat].drawn = 0;
     Event claim{Event::Claim};
     claim.seat = seat;
     claim.op = OpAddedKong;
     claim.tiles = {tile, tile, tile};
     events_.push_back(claim);
     CheckBaoChange();
-    DrawFor(seat, true);
+    // The replacement is drawn once nobody robs the kong.
+    OpenClaims(seat, tile, true);
+    if (AwaitedClaims().empty()) ResolveClaims();
     return {};
 }
 
@@ -270,12 +296,14 @@ std::string Game::Answer(int seat, const ClaimAnswer& answer) {
         case OpExposedKong:
             if (!c.kong) return "kong is not open";
             break;
-        case OpChi: {
+        case OpChi:
+        case OpChiTing: {
             const auto same = [&](const std::array<Tile, 2>& pair) {
                 return (pair[0] == answer.chi[0] && pair[1] == answer.chi[1]) ||
                        (pair[0] == answer.chi[1] && pair[1] == answer.chi[0]);
             };
-            if (std::none_of(c.chis.begin(), c.chis.end(), same)) return "no such chi";
+            const auto& pairs = answer.op == OpChi ? c.chis : c.chi_tings;
+            if (std::none_of(pairs.begin(), pairs.end(), same)) return answer.op == OpChi ? "no such chi" : "no such chi-ting";
             break;
         }
         default: return "claim " + std::to_string(answer.op) + " is not open";
@@ -294,12 +322,22 @@ void Game::ResolveClaims() {
         return -1;
     };
     const Tile tile = discard_;
+    const bool robbed = robbing_;
+    robbing_ = false;
     if (const int s = first([](int op) { return op == OpHu; }); s >= 0) {
+        // A robbed kong is a peng again: its fourth tile is the winner's.
+        if (robbed)
+            for (Meld& m : seats_[discarder_].melds)
+                if (m.kind == MeldKind::AddedKong && m.tile == tile) m.kind = MeldKind::Peng;
         Win(s, discarder_, tile, false);
         return;
     }
+    if (robbed) {
+        DrawFor(discarder_, true);
+        return;
+    }
     const int taker = first([](int op) { return op == OpPeng || op == OpExposedKong; });
-    const int chi = first([](int op) { return op == OpChi; });
+    const int chi = first([](int op) { return op == OpChi || op == OpChiTing; });
     const int seat = taker >= 0 ? taker : chi;
     if (seat < 0) {
         DrawFor((discarder_ + 1) % 4, false);
@@ -311,9 +349,11 @@ void Game::ResolveClaims() {
     row.erase(std::prev(std::find(row.rbegin(), row.rend(), tile).base()));
     Event claim{Event::Claim};
     claim.seat = seat;
-    claim.op = answer.op;
+    // The table confirms a chi-ting as a chi; the ting comes with the discard that follows.
+    claim.op = answer.op == OpChiTing ? OpChi : answer.op;
     SeatState& s = seats_[seat];
-    if (answer.op == OpChi) {
+    if (answer.op == OpChi || answer.op == OpChiTing) {
+        s.ting_due = answer.op == OpChiTing;
         RemoveFromHand(seat, answer.chi[0], 1);
         RemoveFromHand(seat, answer.chi[1], 1);
         s.melds.push_back({MeldKind::Chi, std::min({answer.chi[0], answer.chi[1], tile}), tile, discarder_});

@@ -48,7 +48,8 @@ struct SeatState {
     std::vector<Meld> melds;
     std::vector<Tile> discards;
     bool ting = false;
-    Tile drawn = 0;  // the tile drawn this turn, 0 when the turn came by a claim
+    bool ting_due = false;  // a chi-ting was granted: the next discard declares ting
+    Tile drawn = 0;         // the tile drawn this turn, 0 when the turn came by a claim
 };
 
 // What a seat may do in its own turn.
@@ -57,19 +58,23 @@ struct TurnChoices {
     std::vector<Tile> concealed_kongs, added_kongs;
     std::vector<Tile> ting_discards;  // discards that declare ting (none once ready)
     bool locked = false;              // ready: only the drawn tile may go
+    bool ting_due = false;            // after a chi-ting: only a discard that declares ting
 };
 
 // What a seat may claim of the discard on the table.
 struct ClaimChoices {
     bool hu = false, peng = false, kong = false;
-    std::vector<std::array<Tile, 2>> chis;  // the two hand tiles of each possible run
+    std::vector<std::array<Tile, 2>> chis;       // the two hand tiles of each possible run
+    std::vector<std::array<Tile, 2>> chi_tings;  // the chis after which a discard leaves the hand ready
+    bool robbing = false;                        // the tile was added to a kong: only a win takes it
     bool Any() const { return hu || peng || kong || !chis.empty(); }
-    int Bits() const;  // the turn offer's bits, pass included
+    // The turn offer's bits, pass included; the hu bit is ting for a seat not yet ready.
+    int Bits() const;
 };
 
 struct ClaimAnswer {
     int op = OpPass;
-    std::array<Tile, 2> chi{};  // the two hand tiles of a chi
+    std::array<Tile, 2> chi{};  // the two hand tiles of a chi or a chi-ting
 };
 
 struct HandResult {
@@ -95,6 +100,8 @@ public:
     // Replaces the concealed hands of a dealt hand and gives `turn` the turn with its last tile
     // as the one drawn: for tests that need given hands.
     void ArrangeForTest(const std::array<std::vector<Tile>, 4>& hands, int turn);
+    // Gives a seat of an arranged hand its melds and its ting, for the same tests.
+    void ArrangeSeatForTest(int seat, const std::vector<Meld>& melds, bool ting);
 
     Phase phase() const { return phase_; }
     int turn_seat() const { return turn_; }
@@ -126,6 +133,7 @@ public:
 
 private:
     void DrawFor(int seat, bool from_back);
+    void OpenClaims(int discarder, Tile tile, bool robbing);
     void ResolveClaims();
     void Win(int seat, int discarder, Tile tile, bool bao_draw);
     void EndDrawn();
@@ -140,10 +148,12 @@ private:
     std::array<SeatState, 4> seats_;
     Phase phase_ = Phase::Idle;
     int dealer_ = 0, turn_ = 0;
+    std::array<int, 4> dice_{};
     Tile discard_ = 0;
     int discarder_ = -1;
     std::array<std::optional<ClaimAnswer>, 4> answers_;
     std::array<ClaimChoices, 4> claim_choices_;
+    bool robbing_ = false;  // the claims are on a tile added to a kong
     Tile bao_ = 0;
     int first_ting_ = -1;
     HandResult result_;

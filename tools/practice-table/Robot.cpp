@@ -58,6 +58,11 @@ ClaimAnswer ChooseClaim(const Game& game, int seat) {
     if (choices.hu) return {OpHu, {}};
     if (choices.kong) return {OpExposedKong, {}};
     if (choices.peng) return {OpPeng, {}};
+    if (!choices.chi_tings.empty()) return {OpChiTing, choices.chi_tings.front()};
+    // A chi only of two single tiles: it must not break a pair or a triplet to make a run.
+    const Counts counts = CountOf(game.seat(seat).hand);
+    for (const auto& pair : choices.chis)
+        if (counts[KindOf(pair[0])] == 1 && counts[KindOf(pair[1])] == 1) return {OpChi, pair};
     return {OpPass, {}};
 }
 

@@ -1,5 +1,6 @@
-// The robots' play: keep pairs and runs, throw the most isolated tile, peng a pair, declare
-// ting when a discard makes the hand ready, win whenever they can. No chance in it: the same
+// The robots' play: keep pairs and runs, throw the most isolated tile, peng a pair, chi two
+// single tiles, declare ting when a discard or a chi makes the hand ready, win whenever they can
+// (a kong's added tile included). No chance in it: the same
 // table gives the same moves.
 #pragma once
 

@@ -162,4 +162,6 @@ std::array<int, 4> Settle(int winner, int discarder, int units) {
     return gains;
 }
 
+int DiceMultiplier(const std::array<int, 4>& dice) { return dice[0] == dice[1] ? dice[0] + dice[1] : 0; }
+
 }  // namespace hovk::practice

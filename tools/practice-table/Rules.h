@@ -53,4 +53,8 @@ int WinUnits(int flags, bool self_draw, bool dealer_won);
 // others the units; on a self-draw each pays twice the units. The four sum to zero.
 std::array<int, 4> Settle(int winner, int discarder, int units);
 
+// The hand's dice multiplier, 0 for none: when the first two dice show the same face, what the
+// hand moves is multiplied by their sum.
+int DiceMultiplier(const std::array<int, 4>& dice);
+
 }  // namespace hovk::practice

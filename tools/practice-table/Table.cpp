@@ -16,6 +16,12 @@ constexpr int64_t StartingCoins = 50000;
 // turn by the client's own time-out rule. The client answers first unless it is gone: its
 // animations and a countdown it may lengthen to 8 s come before its answer.
 constexpr int AnswerGraceMs = 60000;
+// Messages kept for a reconnect to resume after: several hands' worth, and far fewer than the
+// stamps, so the stamp a reconnect login names is found at most once.
+constexpr size_t KeptMessages = 4096;
+// The chat body as the client writes it: the text up to offset 215 and the second byte of a
+// character that starts there.
+constexpr int ChatTextStart = 16, ChatTextEnd = 217;
 
 struct Robot {
     const char* account;
@@ -48,8 +54,17 @@ void Table::Refuse(int64_t now_ms, const Wire& message, const std::string& why) 
 
 Wire Table::Message(int command) const {
     Wire message;
-    message.Cmd(command).Stamp(stamp_);
+    message.Cmd(command);
     return message;
+}
+
+void Table::Emit(Wire message) {
+    message.Stamp(stamp_++);
+    Log(now_, "S " + message.Describe());
+    if (message.Command() == CmdTurn) offer_number_ = static_cast<int64_t>(sent_count_);
+    sent_.push_back({sent_count_++, message});
+    if (sent_.size() > KeptMessages) sent_.pop_front();
+    out_.push_back(message);
 }
 
 void Table::Queue(Wire message, int gap_ms) {
@@ -93,8 +108,7 @@ void Table::Tick(int64_t now_ms) {
     now_ = now_ms;
     if (!connected_) return;
     while (!queue_.empty() && queue_.front().due <= now_ms) {
-        Log(now_ms, "S " + queue_.front().message.Describe());
-        out_.push_back(queue_.front().message);
+        Emit(queue_.front().message);
         queue_.pop_front();
     }
     // The table speaks before it thinks on: nothing moves while messages wait to go out.
@@ -167,12 +181,14 @@ void Table::SendEvents() {
     for (const Event& e : game_.TakeEvents()) {
         switch (e.kind) {
             case Event::NewHand:
+                dice_factor_ = DiceMultiplier(e.dice);
                 Queue(Message(CmdNewHand)
                           .Seat(Bit(e.seat))
                           .Param(0, e.dice[0])
                           .Param(1, e.dice[1])
                           .Param(2, e.dice[2])
-                          .Param(3, e.dice[3]),
+                          .Param(3, e.dice[3])
+                          .Byte(18, dice_factor_ != 0 ? 1 : 0),
                       pace);
                 break;
             case Event::Deal: {
@@ -247,28 +263,62 @@ void Table::Advance(int64_t now_ms) {
     }
 }
 
+namespace {
+
+// The ting candidates of an offer: a count at 16, then one tile code each from 17.
+void PutCandidates(Wire& offer, const std::vector<Tile>& tiles) {
+    const size_t count = std::min<size_t>(tiles.size(), 14);
+    offer.Byte(16, static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i) offer.Byte(17 + static_cast<int>(i), tiles[i]);
+}
+
+}  // namespace
+
 void Table::OfferTurn(int64_t now_ms) {
     const TurnChoices choices = game_.TurnChoicesOf(human_);
-    Wire offer = Message(CmdTurn).Seat(Bit(human_)).Param(2, 1).Byte(100, options_.turn_seconds);
+    Wire offer = Message(CmdTurn).Seat(Bit(human_)).Byte(100, options_.turn_seconds);
+    if (choices.ting_due) {
+        // The discard that completes a chi-ting: ting mode 3 asks the client for one of the
+        // candidates, and no other discard is allowed.
+        offer.Param(0, OpHu).Param(3, 3);
+        PutCandidates(offer, choices.ting_discards);
+        Queue(offer, 0);
+        offer_open_ = true;
+        offer_number_ = -1;
+        offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
+        return;
+    }
+    offer.Param(2, 1);
     int ops = 0;
     if (choices.hu) ops |= OpHu;
     if (!choices.concealed_kongs.empty()) ops |= OpConcealedKong;
     if (!choices.added_kongs.empty()) ops |= OpAddedKong;
     if (!choices.ting_discards.empty()) {
         ops |= OpHu;  // the same bit is ting before the hand is ready
-        offer.Param(3, 1).Byte(16, static_cast<int>(std::min<size_t>(choices.ting_discards.size(), 14)));
-        for (size_t i = 0; i < choices.ting_discards.size() && i < 14; ++i) offer.Byte(17 + static_cast<int>(i), choices.ting_discards[i]);
+        offer.Param(3, 1);
+        PutCandidates(offer, choices.ting_discards);
     }
     offer.Param(0, ops);
     Queue(offer, 0);
     offer_open_ = true;
+    offer_number_ = -1;
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 
 void Table::OfferClaim(int64_t now_ms) {
     const ClaimChoices choices = game_.OpenClaimsOf(human_);
-    Queue(Message(CmdTurn).Seat(Bit(human_)).Param(0, choices.Bits()).Byte(100, options_.turn_seconds), 0);
+    Wire offer = Message(CmdTurn).Seat(Bit(human_)).Param(0, choices.Bits()).Byte(100, options_.turn_seconds);
+    if (!choices.chi_tings.empty()) {
+        // Ting mode 2: the hu bit is the chi-ting, and the candidates are the chis' hand tiles
+        // in pairs.
+        std::vector<Tile> pairs;
+        for (const auto& pair : choices.chi_tings) pairs.insert(pairs.end(), pair.begin(), pair.end());
+        offer.Param(3, 2);
+        PutCandidates(offer, pairs);
+    }
+    Queue(offer, 0);
     offer_open_ = true;
+    offer_number_ = -1;
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 
@@ -280,9 +330,12 @@ void Table::PlayByRule(int64_t now_ms) {
         game_.Answer(human_, {OpPass, {}});
     } else {
         const SeatState& seat = game_.seat(human_);
-        const Tile tile = seat.drawn != 0 ? seat.drawn : seat.hand.back();
+        const TurnChoices choices = game_.TurnChoicesOf(human_);
+        // After a chi-ting the client's time-out takes the first ting candidate.
+        const bool ting = choices.ting_due && !choices.ting_discards.empty();
+        const Tile tile = ting ? choices.ting_discards.front() : seat.drawn != 0 ? seat.drawn : seat.hand.back();
         Log(now_ms, "# no discard from the player: " + TileName(tile) + " goes");
-        game_.Discard(human_, tile, false);
+        game_.Discard(human_, tile, ting);
     }
     SendEvents();
 }
@@ -290,10 +343,15 @@ void Table::PlayByRule(int64_t now_ms) {
 void Table::SendResults() {
     const HandResult& r = game_.result();
     ++hands_played_;
-    std::array<int64_t, 4> coins{};
-    for (int s = 0; s < 4; ++s) coins[s] = int64_t{r.gains[s]} * BaseStake;
+    // The result's coin change is the subtotal; the dice multiplier, when the hand has one,
+    // multiplies it into what the seat finally wins or pays.
+    std::array<int64_t, 4> subtotal{}, coins{};
+    for (int s = 0; s < 4; ++s) {
+        subtotal[s] = int64_t{r.gains[s]} * BaseStake;
+        coins[s] = subtotal[s] * std::max(dice_factor_, 1);
+    }
     for (int s = 0; s < 4; ++s)
-        Queue(Message(CmdHandResult).Seat(Bit(s)).Param(1, 1).Le64(16, r.gains[s]).Byte(25, 1).Le64(26, coins[s]), s == 0 ? options_.pace_ms : 0);
+        Queue(Message(CmdHandResult).Seat(Bit(s)).Param(1, 1).Le64(16, r.gains[s]).Byte(25, 1).Le64(26, subtotal[s]), s == 0 ? options_.pace_ms : 0);
     if (!r.drawn) {
         bool first = true;
         for (int j = 1; j < 4; ++j) {
@@ -349,23 +407,18 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
     }
     if (command == CmdRelogin) {
         const bool known = stage_ != Stage::AwaitLogin && message.TicketValue() == ticket_;
-        Queue(Message(CmdReloginResult).Param(3, known ? 1 : 2), 0);
         if (!known) {
+            Queue(Message(CmdReloginResult).Param(3, 2), 0);
             Refuse(now_ms, message, "no game holds this ticket");
             return;
         }
-        // What the player was asked before the connection dropped, asked again.
-        if (offer_open_) {
-            offer_open_ = false;
-            if (game_.phase() == Game::Phase::Turn) OfferTurn(now_ms);
-            if (game_.phase() == Game::Phase::Claims) OfferClaim(now_ms);
-        }
+        Resume(message, now_ms);
         return;
     }
     if (stage_ == Stage::AwaitLogin) return Refuse(now_ms, message, "not logged in");
     switch (command) {
-        case CmdKeepAlive:
-        case CmdChat: return;
+        case CmdKeepAlive: return;
+        case CmdChat: return EchoChat(message);
         case CmdTableState:
             if (message.ParamLow(3) == 0) {
                 Log(now_ms, "# the player leaves the table");
@@ -385,6 +438,55 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
         case CmdClaim: return HandleClaim(message, now_ms);
         case CmdDiscard: return HandleDiscard(message, now_ms);
         default: return Refuse(now_ms, message, "not a message the table takes");
+    }
+}
+
+// The client shows a line of its own only when the table sends it back, as it sends every
+// player's line to the table.
+void Table::EchoChat(const Wire& message) {
+    Wire echo = Message(CmdChat).Seat(Bit(human_));
+    for (int i = 0; i < 4; ++i) echo.Param(i, message.ParamWord(i));
+    for (int i = ChatTextStart; i < ChatTextEnd; ++i) echo.Byte(i, message.bytes[i]);
+    Queue(echo, 0);
+}
+
+// The client keeps its table through a reconnect and drops whatever it had not yet taken; its
+// reconnect login names the last message it took. The answer goes at once, then every later
+// message again, as it was; an offer the client had already taken is made again, since its
+// answer may be what was lost.
+void Table::Resume(const Wire& relogin, int64_t now_ms) {
+    // The answer is not kept: the client does not take its stamp, so it must never be resent.
+    Wire answer = Message(CmdReloginResult).Param(3, 1);
+    answer.Stamp(stamp_);
+    Log(now_ms, "S " + answer.Describe());
+    out_.push_back(answer);
+
+    const uint16_t last = static_cast<uint16_t>(relogin.bytes[260] << 8 | relogin.bytes[261]);
+    auto taken = std::find_if(sent_.rbegin(), sent_.rend(), [&](const Sent& s) {
+        return (s.message.bytes[260] << 8 | s.message.bytes[261]) == last;
+    });
+    bool offer_taken = offer_open_;
+    if (taken == sent_.rend()) {
+        Log(now_ms, "# the reconnect login names no message this table kept; only the open offer is made again");
+        offer_taken = offer_open_ && offer_number_ >= 0;
+    } else {
+        const uint64_t last_number = taken->number;
+        int again = 0;
+        for (const Sent& s : sent_) {
+            if (s.number <= last_number) continue;
+            Log(now_ms, "S " + s.message.Describe() + " (again)");
+            out_.push_back(s.message);
+            ++again;
+        }
+        Log(now_ms, "# resumed after message " + std::to_string(last) + ": " + std::to_string(again) + " sent again");
+        offer_taken = offer_open_ && offer_number_ >= 0 && static_cast<uint64_t>(offer_number_) <= last_number;
+    }
+    // The time the player had for the open offer starts again with the resumed connection.
+    if (offer_open_) offer_deadline_ = std::max(offer_deadline_, now_ms + options_.turn_seconds * 1000 + AnswerGraceMs);
+    if (offer_taken) {
+        offer_open_ = false;
+        if (game_.phase() == Game::Phase::Turn) OfferTurn(now_ms);
+        if (game_.phase() == Game::Phase::Claims) OfferClaim(now_ms);
     }
 }
 
@@ -410,10 +512,11 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
             default: return Refuse(now_ms, message, "not a claim of the own turn");
         }
     }
-    if (op != OpPass && (op == OpChiTing || (game_.OpenClaimsOf(human_).Bits() & op) == 0))
+    const ClaimChoices open = game_.OpenClaimsOf(human_);
+    if (op == OpChiTing ? open.chi_tings.empty() : op != OpPass && (open.Bits() & op) == 0)
         return Refuse(now_ms, message, "claim " + std::to_string(op) + " was not offered");
     ClaimAnswer answer{op, {}};
-    if (op == OpChi) {
+    if (op == OpChi || op == OpChiTing) {
         answer.chi = {tile, static_cast<Tile>(message.bytes[13])};
         if (message.bytes[15] != game_.last_discard()) return Refuse(now_ms, message, "the chi names another discard");
     } else if ((op == OpPeng || op == OpExposedKong) && tile != game_.last_discard()) {
@@ -428,7 +531,7 @@ void Table::HandleDiscard(const Wire& message, int64_t now_ms) {
     const auto tile = static_cast<Tile>(message.bytes[15]);
     const bool ting = message.ParamLow(1) == 1;
     std::string error = game_.Discard(human_, tile, ting);
-    if (!error.empty() && ting) {
+    if (!error.empty() && ting && !game_.TurnChoicesOf(human_).ting_due) {
         // A ting the hand does not allow: the discard itself still counts.
         Refuse(now_ms, message, error);
         error = game_.Discard(human_, tile, false);

@@ -49,9 +49,15 @@ private:
         int64_t due;
     };
 
+    struct Sent {
+        uint64_t number;  // counted from the login
+        Wire message;
+    };
+
     void Log(int64_t now_ms, const std::string& text);
     void Refuse(int64_t now_ms, const Wire& message, const std::string& why);
     void Queue(Wire message, int gap_ms);
+    void Emit(Wire message);
     Wire Message(int command) const;
     int Bit(int seat) const { return 1 << seat; }
 
@@ -65,11 +71,14 @@ private:
     void SendResults();
     void HandleClaim(const Wire& message, int64_t now_ms);
     void HandleDiscard(const Wire& message, int64_t now_ms);
+    void EchoChat(const Wire& message);
+    void Resume(const Wire& relogin, int64_t now_ms);
     void Played(const std::string& error, const Wire& message, int64_t now_ms);
 
     TableOptions options_;
     Game game_;
-    uint16_t stamp_;
+    uint16_t stamp_;  // the next message's; one more for each message, so a reconnect login names
+                      // the last message the client took
     uint32_t ticket_;
     int human_ = 0;
     std::array<std::string, 4> accounts_;  // GBK bytes, as the login gave the player's
@@ -84,6 +93,10 @@ private:
     std::vector<std::string> log_;
     bool offer_open_ = false;
     int64_t offer_deadline_ = 0;
+    int64_t offer_number_ = -1;  // the open offer's number among the messages sent, -1 until it goes
+    std::deque<Sent> sent_;      // the latest messages sent, for a reconnect to resume after
+    uint64_t sent_count_ = 0;
+    int dice_factor_ = 0;        // the hand's dice multiplier, 0 none
     int refused_ = 0, hands_played_ = 0;
 };
 
