@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HexLog.h"
 #include "Robot.h"
 
 namespace hovk::practice {
@@ -44,12 +45,7 @@ Table::Table(const TableOptions& options)
     coins_.fill(StartingCoins);
 }
 
-void Table::Log(int64_t now_ms, const std::string& text) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(now_ms / 1000),
-                  static_cast<long long>(now_ms % 1000));
-    log_.push_back(stamp + text);
-}
+void Table::Log(int64_t now_ms, const std::string& text) { log_.push_back(LogStamp(now_ms) + text); }
 
 void Table::Refuse(int64_t now_ms, const Wire& message, const std::string& why) {
     ++refused_;
