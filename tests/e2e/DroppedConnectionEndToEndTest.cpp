@@ -1,12 +1,13 @@
 // The staged program through one scripted hand whose connection is lost at every message the
 // server sends: once with half of the message written, once right after the whole of it. Each
 // loss must bring the reconnect login, byte for byte, as the first message of the new
-// connection, and the hand must go on from there framed from the new connection's first byte.
+// connection, and the hand must go on from there framed from the new connection's first byte,
+// to the client's ready message for the next hand.
 //
-// Every server message carries a stamp of its own, so each reconnect login, which carries the
-// stamp of the last message the client took, shows that the message before the loss was taken
-// whole (or, cut in half, not at all) and that the messages since the previous loss were framed
-// right. Each case is a slice of the hand's messages played by a client of its own, so that the
+// Every server message carries a stamp of its own, and the reconnect login and the client's
+// own messages carry the stamp of the last message the client took: one the server sent whole,
+// never bytes of a misframed one, and, once the client has caught up, the last one before the
+// loss. Each case is a slice of the hand's messages played by a client of its own, so that the
 // slices run side by side and no client piles up more attempts than the reconnection allows.
 #include <gtest/gtest.h>
 
