@@ -109,16 +109,18 @@ std::string ReconnectLogin(const std::string& label, int k) {
 // The connection is lost after message `last` came whole, and the client must come back with
 // its reconnect login as the first message of the new connection. A long dispatch (the wall
 // being built, the deal) may still hold messages that came before the loss; their stamps are
-// not in the login yet, and the connection is lost again until they are. The messages were
-// the table's: a client that dropped them would never catch up. The answer takes the client
-// back; its own stamp is not one the client may keep.
+// not in the login yet, and the connection is lost again until they are, each time once the
+// reconnect window has seen the connection up and closed, so that the waiting costs no
+// attempts. The messages were the table's: a client that dropped them would never catch up.
+// The answer takes the client back; its own stamp is not one the client may keep.
 std::string Reconnect(int last, int loss) {
     const std::string n = std::to_string(loss);
     std::string script = "ignore none\nlabel again" + n + "\naccept timeout=60000\nbranch timeout=60000\n" +
                          ReconnectLogin("back" + n, last);
     for (int k = last - 1; k >= LoginAnswer; --k) script += ReconnectLogin("behind" + n, k);
-    return script + "label behind" + n + "\ndrop\ngoto again" + n + "\nlabel back" + n +
-           "\nsend cmd=29 p3=1 stamp=0xeeee\nignore cmd=24\n";
+    const std::string answer = "send cmd=29 p3=1 stamp=0xeeee\n";
+    return script + "label behind" + n + "\n" + answer + "pause 3500\ndrop\ngoto again" + n + "\nlabel back" + n +
+           "\n" + answer + "ignore cmd=24\n";
 }
 
 // The hand, with the connection lost in the middle of each message from `first` to `last`
