@@ -11,6 +11,7 @@
 #include "Script.h"
 #include "hands/HandsTestSupport.h"
 #include "platform/QtView.h"
+#include "table/TablePicture.h"
 
 namespace hovk::test {
 namespace {
@@ -25,13 +26,7 @@ TEST_P(SeatedTableTest, EveryPlayerSeatedWithPortraitNameCoinsAndLevel) {
     const float scale = GetParam();
     QtView view(client_.forms);  // the Qt application the pictures need
     MainWindow& m = main();
-    // The table's own pictures, as the window comes with them, so the picture shows the table.
-    ApplyLayoutPictures(m);
-    if (scale < 1) m.Pic1.SetPicture(m.Pic2.GetPicture());
-    LayOutTable(scale);
-    const float width = 1024 * scale * TwipsPerPixel, height = 768 * scale * TwipsPerPixel;
-    m.Move(0, 0, width, height);
-    m.Pic1.Move(0, 0, width, height);
+    DressTableForPicture(m, scale, [&] { LayOutTable(scale); });
     state().SeatHands[0].AccountName = "player1";
     state().SoundOn = False;
     for (const WireMessage& message : SeatingMessages("player1")) {
@@ -65,10 +60,7 @@ TEST_P(SeatedTableTest, EveryPlayerSeatedWithPortraitNameCoinsAndLevel) {
     EXPECT_TRUE(m.Imgwealth.Visible());
     EXPECT_TRUE(m.ZhiNan.Visible()) << "the seat winds were drawn";
 
-    const std::string name = std::string("SeatedTableTest-") + (scale == FullScale ? "full" : "small") + ".png";
-    EXPECT_TRUE(RenderFormToPng(m, name));
-    std::printf("screenshot: %s\n", name.c_str());
-    m.Hide();
+    SaveTablePicture(m, std::string("SeatedTableTest-") + (scale == FullScale ? "full" : "small") + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, SeatedTableTest, ::testing::Values(FullScale, SmallScale),

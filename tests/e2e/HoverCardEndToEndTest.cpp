@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 
 namespace hovk {
 namespace {
@@ -19,8 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
-using testing::XTable;
 
 // The opposite seat's portrait and a bare place of the table, in design pixels; the card,
 // 220 x 330, opens a third of the way across the table and 0.11 of its height down.
@@ -28,21 +25,14 @@ constexpr double OppositePortraitX = 350 + 35, OppositePortraitY = 15 + 31;
 constexpr double BareTableX = 700, BareTableY = 450;
 const std::string Card = "220x330+341+84";
 
-std::string CaseScript(const std::string& name) { return std::string(HOVK_E2E_SCRIPTS) + "/" + name; }
-
-class HoverCardEndToEndTest : public ::testing::Test, public testing::Rig {
+class HoverCardEndToEndTest : public testing::XTableTest {
 protected:
+    HoverCardEndToEndTest() : XTableTest(Screen::DesignSized) {}
+
     void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path(), XDisplay::DesignWidth, XDisplay::DesignHeight))
-            << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_, XTable::ScreenSized);
-        const int port = StartServer(CaseScript("card-table.script"));
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        ASSERT_TRUE(table_.FindWindow(60s)) << "a 1024 x 768 window: " << ReadBytes(folder_.File("client.err"));
+        ASSERT_NO_FATAL_FAILURE(XTableTest::SetUp());
+        StartTable(testing::CaseScript("card-table.script"));
     }
-    void TearDown() override { EndLobby(); }
 
     // The client's mapped windows, each as "WIDTHxHEIGHT+X+Y". The card has no caption, and so
     // no name to be found by: the program's class finds it.
@@ -70,9 +60,6 @@ protected:
         for (const std::string& window : Windows()) list += window + "\n";
         return list;
     }
-
-    XDisplay x_;
-    XTable table_{""};
 };
 
 TEST_F(HoverCardEndToEndTest, TheOppositeCardOpensOverItsSeatAndTheBareTableHidesIt) {

@@ -7,8 +7,7 @@
 #include <string>
 
 #include "PageServer.h"
-#include "Rig.h"
-#include "XTable.h"
+#include "XTableTest.h"
 #include "media/PictureResources.h"
 #include "support/LoopbackPeer.h"
 
@@ -21,8 +20,6 @@ using testing::PageColour;
 using testing::PageSquare;
 using testing::ReadBytes;
 using testing::WaitFor;
-using testing::XDisplay;
-using testing::XTable;
 
 // The square over Bird that only the page covers, and the page's middle.
 constexpr int SampleLeft = testing::PageSampleLeft, SampleTop = testing::PageSampleTop;
@@ -30,43 +27,25 @@ constexpr int SampleSize = testing::PageSampleSize;
 constexpr double PageMiddleX = testing::PageLeft + testing::PageWidth / 2.0;
 constexpr double PageMiddleY = testing::PageTop + testing::PageHeight / 2.0;
 
-// The rectangle of `picture` at (left, top).
-PictureData Part(const PictureData& picture, int left, int top, int width, int height) {
-    PictureData part;
-    part.width = width;
-    part.height = height;
-    for (int row = top; row < top + height; ++row)
-        for (int column = left; column < left + width; ++column) part.pixels.push_back(picture.At(column, row));
-    return part;
-}
-
-class WebPageEndToEndTest : public ::testing::Test, public testing::Rig {
+class WebPageEndToEndTest : public testing::XTableTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(x_.Start(folder_.Path())) << "no free X display from :100 up";
-        display_ = x_.Name();
-        table_ = XTable(display_);
+        ASSERT_NO_FATAL_FAILURE(XTableTest::SetUp());
         ASSERT_TRUE(pages_.Start()) << pages_.Errors();
     }
-    void TearDown() override { EndLobby(); }
 
     // The shell's table with `page` in the login answer, once the client's window shows and
     // the login is answered.
-    void StartTable(const std::string& page) {
-        const int port = StartServer(std::string(HOVK_E2E_SCRIPTS) + "/shell-table.script", {"PAGE=" + page});
-        ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port)});
-        ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+    void StartTableWithPage(const std::string& page) {
+        ASSERT_NO_FATAL_FAILURE(StartTable(testing::CaseScript("shell-table.script"), {"PAGE=" + page}));
         ASSERT_TRUE(LobbyLogHas("received 771", 60s)) << "the login answer was handled";
     }
 
-    XDisplay x_;
-    XTable table_{""};
     testing::PageServer pages_{folder_};
 };
 
 TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
-    StartTable(pages_.Address("ad.html"));
+    StartTableWithPage(pages_.Address("ad.html"));
     ASSERT_TRUE(pages_.Requested("GET /ad.html 200")) << pages_.Requests();
     ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(PageColour), 120s))
         << "the loaded page never showed over Bird";
@@ -111,10 +90,10 @@ TEST_F(WebPageEndToEndTest, PagesThatFailOrMayNotLoadNeverShow) {
     };
     const Picture bird = LayoutPicture("MainForm.Bird");
     ASSERT_TRUE(bird);
-    const PictureData bird_sample = Part(*bird, SampleLeft - testing::BirdLeft, SampleTop - testing::BirdTop, SampleSize, SampleSize);
+    const PictureData bird_sample = testing::PicturePart(*bird, SampleLeft - testing::BirdLeft, SampleTop - testing::BirdTop, SampleSize, SampleSize);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StartTable(c.address);
+        StartTableWithPage(c.address);
         const std::string not_loaded = "hovk: web page " + c.address + ": not loaded";
         bool reported = false, shown = false;
         WaitFor([&] {

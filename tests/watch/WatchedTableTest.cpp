@@ -4,12 +4,12 @@
 // (WatchedTableTest-Full.png and WatchedTableTest-Small.png beside the test program).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Script.h"
 #include "platform/QtView.h"
+#include "table/TablePicture.h"
 #include "watch/WatchTestSupport.h"
 
 namespace hovk::test {
@@ -33,12 +33,7 @@ TEST_P(WatchedTableTest, TheRestoredTableShowsEverySeatsTilesAndTheWall) {
     const float scale = GetParam();
     QtView view(client_.forms);  // the Qt application the pictures need
     MainWindow& m = main();
-    ApplyLayoutPictures(m);
-    if (scale < 1) m.Pic1.SetPicture(m.Pic2.GetPicture());
-    Watch(scale);
-    const float width = 1024 * scale * TwipsPerPixel, height = 768 * scale * TwipsPerPixel;
-    m.Move(0, 0, width, height);
-    m.Pic1.Move(0, 0, width, height);
+    DressTableForPicture(m, scale, [&] { Watch(scale); });
     for (const WireMessage& message : RestoreMessages()) {
         DecodeAndDispatch(message);
         ASSERT_FALSE(ended_) << *ended_;
@@ -72,10 +67,7 @@ TEST_P(WatchedTableTest, TheRestoredTableShowsEverySeatsTilesAndTheWall) {
 
     // For a person to look at: the watched player at the bottom, the melds, the tiles aside,
     // every seat's face-down discards and the wall with its one tile face up.
-    const std::string picture = "WatchedTableTest-" + ScaleName({scale, 0}) + ".png";
-    EXPECT_TRUE(RenderFormToPng(m, picture));
-    std::printf("screenshot: %s\n", picture.c_str());
-    m.Hide();
+    SaveTablePicture(m, "WatchedTableTest-" + ScaleName({scale, 0}) + ".png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WatchedTableTest, ::testing::Values(FullScale, SmallScale), ScaleName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HexLog.h"
 #include "Robot.h"
 
 namespace hovk::practice {
@@ -44,12 +45,7 @@ Table::Table(const TableOptions& options)
     coins_.fill(StartingCoins);
 }
 
-void Table::Log(int64_t now_ms, const std::string& text) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%lld.%03lld ", static_cast<long long>(now_ms / 1000),
-                  static_cast<long long>(now_ms % 1000));
-    log_.push_back(stamp + text);
-}
+void Table::Log(int64_t now_ms, const std::string& text) { log_.push_back(LogStamp(now_ms) + text); }
 
 void Table::Refuse(int64_t now_ms, const Wire& message, const std::string& why) {
     ++refused_;
@@ -286,11 +282,7 @@ void Table::OfferTurn(int64_t now_ms) {
         // candidates, and no other discard is allowed.
         offer.Param(0, OpHu).Param(3, 3);
         PutCandidates(offer, choices.ting_discards);
-        Queue(offer, 0);
-        offer_open_ = true;
-        offer_number_ = -1;
-        offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
-        return;
+        return MakeOffer(offer, now_ms);
     }
     offer.Param(2, 1);
     int ops = 0;
@@ -303,10 +295,7 @@ void Table::OfferTurn(int64_t now_ms) {
         PutCandidates(offer, choices.ting_discards);
     }
     offer.Param(0, ops);
-    Queue(offer, 0);
-    offer_open_ = true;
-    offer_number_ = -1;
-    offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
+    MakeOffer(offer, now_ms);
 }
 
 void Table::OfferClaim(int64_t now_ms) {
@@ -320,9 +309,13 @@ void Table::OfferClaim(int64_t now_ms) {
         offer.Param(3, 2);
         PutCandidates(offer, pairs);
     }
+    MakeOffer(offer, now_ms);
+}
+
+void Table::MakeOffer(const Wire& offer, int64_t now_ms) {
     Queue(offer, 0);
     offer_open_ = true;
-    offer_number_ = -1;
+    offer_number_ = -1;  // until it goes out
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 

@@ -1,7 +1,5 @@
 // practice-table: a game server for one player and three robots on a loopback port. Usage is
 // in tools/README.md.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,22 +12,24 @@
 #include <iostream>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "HexLog.h"
+#include "Listening.h"
 #include "Table.h"
 
 namespace {
 
+constexpr const char* Program = "practice-table";
+
 void Usage() {
+    std::fputs("usage: practice-table [options]\n", stderr);
+    std::fputs(hovk::tools::ListeningUsage, stderr);
     std::fputs(
-        "usage: practice-table [options]\n"
-        "  --host ADDR          address to listen on (127.0.0.1)\n"
-        "  --port N             port to listen on; 0 picks a free one (0)\n"
-        "  --port-file FILE     also write the port into FILE\n"
         "  --log FILE           one line per message each way (standard output after the port line)\n"
+        "  --hex-log FILE       each message each way whole: its log line and its bytes in hex\n"
         "  --seed N             the shuffle and the dice (random by default)\n"
         "  --turn-seconds N     the player's turn time, 1..99 (15)\n"
         "  --pace-ms N          the pause between the robots' moves (600)\n"
@@ -38,26 +38,15 @@ void Usage() {
         stderr);
 }
 
-bool WritePortFile(const std::string& path, int port) {
-    // Written whole under another name first, so a reader never sees half a number.
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return false;
-    std::fprintf(file, "%d\n", port);
-    if (std::fclose(file) != 0) return false;
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+int64_t ParseNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
+    return hovk::tools::ParseNumber(Program, option, text, min, max);
 }
 
-int64_t ParseNumber(const std::string& option, const std::string& text, int64_t min, int64_t max) {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != 0 || errno != 0 || value < min || value > max) {
-        std::fprintf(stderr, "practice-table: %s wants a number from %lld to %lld, not \"%s\"\n", option.c_str(),
-                     static_cast<long long>(min), static_cast<long long>(max), text.c_str());
-        std::exit(2);
-    }
-    return value;
+bool OpenForAppending(std::ofstream& file, const std::string& path) {
+    file.open(path, std::ios::app);
+    if (file) return true;
+    std::fprintf(stderr, "practice-table: cannot write %s\n", path.c_str());
+    return false;
 }
 
 int64_t NowMs(std::chrono::steady_clock::time_point start) {
@@ -78,7 +67,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1", port_file, log_path;
+    std::string host = "127.0.0.1", port_file, log_path, hex_log_path;
     int port = 0;
     hovk::practice::TableOptions options;
     options.seed = std::random_device{}();
@@ -98,6 +87,7 @@ int main(int argc, char** argv) {
         else if (arg == "--port") port = static_cast<int>(ParseNumber(arg, value, 0, 65535));
         else if (arg == "--port-file") port_file = value;
         else if (arg == "--log") log_path = value;
+        else if (arg == "--hex-log") hex_log_path = value;
         else if (arg == "--seed") options.seed = static_cast<uint64_t>(ParseNumber(arg, value, 0, INT64_MAX));
         else if (arg == "--turn-seconds") options.turn_seconds = static_cast<int>(ParseNumber(arg, value, 1, 99));
         else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
@@ -110,56 +100,47 @@ int main(int argc, char** argv) {
     }
     ::signal(SIGPIPE, SIG_IGN);
 
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        std::fprintf(stderr, "practice-table: bad --host %s\n", host.c_str());
-        return 2;
-    }
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0) {
-        std::fprintf(stderr, "practice-table: cannot listen on %s:%d: %s\n", host.c_str(), port, std::strerror(errno));
-        return 2;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int bound = ntohs(address.sin_port);
-    std::printf("%d\n", bound);
-    std::fflush(stdout);
-    if (!port_file.empty() && !WritePortFile(port_file, bound)) {
-        std::fprintf(stderr, "practice-table: cannot write %s\n", port_file.c_str());
-        return 2;
-    }
+    int bound_port = 0;
+    const int listener = hovk::tools::Listen(Program, host, port, bound_port);
+    if (listener < 0 || !hovk::tools::AnnouncePort(Program, bound_port, port_file)) return 2;
     std::ofstream log_file;
-    if (!log_path.empty()) {
-        log_file.open(log_path, std::ios::app);
-        if (!log_file) {
-            std::fprintf(stderr, "practice-table: cannot write %s\n", log_path.c_str());
-            return 2;
-        }
-    }
+    if (!log_path.empty() && !OpenForAppending(log_file, log_path)) return 2;
     std::ostream& log = log_path.empty() ? static_cast<std::ostream&>(std::cout) : log_file;
-
     const auto start = std::chrono::steady_clock::now();
+    // Flushed with the readable log, so the two end at the same message when the table is stopped.
+    std::ofstream hex_log;
+    if (!hex_log_path.empty() && !OpenForAppending(hex_log, hex_log_path)) return 2;
+    const auto hex_event = [&](const char* text) {
+        if (hex_log.is_open()) hex_log << hovk::practice::LogStamp(NowMs(start)) << "# " << text << '\n';
+    };
+    const auto hex_message = [&](char from, const hovk::practice::Wire& message) {
+        if (hex_log.is_open()) hex_log << hovk::practice::HexLogEntry(NowMs(start), from, message);
+    };
+
     hovk::practice::Table table(options);
-    log << "0.000 # seed " << options.seed << ", turn " << options.turn_seconds << " s, pace " << options.pace_ms << " ms"
-        << std::endl;
+    const std::string settings = "seed " + std::to_string(options.seed) + ", turn " + std::to_string(options.turn_seconds) +
+                                 " s, pace " + std::to_string(options.pace_ms) + " ms";
+    log << "0.000 # " << settings << std::endl;
+    hex_event(settings.c_str());
     int client = -1;
     std::vector<uint8_t> received;
     for (;;) {
         const int64_t now = NowMs(start);
         table.Tick(now);
-        for (const hovk::practice::Wire& message : table.TakeOutgoing())
-            if (client >= 0 && !WriteAll(client, message.bytes.data(), message.bytes.size())) {
+        for (const hovk::practice::Wire& message : table.TakeOutgoing()) {
+            if (client < 0) continue;
+            if (!WriteAll(client, message.bytes.data(), message.bytes.size())) {
                 ::close(client);
                 client = -1;
                 table.Disconnected(now);
+                hex_event("connection lost");
+                continue;
             }
+            hex_message('S', message);
+        }
         for (const std::string& line : table.TakeLog()) log << line << '\n';
         log.flush();
+        hex_log.flush();
         if (client >= 0 && table.LeaveRequested()) {
             ::shutdown(client, SHUT_WR);
         }
@@ -174,6 +155,7 @@ int main(int argc, char** argv) {
                 if (client >= 0) {
                     received.clear();
                     table.Connected(NowMs(start));
+                    hex_event("connected");
                 }
             }
             continue;
@@ -185,9 +167,11 @@ int main(int argc, char** argv) {
             if (next >= 0) {
                 ::close(client);
                 table.Disconnected(NowMs(start));
+                hex_event("connection lost");
                 client = next;
                 received.clear();
                 table.Connected(NowMs(start));
+                hex_event("connected");
                 continue;
             }
         }
@@ -198,6 +182,7 @@ int main(int argc, char** argv) {
                 ::close(client);
                 client = -1;
                 table.Disconnected(NowMs(start));
+                hex_event("connection lost");
                 if (!received.empty()) log << NowMs(start) / 1000.0 << " ! REFUSED a part message of " << received.size() << " bytes at the close\n";
                 continue;
             }
@@ -206,6 +191,7 @@ int main(int argc, char** argv) {
                 hovk::practice::Wire message;
                 std::copy_n(received.begin(), hovk::practice::Wire::Size, message.bytes.begin());
                 received.erase(received.begin(), received.begin() + hovk::practice::Wire::Size);
+                hex_message('C', message);
                 table.Receive(message, NowMs(start));
             }
         }

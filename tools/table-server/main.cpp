@@ -1,46 +1,35 @@
 // table-server: a scripted game server on a loopback port, for the tests and the demo.
 // Usage is in tools/README.md.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "Listening.h"
 #include "Script.h"
 #include "ScriptRunner.h"
 
 namespace {
 
+constexpr const char* Program = "table-server";
+
 void Usage() {
+    std::fputs("usage: table-server [options] SCRIPT\n", stderr);
+    std::fputs(hovk::tools::ListeningUsage, stderr);
     std::fputs(
-        "usage: table-server [options] SCRIPT\n"
-        "  --host ADDR         address to listen on (127.0.0.1)\n"
-        "  --port N            port to listen on; 0 picks a free one (0)\n"
-        "  --port-file FILE    also write the port into FILE\n"
-        "  --log FILE          the record of the session (standard output after the port line)\n"
-        "  --timeout MS        default wait of accept, expect and the like (30000)\n"
-        "  --set NAME=VALUE    a value for ${NAME} in the script\n"
-        "  --check             read the script, report errors, and exit\n"
+        "  --log FILE           the record of the session (standard output after the port line)\n"
+        "  --timeout MS         default wait of accept, expect and the like (30000)\n"
+        "  --set NAME=VALUE     a value for ${NAME} in the script\n"
+        "  --check              read the script, report errors, and exit\n"
         "The port is printed as the first line of standard output. Exit status: 0 the script\n"
         "passed, 1 a step failed (reported on standard error), 2 bad options or script.\n",
         stderr);
-}
-
-bool WritePortFile(const std::string& path, int port) {
-    // Written whole under another name first, so a reader never sees half a number.
-    const std::string temporary = path + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) return false;
-    std::fprintf(file, "%d\n", port);
-    if (std::fclose(file) != 0) return false;
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace
@@ -60,36 +49,31 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        try {
-            if (arg == "--host") host = value();
-            else if (arg == "--port") port = std::stoi(value());
-            else if (arg == "--port-file") port_file = value();
-            else if (arg == "--log") log_path = value();
-            else if (arg == "--timeout") timeout_ms = std::stoll(value());
-            else if (arg == "--check") check_only = true;
-            else if (arg == "--set") {
-                const std::string pair = value();
-                const size_t eq = pair.find('=');
-                if (eq == std::string::npos || eq == 0) {
-                    std::fprintf(stderr, "table-server: --set wants NAME=VALUE, not %s\n", pair.c_str());
-                    return 2;
-                }
-                variables[pair.substr(0, eq)] = pair.substr(eq + 1);
-            } else if (arg == "--help" || arg == "-h") {
-                Usage();
-                return 0;
-            } else if (!arg.starts_with("--") && script_path.empty()) script_path = arg;
-            else {
-                std::fprintf(stderr, "table-server: unknown option %s\n", arg.c_str());
-                Usage();
+        if (arg == "--host") host = value();
+        else if (arg == "--port") port = static_cast<int>(hovk::tools::ParseNumber(Program, arg, value(), 0, 65535));
+        else if (arg == "--port-file") port_file = value();
+        else if (arg == "--log") log_path = value();
+        else if (arg == "--timeout") timeout_ms = hovk::tools::ParseNumber(Program, arg, value(), 0, INT64_MAX);
+        else if (arg == "--check") check_only = true;
+        else if (arg == "--set") {
+            const std::string pair = value();
+            const size_t eq = pair.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "table-server: --set wants NAME=VALUE, not %s\n", pair.c_str());
                 return 2;
             }
-        } catch (const std::exception&) {
-            std::fprintf(stderr, "table-server: %s: not a number\n", arg.c_str());
+            variables[pair.substr(0, eq)] = pair.substr(eq + 1);
+        } else if (arg == "--help" || arg == "-h") {
+            Usage();
+            return 0;
+        } else if (!arg.starts_with("--") && script_path.empty()) script_path = arg;
+        else {
+            std::fprintf(stderr, "table-server: unknown option %s\n", arg.c_str());
+            Usage();
             return 2;
         }
     }
-    if (script_path.empty() || port < 0 || port > 65535 || timeout_ms < 0) {
+    if (script_path.empty()) {
         Usage();
         return 2;
     }
@@ -111,24 +95,9 @@ int main(int argc, char** argv) {
     if (check_only) return 0;
 
     ::signal(SIGPIPE, SIG_IGN);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        std::fprintf(stderr, "table-server: --host wants a dotted IPv4 address, not %s\n", host.c_str());
-        return 2;
-    }
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 8) != 0) {
-        std::fprintf(stderr, "table-server: cannot listen on %s:%d: %s\n", host.c_str(), port, std::strerror(errno));
-        return 2;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const int bound_port = ntohs(address.sin_port);
+    int bound_port = 0;
+    const int listener = hovk::tools::Listen(Program, host, port, bound_port);
+    if (listener < 0) return 2;
 
     FILE* log = stdout;
     if (!log_path.empty()) {
@@ -138,12 +107,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::printf("%d\n", bound_port);
-    std::fflush(stdout);
-    if (!port_file.empty() && !WritePortFile(port_file, bound_port)) {
-        std::fprintf(stderr, "table-server: cannot write %s\n", port_file.c_str());
-        return 2;
-    }
+    if (!hovk::tools::AnnouncePort(Program, bound_port, port_file)) return 2;
     std::fprintf(log, "# listening on %s:%d\n", host.c_str(), bound_port);
 
     hovk::tools::ScriptRunner runner(script, listener, {timeout_ms, log});
