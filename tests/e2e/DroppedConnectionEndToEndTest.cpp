@@ -1,12 +1,13 @@
 // The staged program through one scripted hand whose connection is lost at every message the
 // server sends: once with half of the message written, once right after the whole of it. Each
 // loss must bring the reconnect login, byte for byte, as the first message of the new
-// connection, and the hand must go on from there framed from the new connection's first byte.
+// connection, and the hand must go on from there framed from the new connection's first byte,
+// to the client's ready message for the next hand.
 //
-// Every server message carries a stamp of its own, so each reconnect login, which carries the
-// stamp of the last message the client took, shows that the message before the loss was taken
-// whole (or, cut in half, not at all) and that the messages since the previous loss were framed
-// right. Each case is a slice of the hand's messages played by a client of its own, so that the
+// Every server message carries a stamp of its own, and the reconnect login and the client's
+// own messages carry the stamp of the last message the client took: one the server sent whole,
+// never bytes of a misframed one, and, once the client has caught up, the last one before the
+// loss. Each case is a slice of the hand's messages played by a client of its own, so that the
 // slices run side by side and no client piles up more attempts than the reconnection allows.
 #include <gtest/gtest.h>
 
@@ -108,16 +109,18 @@ std::string ReconnectLogin(const std::string& label, int k) {
 // The connection is lost after message `last` came whole, and the client must come back with
 // its reconnect login as the first message of the new connection. A long dispatch (the wall
 // being built, the deal) may still hold messages that came before the loss; their stamps are
-// not in the login yet, and the connection is lost again until they are. The messages were
-// the table's: a client that dropped them would never catch up. The answer takes the client
-// back; its own stamp is not one the client may keep.
+// not in the login yet, and the connection is lost again until they are, each time once the
+// reconnect window has seen the connection up and closed, so that the waiting costs no
+// attempts. The messages were the table's: a client that dropped them would never catch up.
+// The answer takes the client back; its own stamp is not one the client may keep.
 std::string Reconnect(int last, int loss) {
     const std::string n = std::to_string(loss);
     std::string script = "ignore none\nlabel again" + n + "\naccept timeout=60000\nbranch timeout=60000\n" +
                          ReconnectLogin("back" + n, last);
     for (int k = last - 1; k >= LoginAnswer; --k) script += ReconnectLogin("behind" + n, k);
-    return script + "label behind" + n + "\ndrop\ngoto again" + n + "\nlabel back" + n +
-           "\nsend cmd=29 p3=1 stamp=0xeeee\nignore cmd=24\n";
+    const std::string answer = "send cmd=29 p3=1 stamp=0xeeee\n";
+    return script + "label behind" + n + "\n" + answer + "pause 3500\ndrop\ngoto again" + n + "\nlabel back" + n +
+           "\n" + answer + "ignore cmd=24\n";
 }
 
 // The hand, with the connection lost in the middle of each message from `first` to `last`
