@@ -19,6 +19,7 @@ ends, whichever way. It prints the hands played, the messages each way, and the 
 resident memory of the client.
 """
 import argparse
+import ctypes
 import os
 import random
 import re
@@ -37,6 +38,13 @@ RSS_GROWTH_LIMIT = 0.10
 
 class Failure(Exception):
     pass
+
+
+def end_with_parent():
+    """In a child before it runs: it gets SIGTERM when the soak goes, even by SIGKILL, so a hard
+    time limit over the soak leaves nothing running."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
 def say(text):
@@ -161,7 +169,8 @@ class Soak:
 
     def start(self, name, argv, stdout, stderr):
         with open(self.file(stdout), "wb") as out, open(self.file(stderr), "wb") as err:
-            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env())
+            process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env(),
+                                       preexec_fn=end_with_parent)
         self.processes.append((name, process))
         return process
 
@@ -347,7 +356,10 @@ class Soak:
         say(f"hands played: {log.hands_ended} in {minutes} min {seconds} s")
         say(f"messages: {log.from_client} from the client, {log.from_table} from the table")
         last = max(self.rss) if self.rss else 0
-        say(f"client RSS: peak {mib(self.peak_kb)}, final {mib(self.rss.get(last, 0))}")
+        if self.rss:
+            say(f"client RSS: peak {mib(self.peak_kb)}, final {mib(self.rss[last])}")
+        else:
+            say("client RSS: not sampled (no hand ended)")
         say(f"lobby questions answered: {self.probes_answered}")
         for line in log.robot_faults:
             say("the table logged: " + line)

@@ -77,8 +77,9 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
     main.Winsock1.Close();
     if (state.ProxyKind == ProxyKindDirect) {
         // The part of a message that was in the ring when the connection dropped must not
-        // misframe everything the new connection brings.
-        ResetRingIndexes(client);
+        // misframe everything the new connection brings; the whole ones that came before it,
+        // still waiting behind a long dispatch, are the table's and stay.
+        ResetRingsKeepingWholeMessages(client);
         main.Winsock1.Connect();
         // The heartbeat sends the reconnect login, if it still runs: a player who left the
         // table meanwhile has stopped it, and must not be taken back to the table.
@@ -86,7 +87,7 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
         state.LoginTicks = 0;
     } else if (state.ProxyKind == ProxyKindSocks5) {
         state.LoginPending = false;
-        ConnectThroughProxy(client);
+        ConnectThroughProxy(client, true);
     }
 }
 

@@ -132,10 +132,13 @@ std::vector<uint8_t> ProxyConnectRequest(const std::string& server_host, int16_t
 
 void ResetProxyBuffer(Client& client) { client.state.ProxyWriteIndex = client.state.ProxyReadIndex = 0; }
 
-void ConnectThroughProxy(Client& client) {
+void ConnectThroughProxy(Client& client, bool resume) {
     GameState& state = client.state;
     Winsock& socket = client.Main().Winsock1;
-    ResetRingIndexes(client);
+    if (resume)
+        ResetRingsKeepingWholeMessages(client);
+    else
+        ResetRingIndexes(client);
     state.ProxyActive = True;
     state.ProxyHandshakeDone = False;
     // Nothing is awaited until the greeting is out: a failure to reach the proxy is reported

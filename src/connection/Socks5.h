@@ -15,8 +15,9 @@ namespace hovk {
 inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
 
 // Connects to the proxy, waiting (responsively) for it to accept, and sends the greeting.
-// Callers call it with the socket closed.
-void ConnectThroughProxy(Client& client);
+// Callers call it with the socket closed. A connection that takes up a lost one (`resume`)
+// keeps the whole messages the lost one brought and that still wait to be taken.
+void ConnectThroughProxy(Client& client, bool resume = false);
 // Builds and sends the request that ProxyState says is due and advances to awaiting its reply.
 void SendProxyRequest(Client& client);
 // Judges the reply in ProxyBuffer once it is complete; nothing in the other states.

@@ -82,4 +82,13 @@ void ResetRingIndexes(Client& client) {
     state.SendReadIndex = state.SendWriteIndex = 0;
 }
 
+void ResetRingsKeepingWholeMessages(Client& client) {
+    GameState& state = client.state;
+    // Messages are taken whole from the read index, so what follows the last whole one is the
+    // cut-off part.
+    const int32_t waiting = RingBytesWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex);
+    state.ReceiveWriteIndex = (state.ReceiveReadIndex + waiting - waiting % MessageSize) % RingSize;
+    state.SendReadIndex = state.SendWriteIndex = 0;
+}
+
 }  // namespace hovk

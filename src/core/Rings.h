@@ -19,6 +19,10 @@ void SendCommand(Client& client, CommandRecord& record);
 void QueueRawMessage(Client& client, WireMessage& message);
 // Both rings start empty again; queued messages are dropped. Before every new connection.
 void ResetRingIndexes(Client& client);
+// Before a connection that takes up a lost one: the send ring starts empty, and the receive
+// ring keeps the whole messages still waiting in it, dropping only the part of one that the
+// loss cut off.
+void ResetRingsKeepingWholeMessages(Client& client);
 
 // Bytes waiting between a read and a write index of a ring.
 int32_t RingBytesWaiting(int32_t read_index, int32_t write_index);

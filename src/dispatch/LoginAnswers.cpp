@@ -86,6 +86,9 @@ void OnReloginResult(Client& client, ReceivedMessage& message) {
         ShowTicker(client, "正在重连服务器，请等待...！");
         state.LoggedIn = True;
         state.Reconnected = True;
+        // The reconnect login has had its answer: the lobby's orders are a seated player's
+        // again, not refused for a login still under way.
+        state.AwaitingLoginReply = False;
         // What was queued while the connection was down goes out now.
         state.SendPending = true;
         if (PropPlugin* plugin = RunningPlugin(state)) plugin->rec_state(3, true, 0);

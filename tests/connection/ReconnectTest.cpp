@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
+#include "core/LobbyWindow.h"
 #include "shell/Leaving.h"
 #include "support/ClientTest.h"
 
@@ -78,6 +80,41 @@ TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStar
     EXPECT_FALSE(ended_);
 }
 
+// Whole messages still waiting when the attempt comes (a long dispatch held them) are the
+// table's: they are taken after the reconnection, in order, and before what the new
+// connection brings.
+TEST_F(ReconnectTest, WholeMessagesStillWaitingAreTakenAfterTheReconnection) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().ReconnectAllowed = True;
+    state().LoggedIn = True;
+    const WireMessage deal = ServerMessage(CmdNoop, 1, {0x61, 0x0d});
+    const WireMessage draw = ServerMessage(CmdNoop, 1, {0x61, 0x0e});
+    std::vector<uint8_t> bytes(deal.begin(), deal.end());
+    bytes.insert(bytes.end(), draw.begin(), draw.end());
+    bytes.insert(bytes.end(), draw.begin(), draw.begin() + 136);
+    server.Send(bytes);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == 2 * MessageSize + 136; }));
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+
+    // The attempt, as the reconnect window makes it, before a heartbeat tick took anything.
+    ReconnectToServer(client_, state().LoginMessage);
+    EXPECT_EQ(test::RingBytes(state()), 2 * MessageSize);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(400);
+    EXPECT_EQ(test::RingBytes(state()), 0);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0x61, 0x0e})) << "both taken, the draw last";
+    const WireMessage relogin = server.ReceiveMessage().value_or(WireMessage{});
+    EXPECT_EQ(relogin[3], CmdRelogin);
+    server.Send(ServerMessage(CmdNoop, 1, {0x61, 0x0f}));
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(100);
+    EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0x61, 0x0f})) << "framed from the new connection's first byte";
+    EXPECT_FALSE(ended_);
+}
+
 TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
     LoopbackPeer server;
     LogIn(server);
@@ -95,6 +132,46 @@ TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
     ASSERT_EQ(platform_.message_boxes.size(), 1u);
     EXPECT_EQ(platform_.message_boxes[0].text, "重连服务器失败，退出后请重新入座！");
 }
+
+// The answer to the reconnect login is the login's answer for the lobby too: once the client
+// is back at the table, the lobby's order to move on is refused during a hand and taken between
+// hands, never answered as if the client were still logging in.
+struct LobbyOrderCase {
+    const char* name;
+    int16_t hand_in_progress;
+    uint32_t answer;
+};
+
+class ReconnectedLobbyOrderTest : public ReconnectTest, public ::testing::WithParamInterface<LobbyOrderCase> {};
+
+TEST_P(ReconnectedLobbyOrderTest, IsAnsweredAsAtTheTable) {
+    LoopbackPeer server;
+    LogIn(server);
+    LoseAcceptedConnection(server);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    ASSERT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdRelogin);
+    WireMessage accepted = ServerMessage(CmdReloginResult, 1);
+    accepted[15] = 1;
+    server.Send(accepted);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(100);
+    ASSERT_EQ(state().LoggedIn, True);
+
+    state().HandInProgress = GetParam().hand_in_progress;
+    lobby_.messages.clear();
+    lobby_.Post("hovk", LobbyMsgConnected);
+    Deliver([&] { return !lobby_.messages.empty(); });
+    EXPECT_EQ(lobby_.messages, (std::vector<uint32_t>{GetParam().answer}));
+    EXPECT_FALSE(ended_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hand, ReconnectedLobbyOrderTest,
+                         ::testing::Values(LobbyOrderCase{"During", True, LobbyMsgBusy},
+                                           LobbyOrderCase{"Between", False, LobbyMsgLeft}),
+                         [](const ::testing::TestParamInfo<LobbyOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReconnectTest, GivesUpAfterTwentyOneAttempts) {
     LoopbackPeer server;

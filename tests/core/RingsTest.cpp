@@ -142,6 +142,47 @@ TEST_F(RingsTest, ReceivedMessagesAcrossTheEndOfTheRingAreDecodedWhole) {
     EXPECT_EQ(state().ReceiveReadIndex, MessageSize);
 }
 
+// Taking up a lost connection: the whole messages still waiting are kept and decoded as they
+// came, the part of one behind them is dropped, and the next byte starts a message, also where
+// the waiting bytes run across the end of the ring.
+TEST_F(RingsTest, ResumingKeepsTheWholeMessagesWaitingAndDropsTheCutOffPart) {
+    struct Case {
+        const char* name;
+        int32_t read_index;
+        int whole;
+        int part;
+    };
+    for (const Case& c : {Case{"only a part", 0, 0, 136}, Case{"two whole and a part", 3 * MessageSize, 2, 271},
+                          Case{"whole ones only", 5 * MessageSize, 3, 0},
+                          Case{"across the end", RingSize - MessageSize, 2, 100}}) {
+        SCOPED_TRACE(c.name);
+        state().ReceiveReadIndex = state().ReceiveWriteIndex = c.read_index;
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < c.whole; ++i) {
+            const WireMessage m = test::ServerMessage(CmdNoop, 1, {0, static_cast<uint8_t>(i + 1)});
+            bytes.insert(bytes.end(), m.begin(), m.end());
+        }
+        const WireMessage cut = test::ServerMessage(CmdDiscard, 1, {0, 99});
+        bytes.insert(bytes.end(), cut.begin(), cut.begin() + c.part);
+        AppendToReceiveRing(client_, bytes);
+        WireMessage keep_alive = test::ServerMessage(CmdKeepAlive, 1);
+        QueueRawMessage(client_, keep_alive);
+
+        ResetRingsKeepingWholeMessages(client_);
+        EXPECT_EQ(test::RingBytes(state()), c.whole * MessageSize);
+        EXPECT_TRUE(Queued().empty()) << "nothing queued for the lost connection goes out";
+        const WireMessage next = test::ServerMessage(CmdNoop, 1, {0, 42});
+        AppendToReceiveRing(client_, std::vector<uint8_t>(next.begin(), next.end()));
+        for (int i = 0; i < c.whole; ++i) {
+            DecodeReceivedMessage(client_);
+            EXPECT_EQ(state().CurrentMessage[261], i + 1);
+        }
+        DecodeReceivedMessage(client_);
+        EXPECT_EQ(state().CurrentMessage, next);
+        EXPECT_EQ(test::RingBytes(state()), 0);
+    }
+}
+
 TEST_F(RingsTest, AMessageThatWouldFillTheRingIsRefusedAndTheQueuedOnesKept) {
     state().SendReadIndex = state().SendWriteIndex = 5 * MessageSize;  // full also across the wrap
     for (int i = 0; i < 127; ++i) {

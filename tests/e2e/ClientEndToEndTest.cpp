@@ -35,6 +35,7 @@ using testing::ToolProcess;
 using testing::WaitFor;
 using namespace std::chrono_literals;
 using testing::RandomPort;
+using testing::LoopbackAddress;
 
 class ClientEndToEndTest : public ::testing::Test, public Rig {};
 
@@ -454,23 +455,16 @@ protected:
         }
         return 0;
     }
-    static sockaddr_in Loopback(int port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
     static bool PortFree(int port) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in address = Loopback(port);
+        const sockaddr_in address = LoopbackAddress(port);
         const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
         return free;
     }
     static bool AnswersSocks5(int port) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in address = Loopback(port);
+        const sockaddr_in address = LoopbackAddress(port);
         bool answers = false;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
             const uint8_t greeting[] = {5, 1, 0};

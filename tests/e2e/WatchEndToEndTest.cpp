@@ -23,10 +23,13 @@ std::string OwnScript(const std::string& name) { return std::string(HOVK_E2E_SCR
 
 class WatchEndToEndTest : public ::testing::Test, public Rig {
 protected:
-    void Watch(const std::string& script) {
-        const int port = StartServer(OwnScript(script));
+    // `sets` go to the script; `lobby_args` come before the watching option.
+    void Watch(const std::string& script, const std::vector<std::string>& sets = {},
+               std::vector<std::string> lobby_args = {}) {
+        const int port = StartServer(OwnScript(script), sets);
         ASSERT_NE(port, 0);
-        StartLobby({"--server-port", std::to_string(port), "--watch", "5001"});
+        lobby_args.insert(lobby_args.end(), {"--server-port", std::to_string(port), "--watch", "5001"});
+        StartLobby(lobby_args);
     }
     std::string LobbyLog() const { return ReadBytes(folder_.File("lobby.log")); }
 };
@@ -59,7 +62,8 @@ TEST_F(WatchEndToEndTest, AFloodOfDrawsRestoresTheLobbyAndEnds) {
 // the seating and with the watched seat's bit after it, and that nothing else leaves the client
 // until the leaving player's notice ends it. The notice comes last, so the client got through
 // all the play. The restored hand's eleven discards and five claims of other seats hold the new
-// hand's start for 21 s at least.
+// hand's start for 21 s at least; the new hand's ten discards after it take longer than the
+// keep-alive's five seconds, and the new hand's reset keeps the watched seat's bit.
 TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWatchedSeat) {
     Watch("watch-whole-hand.script");
     ASSERT_TRUE(ReachedNote("live play"));
@@ -67,14 +71,19 @@ TEST_F(WatchEndToEndTest, AfterItsLoginAWatcherSendsNothingButKeepAlivesOfTheWat
     ASSERT_TRUE(LobbyLogHas("received 1127", 180s)) << LobbyLog();
     // A second's room for the polls that see the note and the lobby's line.
     EXPECT_GE(std::chrono::steady_clock::now() - live, 20s) << LobbyLog();
+    const size_t new_hand = Record().size();
     ExpectScriptPassed(300s);
     EXPECT_TRUE(ClientSaid("有用户退出，旁观结束！")) << ReadBytes(folder_.File("client.err"));
+    EXPECT_FALSE(testing::RecordTimes(Record().substr(new_hand), 'C', {" cmd=24 "}).empty())
+        << "no keep-alive during the new hand\n" << Record();
 }
 
 // The lobby's 771 between hands takes the watcher off the table and its 22 brings it back to
-// another: the keep-alives after each seating carry the seat watched then (the script).
+// another: the keep-alives after each seating carry the seat watched then (the script). The
+// watcher's name is GBK on the wire, in both logins.
 TEST_F(WatchEndToEndTest, ALeaveAndAReEntrySeatTheNewWatchedBit) {
-    Watch("watch-reentry.script");
+    Watch("watch-reentry.script", {"USER=观战者", "CREDENTIAL=ticket-77"},
+          {"--user", "观战者", "--credential", "ticket-77"});
     ASSERT_TRUE(ReachedNote("seated at 8"));
     Lobby("post connected");
     ASSERT_TRUE(LobbyLogHas("received 1024", 60s)) << "left on the lobby's order\n" << LobbyLog();

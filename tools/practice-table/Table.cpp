@@ -282,11 +282,7 @@ void Table::OfferTurn(int64_t now_ms) {
         // candidates, and no other discard is allowed.
         offer.Param(0, OpHu).Param(3, 3);
         PutCandidates(offer, choices.ting_discards);
-        Queue(offer, 0);
-        offer_open_ = true;
-        offer_number_ = -1;
-        offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
-        return;
+        return MakeOffer(offer, now_ms);
     }
     offer.Param(2, 1);
     int ops = 0;
@@ -299,10 +295,7 @@ void Table::OfferTurn(int64_t now_ms) {
         PutCandidates(offer, choices.ting_discards);
     }
     offer.Param(0, ops);
-    Queue(offer, 0);
-    offer_open_ = true;
-    offer_number_ = -1;
-    offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
+    MakeOffer(offer, now_ms);
 }
 
 void Table::OfferClaim(int64_t now_ms) {
@@ -316,9 +309,13 @@ void Table::OfferClaim(int64_t now_ms) {
         offer.Param(3, 2);
         PutCandidates(offer, pairs);
     }
+    MakeOffer(offer, now_ms);
+}
+
+void Table::MakeOffer(const Wire& offer, int64_t now_ms) {
     Queue(offer, 0);
     offer_open_ = true;
-    offer_number_ = -1;
+    offer_number_ = -1;  // until it goes out
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 

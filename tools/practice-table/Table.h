@@ -67,6 +67,7 @@ private:
     void SendEvents();
     void OfferTurn(int64_t now_ms);
     void OfferClaim(int64_t now_ms);
+    void MakeOffer(const Wire& offer, int64_t now_ms);
     void PlayByRule(int64_t now_ms);
     void SendResults();
     void HandleClaim(const Wire& message, int64_t now_ms);
