@@ -154,14 +154,8 @@ TEST(PracticeRules, ClaimsOfEachSeat) {
 // What a seat is offered shrinks with the answers already made: a peng takes the discard from
 // a chi, and a win from everything but a win nearer the discarder.
 TEST(PracticeRules, ClaimsThatCanStillBeGranted) {
-    Game game(13, 0);
-    game.StartHand(0);
-    std::array<std::vector<Tile>, 4> hands;
-    hands[0] = TilesOf("c123 c456 d789 d11 R b5");
-    hands[1] = TilesOf("b4 b6 c9 d19 c5 d2 d3 c1 c1 c7 c8 R");
-    hands[2] = TilesOf("b55 c9 d19 c5 d2 d3 c1 c1 c7 c8 R");
-    hands[3] = TilesOf("b19 c9 d19 c5 d2 d3 c1 c1 c7 c8 R");
-    game.ArrangeForTest(hands, 0);
+    Game game = ArrangedHand(13, {"c123 c456 d789 d11 R b5", "b4 b6 c9 d19 c5 d2 d3 c1 c1 c7 c8 R",
+                                  "b55 c9 d19 c5 d2 d3 c1 c1 c7 c8 R", "b19 c9 d19 c5 d2 d3 c1 c1 c7 c8 R"}, 0);
     ASSERT_EQ(game.Discard(0, T("b5"), false), "");
     EXPECT_EQ(game.OpenClaimsOf(1).Bits(), OpPass | OpChi);
     EXPECT_FALSE(game.OpenClaimsOf(3).Any());

@@ -243,11 +243,7 @@ std::string Game::ConcealedKong(int seat, Tile tile) {
         return "no concealed kong of " + TileName(tile);
     RemoveFromHand(seat, tile, 4);
     seats_[seat].melds.push_back({MeldKind::ConcealedKong, tile, 0, seat});
-    Event claim{Event::Claim};
-    claim.seat = seat;
-    claim.op = OpConcealedKong;
-    claim.tiles = {tile, tile, tile};
-    events_.push_back(claim);
+    PushClaimOfOneKind(seat, OpConcealedKong, tile);
     CheckBaoChange();
     DrawFor(seat, true);
     return {};
@@ -261,11 +257,7 @@ std::string Game::AddedKong(int seat, Tile tile) {
     for (Meld& m : seats_[seat].melds)
         if (m.kind == MeldKind::Peng && m.tile == tile) m.kind = MeldKind::AddedKong;
     seats_[seat].drawn = 0;
-    Event claim{Event::Claim};
-    claim.seat = seat;
-    claim.op = OpAddedKong;
-    claim.tiles = {tile, tile, tile};
-    events_.push_back(claim);
+    PushClaimOfOneKind(seat, OpAddedKong, tile);
     CheckBaoChange();
     // The replacement is drawn once nobody robs the kong.
     OpenClaims(seat, tile, true);
@@ -386,13 +378,17 @@ void Game::Win(int seat, int discarder, Tile tile, bool bao_draw) {
     result_.flags = WinFlagsOf(hand, s.melds, tile, bao_draw, bao_);
     result_.units = WinUnits(result_.flags, discarder < 0, seat == dealer_);
     result_.gains = Settle(seat, discarder, result_.units);
-    Event claim{Event::Claim};
-    claim.seat = seat;
-    claim.op = OpHu;
-    claim.tiles = {tile, tile, tile};
-    events_.push_back(claim);
+    PushClaimOfOneKind(seat, OpHu, tile);
     events_.push_back(Event{Event::HandOver});
     phase_ = Phase::Over;
+}
+
+void Game::PushClaimOfOneKind(int seat, int op, Tile tile) {
+    Event claim{Event::Claim};
+    claim.seat = seat;
+    claim.op = op;
+    claim.tiles = {tile, tile, tile};
+    events_.push_back(claim);
 }
 
 void Game::EndDrawn() {

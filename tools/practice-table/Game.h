@@ -138,6 +138,8 @@ private:
     void Win(int seat, int discarder, Tile tile, bool bao_draw);
     void EndDrawn();
     void CheckBaoChange();
+    // A claim event whose three tiles are all `tile`: a kong or a win.
+    void PushClaimOfOneKind(int seat, int op, Tile tile);
     int Visible(Tile tile) const;
     bool RemoveFromHand(int seat, Tile tile, int count);
     static bool Holds(const SeatState& s, Tile tile, int count);
