@@ -208,7 +208,7 @@ public:
 TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
     for (uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Table table({seed, 10, 600});
+        Table table({seed, 10, 600, {}});
         TimeoutPlayer player(table);
         table.Connected(0);
         player.Send(Login("player1"));
@@ -245,7 +245,7 @@ TEST(PracticeTable, TakesEveryClaimItOffers) {
     int claims = 0, tings = 0, wins = 0, chi_tings = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Table table({seed, 10, 600});
+        Table table({seed, 10, 600, {}});
         TimeoutPlayer player(table);
         player.eager_ = true;
         table.Connected(0);
@@ -268,7 +268,7 @@ TEST(PracticeTable, TakesEveryClaimItOffers) {
 TEST(PracticeTable, SeatsThePlayerUnderTheNameItLoggedInWith) {
     const std::vector<uint8_t> gbk = tools::GbkBytes("玩家一");
     const std::string raw(gbk.begin(), gbk.end());
-    Table table({4, 10, 600});
+    Table table({4, 10, 600, {}});
     TimeoutPlayer player(table);
     table.Connected(0);
     player.Send(Login(raw));
@@ -296,7 +296,7 @@ TEST(PracticeTable, RefusesWhatIsNotLegalAndPlaysOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table table({5, 10, 600});
+        Table table({5, 10, 600, {}});
         TimeoutPlayer player(table);
         table.Connected(0);
         player.Send(Login("player1"));
@@ -313,7 +313,7 @@ TEST(PracticeTable, RefusesWhatIsNotLegalAndPlaysOn) {
 }
 
 TEST(PracticeTable, AnOwnTurnTakesOnlyTheTilesInTheHand) {
-    Table table({9, 10, 600});
+    Table table({9, 10, 600, {}});
     TimeoutPlayer player(table);
     player.answer_turns_ = false;
     table.Connected(0);
@@ -336,7 +336,7 @@ TEST(PracticeTable, AnOwnTurnTakesOnlyTheTilesInTheHand) {
 // A dropped connection holds the game; the reconnect login with the game's ticket is answered
 // with success and the open offer is made again.
 TEST(PracticeTable, TheReconnectLoginResumesTheGame) {
-    Table table({9, 10, 600});
+    Table table({9, 10, 600, {}});
     TimeoutPlayer player(table);
     player.answer_turns_ = false;
     table.Connected(0);
