@@ -69,11 +69,14 @@ public:
         if (image.isNull()) return nullptr;
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (++made_since_sweep_ >= SweepEvery) DropEntriesOfGonePictures();
         if (entries_.size() >= MaxEntries) Evict();
         Entry& entry = entries_[key];
         entry = Entry{picture, QPixmap::fromImage(std::move(image)), ++clock_};
         return &entry.pixmap;
     }
+
+    size_t Size() const { return entries_.size(); }
 
 private:
     // Enough for every picture of the table at both of its sizes; beyond it the least
@@ -93,8 +96,18 @@ private:
         const uint64_t median = ages[ages.size() / 2];
         std::erase_if(entries_, [median](const auto& item) { return item.second.used <= median; });
     }
+    // A picture that is gone can never be drawn again, but its pixmap would stay until the
+    // store filled up: pictures made anew as play goes on would hold up to MaxEntries pixmaps
+    // of nothing, growing the program hand after hand. So every so many new entries those go.
+    void DropEntriesOfGonePictures() {
+        made_since_sweep_ = 0;
+        std::erase_if(entries_, [](const auto& item) { return item.second.source.expired(); });
+    }
+
+    static constexpr size_t SweepEvery = 64;
     std::map<Key, Entry> entries_;
     uint64_t clock_ = 0;
+    size_t made_since_sweep_ = 0;
 };
 
 std::unique_ptr<PreparedPictures>& PreparedStore() {
@@ -228,6 +241,8 @@ void SetTypingLimit(QPlainTextEdit&, int, int) {}
 }  // namespace
 
 void DropPreparedPictures() { PreparedStore().reset(); }
+
+size_t PreparedPictureCount() { return PreparedStore() ? PreparedStore()->Size() : 0; }
 
 int VirtualKeyCode(const QKeyEvent& e) {
     int k = e.key();

@@ -231,6 +231,8 @@ private:
 
 // Lets go of the pictures prepared for painting; pixmaps must not outlive the application.
 void DropPreparedPictures();
+// How many pixmaps are kept for painting; a store that only grows shows here.
+size_t PreparedPictureCount();
 
 // The game's key code for a Qt key (0 for keys the game has no code for).
 int VirtualKeyCode(const QKeyEvent& e);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Errors.h"
+#include "platform/FormWindow.h"
 #include "platform/Forms.h"
 #include "platform/Keys.h"
 #include "platform/Platform.h"
@@ -302,6 +303,22 @@ TEST_F(QtViewTest, DesktopMinimiseAndRestoreReachTheModelAndItsResizeHandler) {
 }
 
 // Pictures painted on the window's surface show under its controls and over its back colour.
+// Pictures made anew and dropped again, as play makes them hand after hand, leave no pixmaps
+// behind; the one still shown keeps its own.
+TEST_F(QtViewTest, PixmapsOfPicturesThatAreGoneAreLetGo) {
+    Form& form = AddForm(100, 100);
+    auto& portrait = Make<Image>(&form, "Portrait");
+    const size_t before = view::PreparedPictureCount();
+    for (int i = 0; i < 300; ++i) {
+        portrait.SetPicture(MakeSolidPicture(40, 40, Opaque(i % 256, 0, 0)));
+        ASSERT_TRUE(RenderFormToPicture(form)) << i;
+    }
+    EXPECT_LE(view::PreparedPictureCount(), before + 64);
+    const Picture shown = RenderFormToPicture(form);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->At(10, 10), Opaque(43, 0, 0)) << "the last picture still paints";
+}
+
 TEST_F(QtViewTest, PaintedSurfaceShowsUnderTheControls) {
     Form& form = AddForm(100, 80);
     form.SetBackColor(RGB(0, 0, 200));
