@@ -215,8 +215,9 @@ struct SeatedTable {
     bool PlayHands(int hands) {
         return player.RunUntil([&] { return table.HandsPlayed() >= hands; });
     }
-    // Until the table's last message is an offer to the player.
-    bool RunToOffer() {
+    // Until the table's last message is an offer to the player, which it leaves unanswered.
+    bool RunToOpenOffer() {
+        player.answer_turns_ = false;
         return player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; });
     }
     // The game's reconnect ticket, as the table gave it.
@@ -335,8 +336,7 @@ TEST(PracticeTable, AnOwnTurnTakesOnlyTheTilesInTheHand) {
     SeatedTable at(9);
     Table& table = at.table;
     TimeoutPlayer& player = at.player;
-    player.answer_turns_ = false;
-    ASSERT_TRUE(at.RunToOffer());
+    ASSERT_TRUE(at.RunToOpenOffer());
     const bool discard_due = player.seen_.back().ParamLow(2) == 1;
     ASSERT_TRUE(discard_due) << "the player deals first when the seed gives it the deal";
     Tile missing = 0x21;
@@ -357,8 +357,7 @@ TEST(PracticeTable, TheReconnectLoginResumesTheGame) {
     SeatedTable at(9);
     Table& table = at.table;
     TimeoutPlayer& player = at.player;
-    player.answer_turns_ = false;
-    ASSERT_TRUE(at.RunToOffer());
+    ASSERT_TRUE(at.RunToOpenOffer());
     const uint32_t ticket = at.Ticket();
     ASSERT_NE(ticket, 0u);
     table.Disconnected(player.now_);
@@ -395,8 +394,7 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
         SeatedTable at(9);
         Table& table = at.table;
         TimeoutPlayer& player = at.player;
-        player.answer_turns_ = false;
-        ASSERT_TRUE(at.RunToOffer());
+        ASSERT_TRUE(at.RunToOpenOffer());
         const size_t seen = player.seen_.size();
         ASSERT_EQ(player.seen_[seen - 2].Command(), CmdDrawTile);
         ASSERT_EQ(player.seen_[seen - 2].SeatBit(), 1);
