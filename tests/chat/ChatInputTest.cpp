@@ -105,13 +105,7 @@ protected:
     // The messages queued since the last call are exactly `expected`, each in the table
     // server's field words and checked byte for byte (every byte not named is 0).
     void ExpectSent(const std::vector<std::string>& expected) {
-        std::vector<WireMessage> sent;
-        while (WholeMessageWaiting(sent_from_, state().SendWriteIndex)) sent.push_back(TakeMessage(state().SendRing, sent_from_));
-        ASSERT_EQ(sent.size(), expected.size()) << "messages queued";
-        for (size_t i = 0; i < sent.size(); ++i) {
-            for (const std::string& mismatch : tools::ParseMessageFields(expected[i] + " stamp=0x1234 rest=0").Mismatches(sent[i]))
-                ADD_FAILURE() << "message " << i << " (" << expected[i] << "): " << mismatch;
-        }
+        test::ExpectMessages(test::TakeQueued(state(), sent_from_), expected, "stamp=0x1234");
     }
 
     const std::vector<std::string>& History() { return Talk(client_).Text1.Items(); }
