@@ -11,6 +11,7 @@
 
 #include "WireFields.h"
 #include "chat/ChatInput.h"
+#include "chat/ChatTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
@@ -28,7 +29,7 @@ const std::array<std::string, 4> Names = {"张三", "李四", "王五", "赵六"
 const std::string ToWang = "你对王五说 ：";  // 7 characters
 const std::string FloodWarning = "（发送消息太快！）";
 
-class ChatInputTest : public test::ClientTest {
+class ChatInputTest : public test::ChatTest {
 protected:
     void SetUp() override {
         WireChatInput(client_);
@@ -107,8 +108,6 @@ protected:
     void ExpectSent(const std::vector<std::string>& expected) {
         test::ExpectMessages(test::TakeQueued(state(), sent_from_), expected, "stamp=0x1234");
     }
-
-    const std::vector<std::string>& History() { return Talk(client_).Text1.Items(); }
 
     // An empty box, the guard open and no private line, for the next case of a table.
     void Fresh() {
