@@ -168,15 +168,21 @@ struct PlayCase {
     friend void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class ClaimByClickTest : public TurnEndToEndTest, public ::testing::WithParamInterface<PlayCase> {};
+class PlayCaseTest : public TurnEndToEndTest, public ::testing::WithParamInterface<PlayCase> {
+protected:
+    // The case's script passes with the player doing what the case says.
+    void PlayTheCase() {
+        StartTable(CaseScript(GetParam().script));
+        Play(GetParam().targets);
+        ExpectScriptPassed(180s);
+    }
+};
+
+class ClaimByClickTest : public PlayCaseTest {};
 
 // Each claim from its button, and from its chooser where there is more than one way; the
 // scripts check the claim byte for byte and that nothing follows it.
-TEST_P(ClaimByClickTest, SendsTheClaimOnce) {
-    StartTable(CaseScript(GetParam().script));
-    Play(GetParam().targets);
-    ExpectScriptPassed(180s);
-}
+TEST_P(ClaimByClickTest, SendsTheClaimOnce) { PlayTheCase(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Claims, ClaimByClickTest,
@@ -264,13 +270,9 @@ INSTANTIATE_TEST_SUITE_P(Ways, PassOnceTest,
 
 // Turns left alone play themselves when their short time runs out, after whatever the player
 // does first: the scripts check what goes out and when.
-class TimeOutTest : public TurnEndToEndTest, public ::testing::WithParamInterface<PlayCase> {};
+class TimeOutTest : public PlayCaseTest {};
 
-TEST_P(TimeOutTest, PlaysTheTurnWhenItsTimeRunsOut) {
-    StartTable(CaseScript(GetParam().script));
-    Play(GetParam().targets);
-    ExpectScriptPassed(180s);
-}
+TEST_P(TimeOutTest, PlaysTheTurnWhenItsTimeRunsOut) { PlayTheCase(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, TimeOutTest,
