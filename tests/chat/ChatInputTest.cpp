@@ -11,6 +11,7 @@
 
 #include "WireFields.h"
 #include "chat/ChatInput.h"
+#include "chat/ChatTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "core/Commands.h"
 #include "core/Rings.h"
@@ -28,7 +29,7 @@ const std::array<std::string, 4> Names = {"张三", "李四", "王五", "赵六"
 const std::string ToWang = "你对王五说 ：";  // 7 characters
 const std::string FloodWarning = "（发送消息太快！）";
 
-class ChatInputTest : public test::ClientTest {
+class ChatInputTest : public test::ChatTest {
 protected:
     void SetUp() override {
         WireChatInput(client_);
@@ -105,16 +106,8 @@ protected:
     // The messages queued since the last call are exactly `expected`, each in the table
     // server's field words and checked byte for byte (every byte not named is 0).
     void ExpectSent(const std::vector<std::string>& expected) {
-        std::vector<WireMessage> sent;
-        while (WholeMessageWaiting(sent_from_, state().SendWriteIndex)) sent.push_back(TakeMessage(state().SendRing, sent_from_));
-        ASSERT_EQ(sent.size(), expected.size()) << "messages queued";
-        for (size_t i = 0; i < sent.size(); ++i) {
-            for (const std::string& mismatch : tools::ParseMessageFields(expected[i] + " stamp=0x1234 rest=0").Mismatches(sent[i]))
-                ADD_FAILURE() << "message " << i << " (" << expected[i] << "): " << mismatch;
-        }
+        test::ExpectMessages(test::TakeQueued(state(), sent_from_), expected, "stamp=0x1234");
     }
-
-    const std::vector<std::string>& History() { return Talk(client_).Text1.Items(); }
 
     // An empty box, the guard open and no private line, for the next case of a table.
     void Fresh() {

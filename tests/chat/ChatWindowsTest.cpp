@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/ChatTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/QuickPhrases.h"
 #include "platform/Keys.h"
@@ -17,15 +18,8 @@ namespace {
 
 using test::ClickOn;
 
-class ChatWindowsTest : public test::ClientTest {
+class ChatWindowsTest : public test::ChatTest {
 protected:
-    std::vector<std::string> Ticker() {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 2; ++i) lines.push_back(main().Sysmsg(i).ListCount() ? main().Sysmsg(i).List(0) : "");
-        return lines;
-    }
-    const std::vector<std::string>& History() { return Talk(client_).Text1.Items(); }
-
     // The main window and its table as the start-up leaves them on a screen of that size.
     void LayOut(bool small) {
         if (small) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/ChatTestSupport.h"
 #include "chat/ChatWindows.h"
 #include "chat/IncomingChat.h"
 #include "chat/SpeakBox.h"
@@ -19,7 +20,7 @@
 namespace hovk {
 namespace {
 
-class IncomingChatTest : public test::ClientTest {
+class IncomingChatTest : public test::ChatTest {
 protected:
     void SetUp() override {
         state().SeatHands[0].SeatBit = 1;
@@ -38,12 +39,6 @@ protected:
         DecodeReceivedMessage(client_);
     }
 
-    std::vector<std::string> Ticker() {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 2; ++i) lines.push_back(main().Sysmsg(i).ListCount() ? main().Sysmsg(i).List(0) : "");
-        return lines;
-    }
-    const std::vector<std::string>& History() { return Talk(client_).Text1.Items(); }
 };
 
 TEST_F(IncomingChatTest, ShownLineReplacesTheOwnNameAndTheSendersAmpersandAndFilters) {

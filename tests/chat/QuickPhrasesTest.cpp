@@ -45,13 +45,7 @@ protected:
     // The messages queued since the last call are exactly `expected`, in the table server's
     // field words, byte for byte.
     void ExpectSent(const std::vector<std::string>& expected) {
-        std::vector<WireMessage> sent;
-        while (WholeMessageWaiting(sent_from_, state().SendWriteIndex)) sent.push_back(TakeMessage(state().SendRing, sent_from_));
-        ASSERT_EQ(sent.size(), expected.size()) << "messages queued";
-        for (size_t i = 0; i < sent.size(); ++i) {
-            for (const std::string& mismatch : tools::ParseMessageFields(expected[i] + " rest=0").Mismatches(sent[i]))
-                ADD_FAILURE() << "message " << i << " (" << expected[i] << "): " << mismatch;
-        }
+        test::ExpectMessages(test::TakeQueued(state(), sent_from_), expected);
     }
 
     std::vector<std::string>& SoundCalls() { return dynamic_cast<RecordingSoundDevice&>(platform_.sound()).calls; }

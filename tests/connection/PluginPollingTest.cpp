@@ -31,10 +31,8 @@ protected:
     void Tick() { Advance(50); }
     int Count(const std::string& call) { return static_cast<int>(std::count(plugin_->calls.begin(), plugin_->calls.end(), call)); }
     std::vector<WireMessage> Queued() {
-        std::vector<WireMessage> out;
         int32_t read = state().SendReadIndex;
-        while (RingBytesWaiting(read, state().SendWriteIndex) >= MessageSize) out.push_back(TakeMessage(state().SendRing, read));
-        return out;
+        return test::TakeQueued(state(), read);
     }
 
     test::RecordingPlugin* plugin_ = nullptr;

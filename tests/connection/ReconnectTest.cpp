@@ -40,6 +40,14 @@ protected:
         Advance(50);
         EXPECT_TRUE(client_.forms.IsLoaded<ReconnectForm>());
     }
+    // One second after the loss, then the first attempt three seconds later: the server takes
+    // the new connection and what the client sends on it.
+    void AcceptFirstAttempt(LoopbackPeer& server) {
+        Advance(4000);
+        ASSERT_TRUE(server.Accept());
+        ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+        Advance(200);
+    }
 };
 
 TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStartsAFreshRing) {
@@ -55,10 +63,7 @@ TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStar
     state().RejoinTicket = 0x7F80FF01;
     LoseAcceptedConnection(server);
 
-    Advance(4000);  // one second, then the first attempt three seconds later
-    ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
-    Advance(200);
+    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
     EXPECT_EQ(server.ReceiveMessage(), ExpectedRelogin(login, 0xAB, 0x80, {0x01, 0xFF, 0x80, 0x7F}));
     EXPECT_EQ(state().ReconnectAttempts, 1);
 
@@ -148,10 +153,7 @@ TEST_P(ReconnectedLobbyOrderTest, IsAnsweredAsAtTheTable) {
     LoopbackPeer server;
     LogIn(server);
     LoseAcceptedConnection(server);
-    Advance(4000);
-    ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
-    Advance(200);
+    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
     ASSERT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdRelogin);
     WireMessage accepted = ServerMessage(CmdReloginResult, 1);
     accepted[15] = 1;
@@ -220,10 +222,7 @@ TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) 
     // The player leaves while the attempts are still to come.
     LeaveTable(client_);
     CloseSession(client_);
-    Advance(4000);
-    ASSERT_TRUE(server.Accept());
-    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
-    Advance(200);
+    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
     EXPECT_FALSE(main().TimerBong.Enabled()) << "the heartbeat stays off";
     EXPECT_TRUE(server.Quiet(200)) << "no reconnect login";
     Advance(3000);

@@ -33,24 +33,27 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 
 const Bytes ConnectReplyIPv4 = {5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40};
 
+// Starts the client through `proxy` and takes its greeting.
+void StartThrough(FreshClient& fresh, LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "") {
+    ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), user, password)));
+    ASSERT_TRUE(proxy.Accept());
+    EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+}
+
+// The proxy answers; the client takes the bytes in, or moves on without them.
+void Reply(FreshClient& fresh, LoopbackPeer& proxy, const Bytes& bytes) {
+    const GameState& state = fresh.client.state;
+    const int32_t expected = state.ProxyWriteIndex + static_cast<int32_t>(bytes.size());
+    const ProxyStep proxy_state = state.ProxyState;
+    proxy.Send(bytes);
+    fresh.Deliver([&] {
+        return state.ProxyWriteIndex >= expected || state.ProxyState != proxy_state || state.ProxyHandshakeDone != False ||
+               fresh.client.Main().Winsock1.State() != SocketState::Connected;
+    });
+}
+
 class Socks5Test : public ::testing::Test {
 protected:
-    // Starts the client through `proxy` and takes its greeting.
-    void StartThrough(LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "") {
-        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), user, password)));
-        ASSERT_TRUE(proxy.Accept());
-        EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
-    }
-    // The proxy answers; the client takes the bytes in.
-    void Reply(LoopbackPeer& proxy, const Bytes& bytes) {
-        const int32_t expected = state().ProxyWriteIndex + static_cast<int32_t>(bytes.size());
-        const ProxyStep proxy_state = state().ProxyState;
-        proxy.Send(bytes);
-        fresh.Deliver([&] {
-            return state().ProxyWriteIndex >= expected || state().ProxyState != proxy_state ||
-                   state().ProxyHandshakeDone != False || fresh.client.Main().Winsock1.State() != SocketState::Connected;
-        });
-    }
     GameState& state() { return fresh.client.state; }
     const std::vector<MessageBoxRecord>& Boxes() { return fresh.platform.message_boxes; }
 
@@ -59,20 +62,20 @@ protected:
 
 TEST_F(Socks5Test, NoAuthenticationTunnelWithTheReplySplitAcrossReads) {
     LoopbackPeer proxy;
-    StartThrough(proxy);
+    StartThrough(fresh, proxy);
     EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled()) << "not before the tunnel is up";
-    Reply(proxy, {5});
+    Reply(fresh, proxy, {5});
     EXPECT_EQ(state().ProxyState, ProxyStep::GreetingSent) << "half a reply is not judged";
-    Reply(proxy, {0});
+    Reply(fresh, proxy, {0});
     EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
 
     // The CONNECT reply in three pieces, the last one followed by the game's first bytes.
     WireMessage first = test::ServerMessage(CmdSeatName, 1, {0, 1});
-    Reply(proxy, {5, 0});
-    Reply(proxy, {0, 1, 127, 0});
+    Reply(fresh, proxy, {5, 0});
+    Reply(fresh, proxy, {0, 1, 127, 0});
     EXPECT_EQ(state().ProxyHandshakeDone, False);
     EXPECT_TRUE(proxy.Quiet(50)) << "no login before the whole reply";
-    Reply(proxy, Concat({0, 1, 0x1F, 0x40}, Bytes(first.begin(), first.begin() + 100)));
+    Reply(fresh, proxy, Concat({0, 1, 0x1F, 0x40}, Bytes(first.begin(), first.begin() + 100)));
     ASSERT_EQ(state().ProxyHandshakeDone, True);
 
     EXPECT_EQ(proxy.ReceiveMessage(), state().LoginMessage);
@@ -89,16 +92,16 @@ TEST_F(Socks5Test, NoAuthenticationTunnelWithTheReplySplitAcrossReads) {
 
 TEST_F(Socks5Test, UserAndPasswordGoAsTheirGbkBytes) {
     LoopbackPeer proxy;
-    StartThrough(proxy, "张三", "pw");
-    Reply(proxy, {5, 2});
+    StartThrough(fresh, proxy, "张三", "pw");
+    Reply(fresh, proxy, {5, 2});
     const std::string user = Utf8ToGbk("张三");
     Bytes expected{1, 4};
     expected.insert(expected.end(), user.begin(), user.end());
     expected.insert(expected.end(), {2, 'p', 'w'});
     EXPECT_EQ(proxy.Receive(expected.size()), expected);
-    Reply(proxy, {1, 0});
+    Reply(fresh, proxy, {1, 0});
     EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
-    Reply(proxy, ConnectReplyIPv4);
+    Reply(fresh, proxy, ConnectReplyIPv4);
     EXPECT_EQ(state().ProxyHandshakeDone, True);
     EXPECT_EQ(proxy.ReceiveMessage(), state().LoginMessage);
 }
@@ -132,9 +135,7 @@ TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
         SCOPED_TRACE(c.name);
         FreshClient fresh;
         LoopbackPeer proxy;
-        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), "u", "p")));
-        ASSERT_TRUE(proxy.Accept());
-        proxy.Receive(4);
+        ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "u", "p"));
         for (const Bytes& reply : c.replies) {
             if (reply.empty()) {
                 proxy.Drop();
@@ -172,16 +173,9 @@ TEST(Socks5FailureTest, ASilentOrHalfAnsweringProxyFailsAfterTheBound) {
         SCOPED_TRACE(c.name);
         FreshClient fresh;
         LoopbackPeer proxy;
-        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), "u", "p")));
-        ASSERT_TRUE(proxy.Accept());
-        proxy.Receive(4);
+        ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "u", "p"));
         for (const Bytes& reply : c.replies) {
-            const int32_t expected = fresh.client.state.ProxyWriteIndex + static_cast<int32_t>(reply.size());
-            const ProxyStep step = fresh.client.state.ProxyState;
-            proxy.Send(reply);
-            fresh.Deliver([&] {
-                return fresh.client.state.ProxyWriteIndex >= expected || fresh.client.state.ProxyState != step;
-            });
+            Reply(fresh, proxy, reply);
             proxy.Receive(64, 200);  // the request a whole reply brings
         }
         fresh.platform.loop().AdvanceBy(ProxyConnectTimeoutMs - 100);
@@ -225,9 +219,9 @@ TEST(Socks5FailureTest, AProxyThatRefusesTheConnectionFailsWithTheGreetingText) 
 
 TEST_F(Socks5Test, AReplyWithNoHandshakeRunningIsIgnored) {
     LoopbackPeer proxy;
-    StartThrough(proxy);
+    StartThrough(fresh, proxy);
     state().ProxyState = ProxyStep::Idle;
-    Reply(proxy, {5, 0});
+    Reply(fresh, proxy, {5, 0});
     EXPECT_TRUE(proxy.Quiet(50));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(state().ProxyState, ProxyStep::Idle);

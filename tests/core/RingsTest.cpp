@@ -23,10 +23,8 @@ class RingsTest : public ClientTest {
 protected:
     // The messages waiting in the send ring, oldest first.
     std::vector<WireMessage> Queued() {
-        std::vector<WireMessage> out;
         int32_t read = state().SendReadIndex;
-        while (RingBytesWaiting(read, state().SendWriteIndex) >= MessageSize) out.push_back(TakeMessage(state().SendRing, read));
-        return out;
+        return test::TakeQueued(state(), read);
     }
 };
 

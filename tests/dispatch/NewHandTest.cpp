@@ -52,11 +52,7 @@ protected:
     int64_t Now() { return platform_.clock().NowMs(); }
 
     // The messages queued for the server from `read_index` on.
-    std::vector<WireMessage> QueuedFrom(int32_t read_index) {
-        std::vector<WireMessage> queued;
-        while (WholeMessageWaiting(read_index, state().SendWriteIndex)) queued.push_back(TakeMessage(state().SendRing, read_index));
-        return queued;
-    }
+    std::vector<WireMessage> QueuedFrom(int32_t read_index) { return test::TakeQueued(state(), read_index); }
 
     bool LobbyReceived(uint32_t message) {
         return std::count(lobby_.messages.begin(), lobby_.messages.end(), message) > 0;

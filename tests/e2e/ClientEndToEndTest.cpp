@@ -227,10 +227,7 @@ TEST_F(ClientEndToEndTest, AMalformedProxyKindConnectsNowhere) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             port = RandomPort();
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(static_cast<uint16_t>(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const sockaddr_in address = LoopbackAddress(port);
             if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 8) == 0)
                 return fd;
             ::close(fd);
@@ -394,10 +391,7 @@ TEST_F(ClientEndToEndTest, TenThousandConnectOrdersWhileTheProxyConnectIsPending
 
     // Now a listener that takes one connection into its queue and drops every later attempt.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(proxy_port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = LoopbackAddress(proxy_port);
     const int one = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "port taken";

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LoopbackAddress.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -33,15 +34,6 @@ using namespace std::chrono_literals;
 inline int RandomPort() {
     static std::mt19937 random(static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(std::time(nullptr)));
     return std::uniform_int_distribution<int>(20000, 32000)(random);
-}
-
-// The loopback address on `port`, for tests that open sockets of their own.
-inline sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
 }
 
 // The times of the record lines of `kind` ('S' sent, 'C' from the client) that hold every one

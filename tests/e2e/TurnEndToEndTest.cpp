@@ -159,37 +159,44 @@ TEST_F(TurnEndToEndTest, ClickAndTypeIntoTheChatBox) {
     EXPECT_EQ(ClientCommands(), std::vector<std::string>{"cmd=18"}) << ReadBytes(folder_.File("record"));
 }
 
-struct ClickCase {
+// A script against what the player does at the table.
+struct PlayCase {
     const char* name;
     const char* script;
     std::vector<Target> targets;
 
-    friend void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
+    friend void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 };
 
-class ClaimByClickTest : public TurnEndToEndTest, public ::testing::WithParamInterface<ClickCase> {};
+class PlayCaseTest : public TurnEndToEndTest, public ::testing::WithParamInterface<PlayCase> {
+protected:
+    // The case's script passes with the player doing what the case says.
+    void PlayTheCase() {
+        StartTable(CaseScript(GetParam().script));
+        Play(GetParam().targets);
+        ExpectScriptPassed(180s);
+    }
+};
+
+class ClaimByClickTest : public PlayCaseTest {};
 
 // Each claim from its button, and from its chooser where there is more than one way; the
 // scripts check the claim byte for byte and that nothing follows it.
-TEST_P(ClaimByClickTest, SendsTheClaimOnce) {
-    StartTable(CaseScript(GetParam().script));
-    Play(GetParam().targets);
-    ExpectScriptPassed(180s);
-}
+TEST_P(ClaimByClickTest, SendsTheClaimOnce) { PlayTheCase(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Claims, ClaimByClickTest,
-    ::testing::Values(ClickCase{"ChiFromTheChooser", "claim-chi-chooser.script", {Button(0), ChiImage(3)}},
-                      ClickCase{"ChiOfOneWay", "claim-chi-single.script", {Button(0)}},
-                      ClickCase{"Peng", "claim-peng.script", {Button(1)}},
-                      ClickCase{"ConcealedKongFromTheChooser", "claim-concealed-kong.script", {Button(2), KongImage(1)}},
-                      ClickCase{"ExposedKong", "claim-exposed-kong.script", {Button(2)}},
-                      ClickCase{"TingByDiscard", "claim-ting-discard.script", {Button(3), TingImage(1)}},
-                      ClickCase{"ChiTing", "claim-chi-ting.script", {Button(3)}},
-                      ClickCase{"TingWithoutTiles", "claim-ting-declare.script", {Button(3)}},
+    ::testing::Values(PlayCase{"ChiFromTheChooser", "claim-chi-chooser.script", {Button(0), ChiImage(3)}},
+                      PlayCase{"ChiOfOneWay", "claim-chi-single.script", {Button(0)}},
+                      PlayCase{"Peng", "claim-peng.script", {Button(1)}},
+                      PlayCase{"ConcealedKongFromTheChooser", "claim-concealed-kong.script", {Button(2), KongImage(1)}},
+                      PlayCase{"ExposedKong", "claim-exposed-kong.script", {Button(2)}},
+                      PlayCase{"TingByDiscard", "claim-ting-discard.script", {Button(3), TingImage(1)}},
+                      PlayCase{"ChiTing", "claim-chi-ting.script", {Button(3)}},
+                      PlayCase{"TingWithoutTiles", "claim-ting-declare.script", {Button(3)}},
                       // The chooser is left to its countdown, which takes the first image.
-                      ClickCase{"TingChooserTimesOut", "ting-chooser-timeout.script", {Button(3), Seen(TingImage(0))}}),
-    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+                      PlayCase{"TingChooserTimesOut", "ting-chooser-timeout.script", {Button(3), Seen(TingImage(0))}}),
+    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
 // A click on the own tile in the discard turn passes the open offer and discards the tile; a
 // second click is quiet. The next turn a right press on the own tile discards too.
@@ -261,30 +268,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, PassOnceTest,
                                            PassCase{"RightPressOnAnotherSeatsTile", PassBy::RightPressOnOtherSeatsTile}),
                          [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
 
-// Turns left alone play themselves when their short time runs out: the scripts check what goes
-// out and when.
-struct TimeOutCase {
-    const char* name;
-    const char* script;
-    std::vector<Target> targets;  // what the player does before
+// Turns left alone play themselves when their short time runs out, after whatever the player
+// does first: the scripts check what goes out and when.
+class TimeOutTest : public PlayCaseTest {};
 
-    friend void PrintTo(const TimeOutCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class TimeOutTest : public TurnEndToEndTest, public ::testing::WithParamInterface<TimeOutCase> {};
-
-TEST_P(TimeOutTest, PlaysTheTurnWhenItsTimeRunsOut) {
-    StartTable(CaseScript(GetParam().script));
-    Play(GetParam().targets);
-    ExpectScriptPassed(180s);
-}
+TEST_P(TimeOutTest, PlaysTheTurnWhenItsTimeRunsOut) { PlayTheCase(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, TimeOutTest,
-    ::testing::Values(TimeOutCase{"PassThenTheLastSlotsDiscard", "timeouts.script", {}},
+    ::testing::Values(PlayCase{"PassThenTheLastSlotsDiscard", "timeouts.script", {}},
                       // The ting button with one candidate discards it at once.
-                      TimeOutCase{"AutoPlayWithinASecondAfterTheOwnTing", "autoplay-after-ting.script", {Button(3)}}),
-    [](const ::testing::TestParamInfo<TimeOutCase>& info) { return std::string(info.param.name); });
+                      PlayCase{"AutoPlayWithinASecondAfterTheOwnTing", "autoplay-after-ting.script", {Button(3)}}),
+    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
 
 // With the own ting shown, an offer of hu is answered at once, without a click.
 TEST_F(TurnEndToEndTest, HuAtOnceAfterTheOwnTing) {

@@ -99,11 +99,6 @@ protected:
         const auto ended = Confirm(extra);
         ASSERT_FALSE(ended.has_value()) << *ended;
     }
-
-    void ExpectAt(int image, float left, float top) {
-        EXPECT_FLOAT_EQ(Tile(image).Left(), left) << "image " << image;
-        EXPECT_FLOAT_EQ(Tile(image).Top(), top) << "image " << image;
-    }
 };
 
 const std::vector<TileCode> OtherHand(11, 0);
@@ -295,9 +290,7 @@ TEST_F(AddedKongTest, TheOwnTileLiesOverThePengAndTheHandClosesUp) {
 TEST_F(AddedKongTest, AnotherSeatWithoutAConcealedTileRestoresTheLobbyAndEnds) {
     PengAndHand(2, FiveBamboo, {});
     Claim(2, FiveBamboo);
-    ASSERT_TRUE(Confirm(0).has_value());
-    Deliver([&] { return LobbyRestored(); });
-    EXPECT_TRUE(LobbyRestored());
+    ExpectEndedAndLobbyRestored(Confirm(0));
 }
 
 }  // namespace

@@ -328,13 +328,7 @@ TEST_F(ClaimChiPengTest, BarredTilesAreDisabledOnlyOnceTheHandWasAlreadyOpen) {
 // ---- Run-time errors --------------------------------------------------------------------------
 
 TEST_F(ClaimChiPengTest, ASlotOutsideTheHandRestoresTheLobbyAndEnds) {
-    struct Case {
-        const char* name;
-        int seat;
-        int16_t op;
-        void (*spoil)(GameState&);
-    };
-    const Case cases[] = {
+    const SpoiltClaim cases[] = {
         {"the opposite seat's row beyond the last slot", 2, OpChi, [](GameState& s) { s.SeatHands[2].ConcealedStart = 12; }},
         {"an own chi pair beyond the last slot", 0, OpChi,
          [](GameState& s) {
@@ -343,18 +337,14 @@ TEST_F(ClaimChiPengTest, ASlotOutsideTheHandRestoresTheLobbyAndEnds) {
          }},
         {"a peng with nothing in the middle", 1, OpPeng, [](GameState& s) { s.MiddleTileImage = -1; }},
     };
-    for (const Case& c : cases) {
+    for (const SpoiltClaim& c : cases) {
         SCOPED_TRACE(c.name);
         Hand();
         StageOwnMeld(SlotChi, 4, 5);
         lobby_.system_commands.clear();
         c.spoil(state());
 
-        const auto ended = Claim(c.op, c.seat, Tiles(0x23, 0x24, 0x25));
-
-        ASSERT_TRUE(ended.has_value());
-        Deliver([&] { return LobbyRestored(); });
-        EXPECT_TRUE(LobbyRestored());
+        ExpectEndedAndLobbyRestored(Claim(c.op, c.seat, Tiles(0x23, 0x24, 0x25)));
     }
 }
 

@@ -101,16 +101,8 @@ protected:
         const auto ended = Confirm(op, extra);
         ASSERT_FALSE(ended.has_value()) << *ended;
     }
-    void ExpectEnded(ClaimOp op, int16_t extra = 0) {
-        ASSERT_TRUE(Confirm(op, extra).has_value());
-        Deliver([&] { return LobbyRestored(); });
-        EXPECT_TRUE(LobbyRestored());
-    }
+    void ExpectEnded(ClaimOp op, int16_t extra = 0) { ExpectEndedAndLobbyRestored(Confirm(op, extra)); }
 
-    void ExpectAt(int image, float left, float top) {
-        EXPECT_FLOAT_EQ(Tile(image).Left(), left) << "image " << image;
-        EXPECT_FLOAT_EQ(Tile(image).Top(), top) << "image " << image;
-    }
     void ExpectSize(int image, float width, float height) {
         EXPECT_FLOAT_EQ(Tile(image).Width(), width) << "image " << image;
         EXPECT_FLOAT_EQ(Tile(image).Height(), height) << "image " << image;

@@ -359,13 +359,7 @@ INSTANTIATE_TEST_SUITE_P(BothLayouts, OwnWinTest, ::testing::Values(FullScale, S
 // ---- Run-time errors ----------------------------------------------------------------------------
 
 TEST_F(ClaimResultTest, ARunTimeErrorInTheLayoutRestoresTheLobbyAndEnds) {
-    struct Case {
-        const char* name;
-        int seat;
-        int16_t op;
-        void (*spoil)(GameState&);
-    };
-    const Case cases[] = {
+    const SpoiltClaim cases[] = {
         {"an own win on a claim with nothing in the middle", 0, OpHu,
          [](GameState& s) { s.DiscardImage = -1; }},
         {"a left seat's win with its row running beyond the last slot", 1, OpHu,
@@ -373,7 +367,7 @@ TEST_F(ClaimResultTest, ARunTimeErrorInTheLayoutRestoresTheLobbyAndEnds) {
         {"a right seat's claim with an empty slot in its row", 3, OpHu,
          [](GameState& s) { s.SeatHands[3].Slots[9].TileImage = -1; }},
     };
-    for (const Case& c : cases) {
+    for (const SpoiltClaim& c : cases) {
         SCOPED_TRACE(c.name);
         Hand();
         lobby_.system_commands.clear();
@@ -381,10 +375,8 @@ TEST_F(ClaimResultTest, ARunTimeErrorInTheLayoutRestoresTheLobbyAndEnds) {
 
         const auto ended = Claim(c.op, c.seat);
 
-        ASSERT_TRUE(ended.has_value());
+        ASSERT_NO_FATAL_FAILURE(ExpectEndedAndLobbyRestored(ended));
         EXPECT_NE(ended->find("ApplyClaimResult"), std::string::npos) << *ended;
-        Deliver([&] { return LobbyRestored(); });
-        EXPECT_TRUE(LobbyRestored());
         // The announcement came first.
         EXPECT_FALSE(Voices().empty());
     }

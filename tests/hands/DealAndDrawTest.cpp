@@ -234,10 +234,7 @@ TEST_F(DealAndDrawTest, DrawFlagsLeaveTheMiddleTileOrGiveNoTile) {
 
 TEST_F(DealAndDrawTest, ADrawBeyondTheLastSlotRestoresTheLobbyAndEnds) {
     state().SeatHands[2].ConcealedCount = 20;  // the next tile would go to slot 24
-    const auto ended = Run([&] { GiveTo(2, 1, Draw()); });
-    ASSERT_TRUE(ended.has_value());
-    Deliver([&] { return LobbyRestored(); });
-    EXPECT_TRUE(LobbyRestored());
+    ExpectEndedAndLobbyRestored(Run([&] { GiveTo(2, 1, Draw()); }));
 }
 
 }  // namespace

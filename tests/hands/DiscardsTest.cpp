@@ -173,10 +173,7 @@ TEST_F(DiscardsTest, WithoutATileOrWithoutSoundLessHappens) {
 }
 
 TEST_F(DiscardsTest, ADiscardFromASeatWithoutTilesRestoresTheLobbyAndEnds) {
-    const auto ended = Run([&] { ShowOtherDiscard(client_, SeatBits[2], 0x45, -1); });
-    ASSERT_TRUE(ended.has_value());
-    Deliver([&] { return LobbyRestored(); });
-    EXPECT_TRUE(LobbyRestored());
+    ExpectEndedAndLobbyRestored(Run([&] { ShowOtherDiscard(client_, SeatBits[2], 0x45, -1); }));
 }
 
 // Each layout needs a client of its own.

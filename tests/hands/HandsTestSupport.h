@@ -42,6 +42,11 @@ protected:
 
     Image& Tile(int image) { return main().MJ_Image[image]; }
 
+    void ExpectAt(int image, float left, float top) {
+        EXPECT_FLOAT_EQ(Tile(image).Left(), left) << "image " << image;
+        EXPECT_FLOAT_EQ(Tile(image).Top(), top) << "image " << image;
+    }
+
     // Runs a table routine; the reason when it ended the program.
     template <class Routine>
     std::optional<std::string> Run(Routine&& routine) {
@@ -59,6 +64,22 @@ protected:
             if (command == ScRestore) return true;
         return false;
     }
+
+    // A routine that ended the program: the lobby window, hidden while the table was up, comes
+    // back.
+    void ExpectEndedAndLobbyRestored(const std::optional<std::string>& ended) {
+        ASSERT_TRUE(ended.has_value());
+        Deliver([&] { return LobbyRestored(); });
+        EXPECT_TRUE(LobbyRestored());
+    }
+
+    // A claim confirmed for `seat` after `spoil` left the table in a state its layout cannot take.
+    struct SpoiltClaim {
+        const char* name;
+        int seat;
+        int16_t op;
+        void (*spoil)(GameState&);
+    };
 
     bool laid_out_ = false;
 };

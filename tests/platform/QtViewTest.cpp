@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,14 @@ protected:
         return button;
     }
 
+    // A 200 x 150 list box at (10, 10) holding `items`.
+    ListBox& AddList(Form& form, const char* name, std::initializer_list<const char*> items) {
+        auto& list = Make<ListBox>(&form, name);
+        list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
+        for (const char* item : items) list.AddItem(item);
+        return list;
+    }
+
     QWidget* ShowAndSync(Form& form) {
         form.Show();
         view.ProcessReady();
@@ -110,6 +119,10 @@ protected:
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         Press(window, at, button, modifiers);
         Release(window, at, button);
+    }
+    // The middle of a shown list's `row`, in its window's coordinates.
+    static QPoint RowMiddle(QWidget* window, QListWidget* widget, int row) {
+        return widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(row)).center());
     }
 
     Forms forms;
@@ -649,10 +662,7 @@ TEST_F(QtViewTest, APressOnAPictureBoxTakesTheKeysFromATextBoxAndAPressOnTheBoxG
 
 TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     Form& form = AddForm(300, 200);
-    auto& list = Make<ListBox>(&form, "Phrases");
-    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
-    list.AddItem("快点吧");
-    list.AddItem("<b>not bold</b>");
+    auto& list = AddList(form, "Phrases", {"快点吧", "<b>not bold</b>"});
     int clicks = 0;
     list.OnClick = [&](Control&) { ++clicks; };
     std::vector<int> rows_at_press;
@@ -674,14 +684,14 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
     EXPECT_EQ(widget->currentRow(), 2);
     EXPECT_EQ(clicks, 0) << "the model's own selection is no click";
 
-    Click(window, widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(1)).center()));
+    Click(window, RowMiddle(window, widget, 1));
     EXPECT_EQ(list.ListIndex(), 1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(rows_at_press, std::vector<int>{1}) << "a press is heard with its row already chosen";
 
     int double_clicks = 0;
     list.OnDblClick = [&](Control&) { ++double_clicks; };
-    const QPoint third = widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(2)).center());
+    const QPoint third = RowMiddle(window, widget, 2);
     Click(window, third);
     QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, third);
     EXPECT_EQ(list.ListIndex(), 2);
@@ -694,10 +704,7 @@ TEST_F(QtViewTest, ListBoxAndModelStayInStepBothWays) {
 
 TEST_F(QtViewTest, AClickOnTheRowTheFocusMadeCurrentChoosesIt) {
     Form& form = AddForm(300, 200);
-    auto& list = Make<ListBox>(&form, "Phrases");
-    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
-    list.AddItem("你好");
-    list.AddItem("再见");
+    auto& list = AddList(form, "Phrases", {"你好", "再见"});
     int clicks = 0;
     list.OnClick = [&](Control&) { ++clicks; };
     QWidget* window = ShowAndSync(form);
@@ -707,16 +714,14 @@ TEST_F(QtViewTest, AClickOnTheRowTheFocusMadeCurrentChoosesIt) {
     widget->setFocus();  // Qt makes the first row current, and tells no one
     ASSERT_EQ(list.ListIndex(), -1);
 
-    Click(window, widget->viewport()->mapTo(window, widget->visualItemRect(widget->item(0)).center()));
+    Click(window, RowMiddle(window, widget, 0));
     EXPECT_EQ(list.ListIndex(), 0);
     EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(QtViewTest, KeysInAListBoxReachTheFormOnceBeforeTheListActsOnThem) {
     Form& form = AddForm(300, 200);
-    auto& list = Make<ListBox>(&form, "History");
-    list.Move(10 * TwipsPerPixel, 10 * TwipsPerPixel, 200 * TwipsPerPixel, 150 * TwipsPerPixel);
-    for (const char* item : {"one", "two", "three"}) list.AddItem(item);
+    auto& list = AddList(form, "History", {"one", "two", "three"});
     list.SetListIndex(0);
     std::vector<int> downs;
     bool swallow_down = false;

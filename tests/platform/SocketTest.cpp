@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "support/LoopbackAddress.h"
 #include "support/PumpUntil.h"
 
 namespace hovk {
@@ -27,9 +28,7 @@ protected:
     void SetUp() override {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         ASSERT_GE(listener_, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = testing::LoopbackAddress(0);
         ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::listen(listener_, 8), 0);
         socklen_t length = sizeof address;
@@ -112,9 +111,7 @@ TEST_F(SocketTest, FailedConnectsEndInErrorWithOneEventAfterTheCall) {
     // A port nobody listens on: bound but not listening, and kept for the whole test so that
     // nobody else can take it meanwhile.
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = testing::LoopbackAddress(0);
     ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);

@@ -331,7 +331,9 @@ TEST_F(HoverCardsTest, WithoutThePlugInTheOwnPropLabelShowsTheOwnCardWhenThePoin
         MainForm::Proponeself_MouseMove(client_, 0, 0, c.x, c.y);
         const InformationForm* card = ShownCard(client_);
         EXPECT_EQ(card != nullptr, c.shows);
-        if (card) EXPECT_EQ(card->Inf[0].Caption(), Names[0]);
+        if (card) {
+            EXPECT_EQ(card->Inf[0].Caption(), Names[0]);
+        }
         MainForm::Pic1_MouseMove(client_, 0, 0, 700, 450);
     }
     // As placed on the window, of no size, the label never has the pointer inside.

@@ -34,12 +34,7 @@ protected:
     }
 
     // The messages queued since the last call.
-    std::vector<WireMessage> TakeSent() {
-        std::vector<WireMessage> sent;
-        while (WholeMessageWaiting(sent_from_, state().SendWriteIndex))
-            sent.push_back(TakeMessage(state().SendRing, sent_from_));
-        return sent;
-    }
+    std::vector<WireMessage> TakeSent() { return TakeQueued(state(), sent_from_); }
 
     template <class F>
     bool Shown() {

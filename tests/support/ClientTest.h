@@ -167,6 +167,25 @@ protected:
     std::optional<std::string> ended_;
 };
 
+// The whole messages the client queued to send after `from`, which moves past them.
+inline std::vector<WireMessage> TakeQueued(const GameState& state, int32_t& from) {
+    std::vector<WireMessage> queued;
+    while (WholeMessageWaiting(from, state.SendWriteIndex)) queued.push_back(TakeMessage(state.SendRing, from));
+    return queued;
+}
+
+// The messages are exactly `expected`, each in the table server's field words with the fields
+// `every` added, and checked byte for byte (every byte not named is 0).
+inline void ExpectMessages(const std::vector<WireMessage>& sent, const std::vector<std::string>& expected,
+                           const std::string& every = "") {
+    ASSERT_EQ(sent.size(), expected.size()) << "messages queued";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const std::string fields = expected[i] + (every.empty() ? "" : " " + every) + " rest=0";
+        for (const std::string& mismatch : tools::ParseMessageFields(fields).Mismatches(sent[i]))
+            ADD_FAILURE() << "message " << i << " (" << expected[i] << "): " << mismatch;
+    }
+}
+
 // The fields of a command line, each followed by "$".
 inline std::string Line(const std::vector<std::string>& fields) {
     std::string line;

@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "core/WireMessage.h"
+#include "support/LoopbackAddress.h"
 
 namespace hovk::test {
+
+using testing::LoopbackAddress;
 
 // A file descriptor that closes itself.
 class Fd {
@@ -43,14 +46,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-inline sockaddr_in LoopbackAddress(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    return address;
-}
 
 inline bool WaitReadable(int fd, int timeout_ms) {
     pollfd p{fd, POLLIN, 0};

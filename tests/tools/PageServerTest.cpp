@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/LoopbackAddress.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -27,10 +28,7 @@ using testing::WriteBytes;
 // The whole answer to one request sent as written (the path is not cleaned up first).
 std::string Request(int port, const std::string& method, const std::string& path) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = testing::LoopbackAddress(port);
     std::string answer;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         const std::string request = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";

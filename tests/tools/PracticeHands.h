@@ -31,14 +31,18 @@ inline Tile T(const std::string& text) { return TilesOf(text).at(0); }
 // Thirteen tiles that claim nothing of a bamboo 5 and make no ready hand.
 inline const char* const Scattered = "c1 c4 c7 d2 d5 d8 b1 b9 c9 d9 d1 c2 b2";
 
+inline std::array<std::vector<Tile>, 4> TilesOfEach(const std::array<std::string, 4>& hands) {
+    std::array<std::vector<Tile>, 4> tiles;
+    for (int s = 0; s < 4; ++s) tiles[s] = TilesOf(hands[s]);
+    return tiles;
+}
+
 // A hand dealt by seat 0, its concealed tiles then replaced by `hands`; `turn` plays, with the
 // last tile of its hand as the one drawn.
 inline Game ArrangedHand(uint64_t seed, const std::array<std::string, 4>& hands, int turn) {
     Game game(seed, 0);
     game.StartHand(0);
-    std::array<std::vector<Tile>, 4> tiles;
-    for (int s = 0; s < 4; ++s) tiles[s] = TilesOf(hands[s]);
-    game.ArrangeForTest(tiles, turn);
+    game.ArrangeForTest(TilesOfEach(hands), turn);
     return game;
 }
 

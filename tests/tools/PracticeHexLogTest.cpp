@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "HexLog.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -98,10 +99,7 @@ TEST(PracticeHexLog, TheTableLogsEveryMessageEachWayWhole) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const timeval limit{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(std::atoi(ReadBytes(folder.File("port")).c_str())));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = testing::LoopbackAddress(std::atoi(ReadBytes(folder.File("port")).c_str()));
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     Wire login;

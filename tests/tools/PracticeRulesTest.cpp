@@ -19,6 +19,7 @@ using testing::CountsOf;
 using testing::Scattered;
 using testing::T;
 using testing::TilesOf;
+using testing::TilesOfEach;
 
 struct WinCase {
     const char* name;
@@ -166,21 +167,16 @@ TEST(PracticeRules, ClaimsThatCanStillBeGranted) {
 // A ready seat claims nothing but a win, and wins only with a winning hand; an unready seat is
 // never offered hu.
 TEST(PracticeRules, OnlyAReadySeatWinsOnADiscard) {
-    Game game(11, 0);
-    game.StartHand(0);
-    std::array<std::vector<Tile>, 4> hands;
-    hands[0] = TilesOf("b13 c456 d789 b555 c99 R");
-    hands[1] = TilesOf("c123 c456 d789 d11 b2");
-    hands[2] = TilesOf("b22 b44 c23 c55 d234 d6");
-    hands[3] = TilesOf("b13 c456 d789 b555 c99");
-    game.ArrangeForTest(hands, 0);
+    std::array<std::string, 4> hands = {"b13 c456 d789 b555 c99 R", "c123 c456 d789 d11 b2", "b22 b44 c23 c55 d234 d6",
+                                        "b13 c456 d789 b555 c99"};
+    Game game = ArrangedHand(11, hands, 0);
     ASSERT_EQ(game.Discard(0, RedDragon, true), "") << "Red leaves b13 waiting on b2";
     EXPECT_TRUE(game.seat(0).ting);
     EXPECT_NE(game.bao(), 0) << "the first ting sets the bao tile";
     // Nobody can claim the Red dragon: the turn passes on with a draw.
     EXPECT_EQ(game.turn_seat(), 1);
-    hands[0] = TilesOf("b13 c456 d789 b555 c99");
-    game.ArrangeForTest(hands, 1);
+    hands[0] = "b13 c456 d789 b555 c99";
+    game.ArrangeForTest(TilesOfEach(hands), 1);
     ASSERT_EQ(game.Discard(1, T("b2"), false), "");
     EXPECT_TRUE(game.ClaimChoicesOf(0).hu);
     EXPECT_FALSE(game.ClaimChoicesOf(0).peng);
@@ -316,17 +312,12 @@ TEST(PracticeRules, DiceMultiplier) {
 }
 
 TEST(PracticeRules, AReadyHandThrowsItsDrawnTile) {
-    Game game(3, 0);
-    game.StartHand(0);
-    std::array<std::vector<Tile>, 4> hands;
-    hands[0] = TilesOf("b13 c456 d789 b555 c99 R");
-    hands[1] = TilesOf("c123 c456 d789 d11 b2");
-    hands[2] = TilesOf("c123 c456 d789 d11 b2");
-    hands[3] = TilesOf("c123 c456 d789 d11 b2");
-    game.ArrangeForTest(hands, 0);
+    std::array<std::string, 4> hands = {"b13 c456 d789 b555 c99 R", "c123 c456 d789 d11 b2", "c123 c456 d789 d11 b2",
+                                        "c123 c456 d789 d11 b2"};
+    Game game = ArrangedHand(3, hands, 0);
     ASSERT_EQ(game.Discard(0, RedDragon, true), "");
-    hands[0] = TilesOf("b13 c456 d789 b555 c99 d4");
-    game.ArrangeForTest(hands, 0);
+    hands[0] = "b13 c456 d789 b555 c99 d4";
+    game.ArrangeForTest(TilesOfEach(hands), 0);
     const TurnChoices choices = game.TurnChoicesOf(0);
     EXPECT_TRUE(choices.locked);
     EXPECT_FALSE(choices.hu);

@@ -205,15 +205,40 @@ public:
     int claims_ = 0, tings_ = 0, wins_ = 0, chi_tings_ = 0;
 };
 
+// A table of the given seed, ten-second turns, with the player connected and logged in.
+struct SeatedTable {
+    explicit SeatedTable(uint64_t seed, const std::string& user = "player1") : table({seed, 10, 600, {}}), player(table) {
+        table.Connected(0);
+        player.Send(Login(user));
+    }
+
+    bool PlayHands(int hands) {
+        return player.RunUntil([&] { return table.HandsPlayed() >= hands; });
+    }
+    // Until the table's last message is an offer to the player, which it leaves unanswered.
+    bool RunToOpenOffer() {
+        player.answer_turns_ = false;
+        return player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; });
+    }
+    // The game's reconnect ticket, as the table gave it.
+    uint32_t Ticket() const {
+        uint32_t ticket = 0;
+        for (const Wire& m : player.seen_)
+            if (m.Command() == CmdTableState && m.ParamLow(3) == 2) ticket = m.TicketValue();
+        return ticket;
+    }
+
+    Table table;
+    TimeoutPlayer player;
+};
+
 TEST(PracticeTable, PlaysHandAfterHandWithATimedOutPlayer) {
     for (uint64_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Table table({seed, 10, 600, {}});
-        TimeoutPlayer player(table);
-        table.Connected(0);
-        player.Send(Login("player1"));
-        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 3; })) << player.log_;
-        EXPECT_EQ(table.Refused(), 0) << player.log_;
+        SeatedTable at(seed);
+        const TimeoutPlayer& player = at.player;
+        ASSERT_TRUE(at.PlayHands(3)) << player.log_;
+        EXPECT_EQ(at.table.Refused(), 0) << player.log_;
         EXPECT_EQ(player.log_.find("REFUSED"), std::string::npos);
         // The seating came first: the login answer, four seat names own first, the waiting notice
         // and four profiles, all with the session stamp.
@@ -245,13 +270,11 @@ TEST(PracticeTable, TakesEveryClaimItOffers) {
     int claims = 0, tings = 0, wins = 0, chi_tings = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Table table({seed, 10, 600, {}});
-        TimeoutPlayer player(table);
-        player.eager_ = true;
-        table.Connected(0);
-        player.Send(Login("player1"));
-        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 3; })) << player.log_;
-        EXPECT_EQ(table.Refused(), 0) << player.log_;
+        SeatedTable at(seed);
+        const TimeoutPlayer& player = at.player;
+        at.player.eager_ = true;
+        ASSERT_TRUE(at.PlayHands(3)) << player.log_;
+        EXPECT_EQ(at.table.Refused(), 0) << player.log_;
         claims += player.claims_;
         tings += player.tings_;
         wins += player.wins_;
@@ -268,10 +291,8 @@ TEST(PracticeTable, TakesEveryClaimItOffers) {
 TEST(PracticeTable, SeatsThePlayerUnderTheNameItLoggedInWith) {
     const std::vector<uint8_t> gbk = tools::GbkBytes("玩家一");
     const std::string raw(gbk.begin(), gbk.end());
-    Table table({4, 10, 600, {}});
-    TimeoutPlayer player(table);
-    table.Connected(0);
-    player.Send(Login(raw));
+    SeatedTable at(4, raw);
+    TimeoutPlayer& player = at.player;
     ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= 10; }));
     EXPECT_EQ(player.seen_[1].RawName(16, 16), raw);
     EXPECT_EQ(player.seen_[6].RawName(168, 16), raw) << "the own profile's account";
@@ -296,29 +317,26 @@ TEST(PracticeTable, RefusesWhatIsNotLegalAndPlaysOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table table({5, 10, 600, {}});
-        TimeoutPlayer player(table);
-        table.Connected(0);
-        player.Send(Login("player1"));
+        SeatedTable at(5);
+        Table& table = at.table;
+        TimeoutPlayer& player = at.player;
         // Into the hand, at a moment the player is not asked anything.
         ASSERT_TRUE(player.RunUntil([&] {
             return !player.seen_.empty() && player.seen_.back().Command() == CmdDiscard && player.seen_.back().SeatBit() != 1;
         }));
         player.Send(c.message());
         EXPECT_EQ(table.Refused(), 1);
-        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 1; }));
+        ASSERT_TRUE(at.PlayHands(1));
         EXPECT_EQ(table.Refused(), 1) << player.log_;
         EXPECT_NE(player.log_.find("! REFUSED"), std::string::npos);
     }
 }
 
 TEST(PracticeTable, AnOwnTurnTakesOnlyTheTilesInTheHand) {
-    Table table({9, 10, 600, {}});
-    TimeoutPlayer player(table);
-    player.answer_turns_ = false;
-    table.Connected(0);
-    player.Send(Login("player1"));
-    ASSERT_TRUE(player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; }));
+    SeatedTable at(9);
+    Table& table = at.table;
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(at.RunToOpenOffer());
     const bool discard_due = player.seen_.back().ParamLow(2) == 1;
     ASSERT_TRUE(discard_due) << "the player deals first when the seed gives it the deal";
     Tile missing = 0x21;
@@ -336,15 +354,11 @@ TEST(PracticeTable, AnOwnTurnTakesOnlyTheTilesInTheHand) {
 // A dropped connection holds the game; the reconnect login with the game's ticket is answered
 // with success and the open offer is made again.
 TEST(PracticeTable, TheReconnectLoginResumesTheGame) {
-    Table table({9, 10, 600, {}});
-    TimeoutPlayer player(table);
-    player.answer_turns_ = false;
-    table.Connected(0);
-    player.Send(Login("player1"));
-    ASSERT_TRUE(player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; }));
-    uint32_t ticket = 0;
-    for (const Wire& m : player.seen_)
-        if (m.Command() == CmdTableState && m.ParamLow(3) == 2) ticket = m.TicketValue();
+    SeatedTable at(9);
+    Table& table = at.table;
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(at.RunToOpenOffer());
+    const uint32_t ticket = at.Ticket();
     ASSERT_NE(ticket, 0u);
     table.Disconnected(player.now_);
     EXPECT_EQ(table.NextWake(), -1) << "nothing moves without the player";
@@ -357,7 +371,7 @@ TEST(PracticeTable, TheReconnectLoginResumesTheGame) {
     EXPECT_EQ(player.seen_[before].Command(), CmdReloginResult);
     EXPECT_EQ(player.seen_[before].ParamLow(3), 1);
     EXPECT_EQ(player.seen_[before + 1].Command(), CmdTurn);
-    ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 1; }));
+    ASSERT_TRUE(at.PlayHands(1));
     EXPECT_EQ(table.Refused(), 0) << player.log_;
 }
 
@@ -377,20 +391,16 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table table({9, 10, 600, {}});
-        TimeoutPlayer player(table);
-        player.answer_turns_ = false;
-        table.Connected(0);
-        player.Send(Login("player1"));
-        ASSERT_TRUE(player.RunUntil([&] { return !player.seen_.empty() && player.seen_.back().Command() == CmdTurn; }));
+        SeatedTable at(9);
+        Table& table = at.table;
+        TimeoutPlayer& player = at.player;
+        ASSERT_TRUE(at.RunToOpenOffer());
         const size_t seen = player.seen_.size();
         ASSERT_EQ(player.seen_[seen - 2].Command(), CmdDrawTile);
         ASSERT_EQ(player.seen_[seen - 2].SeatBit(), 1);
         const std::vector<Wire> lost(player.seen_.end() - c.lost, player.seen_.end());
         if (c.lost == 2) player.hand_.pop_back();  // the draw never came
-        uint32_t ticket = 0;
-        for (const Wire& m : player.seen_)
-            if (m.Command() == CmdTableState && m.ParamLow(3) == 2) ticket = m.TicketValue();
+        const uint32_t ticket = at.Ticket();
         const uint16_t last_taken = StampOf(player.seen_[seen - 1 - c.lost]);
 
         table.Disconnected(player.now_);
@@ -412,7 +422,7 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
             EXPECT_EQ(offer.ParamLow(2), 1);
             EXPECT_NE(StampOf(offer), last_taken);
         }
-        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 1; }));
+        ASSERT_TRUE(at.PlayHands(1));
         EXPECT_EQ(table.Refused(), 0) << player.log_;
     }
 }
@@ -433,10 +443,8 @@ TEST(PracticeTable, SendsThePlayersChatBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Table table({4, 10, 600, {}});
-        TimeoutPlayer player(table);
-        table.Connected(0);
-        player.Send(Login("player1"));
+        SeatedTable at(4);
+        TimeoutPlayer& player = at.player;
         ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= 10; }));
         Wire chat = ClientMessage(CmdChat).Text(16, c.text, 200);
         for (int i = 0; i < 4; ++i) chat.Param(i, c.params[i]);
@@ -450,7 +458,7 @@ TEST(PracticeTable, SendsThePlayersChatBack) {
         const Wire& back = *echo();
         EXPECT_TRUE(std::equal(back.bytes.begin() + 8, back.bytes.begin() + 217, chat.bytes.begin() + 8));
         EXPECT_EQ(back.Name(16, 200), c.text);
-        EXPECT_EQ(table.Refused(), 0);
+        EXPECT_EQ(at.table.Refused(), 0);
     }
 }
 
@@ -460,12 +468,10 @@ TEST(PracticeTable, TheDiceMultiplierMultipliesWhatAHandMoves) {
     int multiplied = 0, plain = 0;
     for (uint64_t seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Table table({seed, 10, 600, {}});
-        TimeoutPlayer player(table);
-        player.eager_ = true;
-        table.Connected(0);
-        player.Send(Login("player1"));
-        ASSERT_TRUE(player.RunUntil([&] { return table.HandsPlayed() >= 2; })) << player.log_;
+        SeatedTable at(seed);
+        const TimeoutPlayer& player = at.player;
+        at.player.eager_ = true;
+        ASSERT_TRUE(at.PlayHands(2)) << player.log_;
         int64_t factor = 1;
         std::array<int64_t, 16> subtotal{};
         for (const Wire& m : player.seen_) {

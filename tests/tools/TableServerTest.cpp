@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "Script.h"
+#include "support/LoopbackAddress.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 #include "core/Commands.h"
@@ -329,10 +330,7 @@ protected:
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         const timeval limit{20, 0};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port_));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in address = testing::LoopbackAddress(port_);
         ASSERT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     }
 

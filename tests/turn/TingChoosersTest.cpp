@@ -21,6 +21,18 @@ protected:
         for (size_t i = 0; i < codes.size(); ++i) state().TingCandidates[static_cast<long>(i + 1)] = codes[i];
     }
 
+    // The chi-ting offer made once the player chose chi-ting, on the discard `middle` with the
+    // server's candidates.
+    void OfferChiTing(const std::vector<TileCode>& hand, TileCode middle, const std::vector<int16_t>& candidates) {
+        NewOffer();
+        LayHand(hand);
+        DiscardInMiddle(middle);
+        Candidates(candidates);
+        state().TingMode = 2;
+        state().TingChosen = True;
+        OfferChiTingChoices(client_);
+    }
+
     std::vector<int16_t> ChoiceCodes(int count) {
         std::vector<int16_t> codes;
         for (int i = 0; i < count; ++i) codes.push_back(TingChoiceCode(state(), i));
@@ -229,14 +241,7 @@ TEST_F(TingChoosersTest, AChiTingTakesAPairOnlyWhenBothItsTilesAreFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewOffer();
-        LayHand(c.hand);
-        DiscardInMiddle(0x25);
-        Candidates(c.candidates);
-        state().TingMode = 2;
-        state().TingChosen = True;
-
-        OfferChiTingChoices(client_);
+        OfferChiTing(c.hand, 0x25, c.candidates);
 
         const int start = state().SeatHands[0].ConcealedStart;
         std::vector<int> options;
@@ -269,14 +274,7 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        NewOffer();
-        LayHand({0x23, 0x24, 0x26, 0x27});
-        DiscardInMiddle(0x25);
-        Candidates(c.candidates);
-        state().TingMode = 2;
-        state().TingChosen = True;
-
-        OfferChiTingChoices(client_);
+        OfferChiTing({0x23, 0x24, 0x26, 0x27}, 0x25, c.candidates);
 
         EXPECT_EQ(TakeSent(), std::vector<WireMessage>{Message(std::string("cmd=7 seat=2 @8=\"") + c.claim + "\" stamp=0x1234")});
         EXPECT_TRUE(ShownChiImages().empty());
@@ -286,14 +284,8 @@ TEST_F(TingChoosersTest, ASingleChiTingPairIsClaimedAtOnceInTheCandidatesOrder) 
 }
 
 TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
-    NewOffer();
-    LayHand({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
-    DiscardInMiddle(0x87);
-    Candidates({0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22});
-    state().TingMode = 2;
-    state().TingChosen = True;
-
-    OfferChiTingChoices(client_);
+    const std::vector<TileCode> hand = {0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x21, 0x22};
+    OfferChiTing(hand, 0x87, hand);  // every tile a candidate
 
     EXPECT_EQ(ShownChiImages(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(state().ChiOptions[9], state().SeatHands[0].ConcealedStart + 9);
@@ -301,14 +293,7 @@ TEST_F(TingChoosersTest, MoreChiTingPairsThanChooserImagesOfferTheFirstFive) {
 }
 
 TEST_F(TingChoosersTest, ChiTingCandidatesWithoutAWholePairSendNothingAndLeaveTheTimeOutToAnswer) {
-    NewOffer();
-    LayHand({0x23, 0x24});
-    DiscardInMiddle(0x25);
-    Candidates({0x23, 0x11});
-    state().TingMode = 2;
-    state().TingChosen = True;
-
-    OfferChiTingChoices(client_);
+    OfferChiTing({0x23, 0x24}, 0x25, {0x23, 0x11});
 
     EXPECT_TRUE(TakeSent().empty());
     EXPECT_TRUE(ShownChiImages().empty());

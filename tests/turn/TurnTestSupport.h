@@ -92,22 +92,11 @@ protected:
     void Offer(const std::string& fields) { DecodeAndDispatch("cmd=6 seat=2 " + fields); }
 
     // The messages queued since the last call.
-    std::vector<WireMessage> TakeSent() {
-        std::vector<WireMessage> sent;
-        while (WholeMessageWaiting(sent_from_, state().SendWriteIndex)) sent.push_back(TakeMessage(state().SendRing, sent_from_));
-        return sent;
-    }
+    std::vector<WireMessage> TakeSent() { return TakeQueued(state(), sent_from_); }
 
     // The messages queued since the last call are exactly `expected`, each in the table
     // server's field words and checked byte for byte (every byte not named is 0).
-    void ExpectSent(const std::vector<std::string>& expected) {
-        const std::vector<WireMessage> sent = TakeSent();
-        ASSERT_EQ(sent.size(), expected.size()) << "messages queued";
-        for (size_t i = 0; i < sent.size(); ++i) {
-            for (const std::string& mismatch : tools::ParseMessageFields(expected[i] + " rest=0").Mismatches(sent[i]))
-                ADD_FAILURE() << "message " << i << " (" << expected[i] << "): " << mismatch;
-        }
-    }
+    void ExpectSent(const std::vector<std::string>& expected) { ExpectMessages(TakeSent(), expected); }
 
     // A left click (press and release) at the middle of `control`, as the window delivers it;
     // the clicks of the claim controls are wired as start-up wires them.

@@ -420,7 +420,9 @@ TEST_F(WatchLiveTest, WithASpecialTileTheWatchedHandStillShowsEveryFaceAfterADra
             Discard(step.seat, -step.code);
         else
             Draw(step.seat, step.code == 0 ? 0x12 : step.code);
-        if ((Hand(0).ConcealedCount + 1) % 3 != 0) EXPECT_TRUE(WatchedFacesMatchCodes());
+        if ((Hand(0).ConcealedCount + 1) % 3 != 0) {
+            EXPECT_TRUE(WatchedFacesMatchCodes());
+        }
     }
 }
 

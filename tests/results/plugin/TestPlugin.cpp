@@ -121,12 +121,6 @@ void LogLine(const Script& script, const std::string& line) {
     out << line << "\n";
 }
 
-std::string Join(const std::vector<int32_t>& values) {
-    std::string out;
-    for (int32_t v : values) out += (out.empty() ? "" : " ") + std::to_string(v);
-    return out;
-}
-
 class TestPlugin final : public hovk::PropPlugin {
 public:
     explicit TestPlugin(Script script) : s_(std::move(script)) {}
