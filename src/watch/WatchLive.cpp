@@ -32,16 +32,6 @@ int16_t SeatOf(const GameState& state, uint8_t seat_bit) { return RelativeSeat(s
 // A wall image as the wall holds it: whatever a cursor says, only 112 images exist.
 int16_t WallImage(int16_t cursor) { return FrontImageAfter(cursor, 0); }
 
-// After the discard display has begun, a step that fails is passed over and the next one runs:
-// the tile is already called out, and the rest of the display still has to happen.
-template <class Step>
-void SkipOnError(Step&& step) {
-    try {
-        step();
-    } catch (const RuntimeError&) {
-    }
-}
-
 // The watched seat's drawn tile: its code, the earlier tiles back on their grid when a special
 // tile is in play, and the image half a cell apart from the grid when it came from the back or
 // a special tile is in play.
@@ -240,6 +230,8 @@ void ShowDiscardWatching(Client& client, uint8_t seat_bit, TileCode tile) {
         seat = SeatOf(state, seat_bit);
     });
     SeatHand& hand = state.SeatHands[seat];
+    // Once the discard display has begun, a step that fails is passed over and the next one
+    // runs: the tile is already called out, and the rest of the display still has to happen.
     SkipOnError([&] {
         if (!state.SoundOn) return;
         PlaySoundFile(client, VoiceFileName(state, state.PlayerProfiles[seat], VoiceSuitAndRank(tile)), 0);
