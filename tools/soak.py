@@ -75,7 +75,7 @@ def proc_status(pid):
     figures = {}
     for line in read(f"/proc/{pid}/status").decode(errors="replace").splitlines():
         name, _, value = line.partition(":")
-        if name.startswith("Vm") and value.strip().endswith("kB"):
+        if name.startswith(("Vm", "Rss")) and value.strip().endswith("kB"):
             figures[name] = int(value.split()[0])
     return figures
 
@@ -285,7 +285,8 @@ class Soak:
             self.rss[hand] = figures.get("VmRSS", 0)
             self.peak_kb = max(self.peak_kb, figures.get("VmHWM", 0), self.rss[hand])
         self.history_due.append((hand, time.monotonic()))
-        say(f"hand {hand} played, client RSS {mib(self.rss.get(hand, 0))}")
+        say(f"hand {hand} played, client RSS {mib(self.rss.get(hand, 0))} (anonymous {mib(figures.get('RssAnon', 0))}, "
+            f"file {mib(figures.get('RssFile', 0))})")
 
     # --- the run -----------------------------------------------------------------------
 
