@@ -52,9 +52,7 @@ HuifuForm::HuifuForm()
 }
 
 TalkForm& Talk(Client& client) {
-    bool made = false;
-    TalkForm& form = client.forms.Get<TalkForm>([&] {
-        made = true;
+    auto make = [&] {
         auto window = std::make_unique<TalkForm>();
         window->Label1.OnClick = [&client](Control&) { TalkWindow::Label1_Click(client); };
         // Nothing on the window takes typing, so the list's keys reach the window's handler.
@@ -62,23 +60,19 @@ TalkForm& Talk(Client& client) {
             TalkWindow::Text1_KeyDown(client, static_cast<int16_t>(key_code), static_cast<int16_t>(shift));
         };
         return window;
-    });
-    if (made) TalkWindow::Form_Load(client);
-    return form;
+    };
+    return client.forms.Get<TalkForm>(make, [&](auto&) { TalkWindow::Form_Load(client); });
 }
 
 HuifuForm& huifu(Client& client) {
-    bool made = false;
-    HuifuForm& form = client.forms.Get<HuifuForm>([&] {
-        made = true;
+    auto make = [&] {
         auto window = std::make_unique<HuifuForm>();
         window->List1.OnDblClick = [&client](Control&) { HuifuWindow::List1_DblClick(client); };
         window->List2.OnDblClick = [&client](Control&) { HuifuWindow::List2_DblClick(client); };
         window->Label1.OnClick = [&client](Control&) { HuifuWindow::Label1_Click(client); };
         return window;
-    });
-    if (made) HuifuWindow::Form_Load(client);
-    return form;
+    };
+    return client.forms.Get<HuifuForm>(make, [&](auto&) { HuifuWindow::Form_Load(client); });
 }
 
 void SetFormTopmost(Form& form, bool on_top) { form.SetAlwaysOnTop(on_top); }

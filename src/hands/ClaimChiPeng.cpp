@@ -42,25 +42,6 @@ void CloseRowEnd(Client& client, SeatHand& hand, int lowest, float width) {
     for (int j = hand.ConcealedStart + hand.ConcealedCount; j >= lowest; --j) ShiftSlot(client, hand, j, j - 1, width);
 }
 
-// Another seat's meld: its first two concealed tiles and the discard's image take the meld
-// slots, the row's third tile moves behind the row; only a peng's tiles are known, so only a
-// peng writes its states and codes.
-void TakeOtherSeatsMeldSlots(GameState& state, SeatHand& hand, int16_t op) {
-    const int meld_end = hand.MeldEnd, start = hand.ConcealedStart;
-    hand.Slots[meld_end - 2] = hand.Slots[start];
-    hand.Slots[meld_end - 1] = hand.Slots[start + 1];
-    hand.Slots[meld_end].TileImage = state.DiscardImage;
-    if (op == OpPeng) {
-        for (int n = 0; n < 3; ++n) {
-            hand.Slots[meld_end - 2 + n].SlotState = SlotPeng;
-            hand.Slots[meld_end - 2 + n].TileCode = state.ClaimTiles[n];
-        }
-    }
-    hand.Slots[start + hand.ConcealedCount] = hand.Slots[start + 2];
-    hand.ConcealedCount = To16(hand.ConcealedCount - 2);
-    hand.ConcealedStart = To16(hand.ConcealedStart + 3);
-}
-
 // Another seat's meld tiles face up in its view at the head of its row, and its last concealed
 // tile (the one moved behind the row) put back in line with its neighbour.
 void LayOtherSeatsMeld(Client& client, int16_t seat) {
@@ -104,6 +85,22 @@ void DisableBarredTiles(Client& client) {
 
 }  // namespace
 
+void TakeMeldSlots(GameState& state, SeatHand& hand, int16_t op, const FixedTable<int16_t, 3>& tiles) {
+    const int meld_end = hand.MeldEnd, start = hand.ConcealedStart;
+    hand.Slots[meld_end - 2] = hand.Slots[start];
+    hand.Slots[meld_end - 1] = hand.Slots[start + 1];
+    hand.Slots[meld_end].TileImage = state.DiscardImage;
+    if (op == OpPeng) {
+        for (int n = 0; n < 3; ++n) {
+            hand.Slots[meld_end - 2 + n].SlotState = SlotPeng;
+            hand.Slots[meld_end - 2 + n].TileCode = tiles[n];
+        }
+    }
+    hand.Slots[start + hand.ConcealedCount] = hand.Slots[start + 2];
+    hand.ConcealedCount = To16(hand.ConcealedCount - 2);
+    hand.ConcealedStart = To16(hand.ConcealedStart + 3);
+}
+
 void LayOwnChiMeld(Client& client, int16_t p, int16_t q, const FixedTable<int16_t, 3>& tiles) {
     SeatHand& own = client.state.SeatHands[0];
     const float width = LayOwnMeldTiles(client, tiles);
@@ -136,7 +133,7 @@ void LayChiOrPengMeld(Client& client, int16_t op) {
     SeatHand& hand = state.SeatHands[seat];
     state.DiscardImage = state.MiddleTileImage;
     if (seat > 0) {
-        TakeOtherSeatsMeldSlots(state, hand, op);
+        TakeMeldSlots(state, hand, op, state.ClaimTiles);
         LayOtherSeatsMeld(client, seat);
         return;
     }

@@ -12,6 +12,12 @@ namespace hovk {
 // OpChi or OpPeng: the claimant's two tiles and the discard in the middle become a meld.
 void LayChiOrPengMeld(Client& client, int16_t op);
 
+// A chi or peng whose tiles are not staged by the claim's sender: the seat's first two concealed
+// tiles and the image DiscardImage names take the meld slots up to MeldEnd, the run's third
+// tile moves behind the run, and the run's counters move on; MeldEnd is left to the layout.
+// Only a peng's tiles are known, so only a peng writes its states and `tiles` as its codes.
+void TakeMeldSlots(GameState& state, SeatHand& hand, int16_t op, const FixedTable<int16_t, 3>& tiles);
+
 // The own seat's confirmed chi and peng, on the meld slots the claim's sender staged and before
 // the seat's counters move on: the meld laid face up, the concealed row closed up behind it.
 // A chi's pair is own slots p < q (ChiOptions(0) and (1)); a peng looks for its pair of

@@ -75,20 +75,14 @@ void ShowBubble(Client& client, int16_t seat) {
 void Announce(Client& client, int16_t op, int16_t seat) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    auto step = [](auto&& action) {
-        try {
-            action();
-        } catch (const RuntimeError&) {
-        }
-    };
     const Announcement announcement = AnnouncementOf(op);
     if (seat > 0 && announcement.word >= 0)
-        step([&] {
+        SkipOnError([&] {
             LoadResourcePicture(client, PictureId(state.ClaimWordPictures[announcement.word]), "GIF", main.Words);
         });
     // A code outside the six names no clip; playing none leaves the seat's channel as it was.
     if (state.SoundOn && !announcement.voice.empty())
-        step([&] {
+        SkipOnError([&] {
             std::string suffix = announcement.voice;
             if (op == OpHu) suffix += HuVariant(state.CurrentMessage[HuVariantByteA], state.CurrentMessage[HuVariantByteB]);
             PlayVoice(client, VoiceFileName(state, state.PlayerProfiles[seat], suffix), seat);

@@ -54,18 +54,15 @@ VosSetForm::VosSetForm()
 }
 
 VosSetForm& VosSetWindow(Client& client) {
-    bool made = false;
-    VosSetForm& form = client.forms.Get<VosSetForm>([&] {
-        made = true;
+    auto make = [&] {
         auto window = std::make_unique<VosSetForm>();
         // Copies of element 0 take its handler along, so the toggles made at load have it too.
         window->Command2[0].OnClick = [&client](Control& c) { VosSet::Command2_Click(client, static_cast<int16_t>(c.Index())); };
         window->Command1[0].OnClick = [&client](Control& c) { VosSet::Command1_Click(client, static_cast<int16_t>(c.Index())); };
         window->Command1[1].OnClick = window->Command1[0].OnClick;
         return window;
-    });
-    if (made) VosSet::Form_Load(client);
-    return form;
+    };
+    return client.forms.Get<VosSetForm>(make, [&](auto&) { VosSet::Form_Load(client); });
 }
 
 namespace VosSet {

@@ -18,6 +18,16 @@ private:
     int number_;
 };
 
+// Runs one step of a sequence whose steps must each still run when one before it failed: a
+// run-time error ends only this step. The end of the program is no error and passes through.
+template <class Step>
+void SkipOnError(Step&& step) {
+    try {
+        step();
+    } catch (const RuntimeError&) {
+    }
+}
+
 // Thrown by EndProgram and CloseProgram; unwinds to the loop, which ends the program. Not
 // derived from std::exception so that no catch-all for errors swallows it. Every end but the
 // player's close of the main window is abnormal: the program says why on standard error and

@@ -27,6 +27,19 @@ public:
         return form;
     }
 
+    // The same, and `load` runs on a form it made once the form is in place: a form's own load
+    // handler, which may look the form up again.
+    template <class F, class Make, class Load>
+    F& Get(Make&& make, Load&& load) {
+        bool made = false;
+        F& form = Get<F>([&] {
+            made = true;
+            return make();
+        });
+        if (made) load(form);
+        return form;
+    }
+
     template <class F>
     F* Find() {
         auto it = slots_.find(std::type_index(typeid(F)));

@@ -142,9 +142,7 @@ HeroForm::HeroForm()
 ListBox& HeroForm::Grade(int seat) { return ListElement(grade_, seat); }
 
 HeroForm& Hero(Client& client) {
-    bool made = false;
-    HeroForm& form = client.forms.Get<HeroForm>([&] {
-        made = true;
+    auto make = [&] {
         auto window = std::make_unique<HeroForm>();
         // Copies of element 0 take its handler along.
         window->Image1[0].OnClick = [&client](Control&) { HeroWindow::Image1_Click(client); };
@@ -160,9 +158,8 @@ HeroForm& Hero(Client& client) {
             window->Grade(i).OnDblClick = [&client, i](Control&) { HeroWindow::Grade_DblClick(client, i); };
         }
         return window;
-    });
-    if (made) HeroWindow::Form_Load(client);
-    return form;
+    };
+    return client.forms.Get<HeroForm>(make, [&](auto&) { HeroWindow::Form_Load(client); });
 }
 
 void ShowResultPortrait(Client& client, Image& target, const std::string& pic_index) {

@@ -79,16 +79,13 @@ ScoreForm::ScoreForm() : Form("Score", ScaleMode::Pixels), Tou(this, "Tou"), ID(
 ListBox& ScoreForm::State(int index) { return ListElement(state_, index); }
 
 ScoreForm& Score(Client& client) {
-    bool made = false;
-    ScoreForm& form = client.forms.Get<ScoreForm>([&] {
-        made = true;
+    auto make = [&] {
         auto window = std::make_unique<ScoreForm>();
         window->OnMouseDown = [&client](Control&, const MouseEvent&) { ScoreWindow::Form_MouseDown(client); };
         for (int i = 0; i < 2; ++i) window->Image1[i].OnClick = [&client](Control&) { ScoreWindow::Image1_Click(client); };
         return window;
-    });
-    if (made) ScoreWindow::Form_Load(client);
-    return form;
+    };
+    return client.forms.Get<ScoreForm>(make, [&](auto&) { ScoreWindow::Form_Load(client); });
 }
 
 namespace ScoreWindow {

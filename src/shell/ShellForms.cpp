@@ -145,17 +145,13 @@ InformationForm::InformationForm()
 }
 
 FrmExitForm& frmExit(Client& client) {
-    if (FrmExitForm* loaded = client.forms.Find<FrmExitForm>()) return *loaded;
-    FrmExitForm& dialog = client.forms.Get<FrmExitForm>([] { return std::make_unique<FrmExitForm>(); });
-    LoadQuitDialog(client, dialog);
-    return dialog;
+    auto make = [] { return std::make_unique<FrmExitForm>(); };
+    return client.forms.Get<FrmExitForm>(make, [&](FrmExitForm& dialog) { LoadQuitDialog(client, dialog); });
 }
 
 FrmOtherExitForm& frmOtherExit(Client& client) {
-    if (FrmOtherExitForm* loaded = client.forms.Find<FrmOtherExitForm>()) return *loaded;
-    FrmOtherExitForm& dialog = client.forms.Get<FrmOtherExitForm>([] { return std::make_unique<FrmOtherExitForm>(); });
-    LoadNoticeDialog(client, dialog);
-    return dialog;
+    auto make = [] { return std::make_unique<FrmOtherExitForm>(); };
+    return client.forms.Get<FrmOtherExitForm>(make, [&](FrmOtherExitForm& dialog) { LoadNoticeDialog(client, dialog); });
 }
 
 InformationForm& Information(Client& client) {

@@ -117,21 +117,15 @@ void ShowCompass(Client& client) {
     MainWindow& main = client.Main();
     // Each step that fails is skipped: a seat bit without a compass picture still shows the
     // compass with the picture it had.
-    auto step = [](auto&& action) {
-        try {
-            action();
-        } catch (const RuntimeError&) {
-        }
-    };
-    step([&] {
+    SkipOnError([&] {
         if (state.SeatHands[0].SeatBit == 0) state.SeatHands[0].SeatBit = 1;
     });
-    step([&] {
+    SkipOnError([&] {
         const int16_t id = PictureId(state.CompassPictures[BitIndex(state.SeatHands[0].SeatBit)]);
         LoadResourcePicture(client, id, "GIF", main.ZhiNan);
     });
-    step([&] { main.ZhiNan.SetVisible(true); });
-    step([&] {
+    SkipOnError([&] { main.ZhiNan.SetVisible(true); });
+    SkipOnError([&] {
         if (SmallLayout(state)) main.ZhiNan.SetLeft(9);
     });
 }

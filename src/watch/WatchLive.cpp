@@ -14,6 +14,7 @@
 #include "media/PictureResources.h"
 #include "media/Sound.h"
 #include "results/ResultWindows.h"
+#include "watch/FaceDownRows.h"
 #include "watch/WatchMelds.h"
 
 namespace hovk {
@@ -28,19 +29,6 @@ constexpr float ZoomSeconds = 1.0f;
 constexpr float ClaimSeconds = 2.0f;
 
 int16_t SeatOf(const GameState& state, uint8_t seat_bit) { return RelativeSeat(state.SeatHands, seat_bit & 0x0F); }
-
-// A wall image as the wall holds it: whatever a cursor says, only 112 images exist.
-int16_t WallImage(int16_t cursor) { return FrontImageAfter(cursor, 0); }
-
-// After the discard display has begun, a step that fails is passed over and the next one runs:
-// the tile is already called out, and the rest of the display still has to happen.
-template <class Step>
-void SkipOnError(Step&& step) {
-    try {
-        step();
-    } catch (const RuntimeError&) {
-    }
-}
 
 // The watched seat's drawn tile: its code, the earlier tiles back on their grid when a special
 // tile is in play, and the image half a cell apart from the grid when it came from the back or
@@ -240,6 +228,8 @@ void ShowDiscardWatching(Client& client, uint8_t seat_bit, TileCode tile) {
         seat = SeatOf(state, seat_bit);
     });
     SeatHand& hand = state.SeatHands[seat];
+    // Once the discard display has begun, a step that fails is passed over and the next one
+    // runs: the tile is already called out, and the rest of the display still has to happen.
     SkipOnError([&] {
         if (!state.SoundOn) return;
         PlaySoundFile(client, VoiceFileName(state, state.PlayerProfiles[seat], VoiceSuitAndRank(tile)), 0);
@@ -261,11 +251,7 @@ void ShowDiscardWatching(Client& client, uint8_t seat_bit, TileCode tile) {
     SkipOnError([&] {
         state.SavedDiscardX = hand.DiscardX;
         state.SavedDiscardY = hand.DiscardY;
-        // A right-seat tile beyond the 24 the rows list is still counted, so that taking the
-        // latest discard back for a claim takes back its own count.
-        const bool beyond_list = seat == 3 && state.RightDiscardCount >= state.RightDiscardImages.size();
-        LayIntoRow(client, seat, main.MJ_Image[state.DiscardImage], RightRowMove::Shown);
-        if (beyond_list) state.RightDiscardCount = To16(state.RightDiscardCount + 1);
+        LayIntoRowWatching(client, seat, main.MJ_Image[state.DiscardImage]);
     });
     SkipOnError([&] { SetCell(state, seat, FiledStandingCells[seat]); });
     SkipOnError([&] { hand.ConcealedCount = To16(hand.ConcealedCount - 1); });

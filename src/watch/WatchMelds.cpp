@@ -4,6 +4,7 @@
 // seat's codes are known, so only its codes are put where the moves will take them.
 #include "watch/WatchMelds.h"
 
+#include "hands/ClaimLayouts.h"
 #include "hands/TileCells.h"
 #include "media/PictureResources.h"
 #include "watch/WatchLive.h"
@@ -75,20 +76,8 @@ void LayChiOrPeng(Client& client, int16_t op, int16_t seat, const FixedTable<int
     GameState& state = client.state;
     SeatHand& hand = state.SeatHands[seat];
     RollBackDiscard(state);
-    const int me = hand.MeldEnd, cs = hand.ConcealedStart;
-    hand.Slots[me - 2] = hand.Slots[cs];
-    hand.Slots[me - 1] = hand.Slots[cs + 1];
-    hand.Slots[me].TileImage = state.DiscardImage;
-    // Only a peng's tiles are all known: a chi keeps what its slots were copied with.
-    if (op == OpPeng) {
-        for (int k = 0; k < 3; ++k) {
-            hand.Slots[me - 2 + k].SlotState = SlotPeng;
-            hand.Slots[me - 2 + k].TileCode = tiles[k];
-        }
-    }
-    hand.Slots[cs + hand.ConcealedCount] = hand.Slots[cs + 2];
-    hand.ConcealedCount = To16(hand.ConcealedCount - 2);
-    hand.ConcealedStart = To16(hand.ConcealedStart + 3);
+    const int me = hand.MeldEnd;
+    TakeMeldSlots(state, hand, op, tiles);
     for (int k = 2; k >= 0; --k) {
         Image& image = SlotImage(client, hand, me - k);
         const Place place = MeldPlace(state, seat, me - k);
