@@ -371,20 +371,25 @@ void PictureBox::SetPicture(Picture p) {
 
 // ---- TextBox, ListBox, Canvas ----------------------------------------------------------
 
-TextBox::TextBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+TextBoxLook::TextBoxLook(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+
+TextBoxLook::TextBoxLook(const TextBoxLook& element0, int index)
+    : Control(element0, index),
+      fore_color_(element0.fore_color_),
+      back_color_(element0.back_color_),
+      font_(element0.font_) {}
+
+TextBox::TextBox(Container* parent, std::string name) : TextBoxLook(parent, std::move(name)) {}
 
 TextBox::TextBox(const TextBox& element0, int index)
-    : Control(element0, index),
+    : TextBoxLook(element0, index),
       OnChange(element0.OnChange),
       OnKeyDown(element0.OnKeyDown),
       OnKeyPress(element0.OnKeyPress),
       text_(element0.text_),
       max_length_(element0.max_length_),
       locked_(element0.locked_),
-      multi_line_(element0.multi_line_),
-      fore_color_(element0.fore_color_),
-      back_color_(element0.back_color_),
-      font_(element0.font_) {}
+      multi_line_(element0.multi_line_) {}
 
 void TextBox::SetText(std::string text) {
     if (text == text_) return;
@@ -406,13 +411,9 @@ void TextBox::SetFocus() {
     TouchUnseen();
 }
 
-ListBox::ListBox(Container* parent, std::string name) : Control(parent, std::move(name), Layer::Windowed) {}
+ListBox::ListBox(Container* parent, std::string name) : TextBoxLook(parent, std::move(name)) {}
 
-ListBox::ListBox(const ListBox& element0, int index)
-    : Control(element0, index),
-      fore_color_(element0.fore_color_),
-      back_color_(element0.back_color_),
-      font_(element0.font_) {}
+ListBox::ListBox(const ListBox& element0, int index) : TextBoxLook(element0, index) {}
 
 void ListBox::AddItem(std::string text, int index) {
     if (index < -1 || index > ListCount()) throw RuntimeError("Invalid procedure call or argument", 5);

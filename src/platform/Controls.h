@@ -276,7 +276,28 @@ private:
     int border_style_ = 0;
 };
 
-class TextBox : public Control {
+// A windowed box of text, typed or listed: black on white in the default font until set.
+class TextBoxLook : public Control {
+public:
+    Color ForeColor() const { return fore_color_; }
+    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
+    Color BackColor() const { return back_color_; }
+    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
+    const FontSpec& Font() const { return font_; }
+    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); Touch(); } }
+
+protected:
+    TextBoxLook(Container* parent, std::string name);
+    // An array element copies the looks.
+    TextBoxLook(const TextBoxLook& element0, int index);
+
+private:
+    Color fore_color_ = 0;
+    Color back_color_ = RGB(0xFF, 0xFF, 0xFF);
+    FontSpec font_;
+};
+
+class TextBox : public TextBoxLook {
 public:
     TextBox(Container* parent, std::string name);
     ControlKind Kind() const override { return ControlKind::TextBox; }
@@ -293,12 +314,6 @@ public:
     // The caret, in characters; kept within the text.
     int SelStart() const { return sel_start_; }
     void SetSelStart(int v);
-    Color ForeColor() const { return fore_color_; }
-    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
-    Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
-    const FontSpec& Font() const { return font_; }
-    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); Touch(); } }
     void SetFocus();
 
     std::function<void(TextBox&)> OnChange;
@@ -318,12 +333,9 @@ private:
     bool locked_ = false;
     bool multi_line_ = false;
     int sel_start_ = 0;
-    Color fore_color_ = 0;
-    Color back_color_ = RGB(0xFF, 0xFF, 0xFF);
-    FontSpec font_;
 };
 
-class ListBox : public Control {
+class ListBox : public TextBoxLook {
 public:
     ListBox(Container* parent, std::string name);
     ControlKind Kind() const override { return ControlKind::ListBox; }
@@ -342,12 +354,6 @@ public:
     void SetListIndex(int index);
     int TopIndex() const { return top_index_; }
     void SetTopIndex(int index);
-    Color ForeColor() const { return fore_color_; }
-    void SetForeColor(Color c) { if (c != fore_color_) { fore_color_ = c; Touch(); } }
-    Color BackColor() const { return back_color_; }
-    void SetBackColor(Color c) { if (c != back_color_) { back_color_ = c; Touch(); } }
-    const FontSpec& Font() const { return font_; }
-    void SetFont(FontSpec f) { if (f != font_) { font_ = std::move(f); Touch(); } }
 
 protected:
     // An array element copies the box's looks; it starts with an empty list.
@@ -358,9 +364,6 @@ private:
     std::vector<std::string> items_;
     int list_index_ = -1;
     int top_index_ = 0;
-    Color fore_color_ = 0;
-    Color back_color_ = RGB(0xFF, 0xFF, 0xFF);
-    FontSpec font_;
 };
 
 // A control whose content is a pixel buffer that its owner draws (the animated GIF control).
