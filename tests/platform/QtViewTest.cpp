@@ -315,7 +315,6 @@ TEST_F(QtViewTest, DesktopMinimiseAndRestoreReachTheModelAndItsResizeHandler) {
     EXPECT_EQ(heard, (std::vector<WindowState>{WindowState::Normal, WindowState::Minimized, WindowState::Normal}));
 }
 
-// Pictures painted on the window's surface show under its controls and over its back colour.
 // Pictures made anew and dropped again, as play makes them hand after hand, leave no pixmaps
 // behind; the one still shown keeps its own.
 TEST_F(QtViewTest, PixmapsOfPicturesThatAreGoneAreLetGo) {
@@ -332,6 +331,7 @@ TEST_F(QtViewTest, PixmapsOfPicturesThatAreGoneAreLetGo) {
     EXPECT_EQ(shown->At(10, 10), Opaque(43, 0, 0)) << "the last picture still paints";
 }
 
+// Pictures painted on the window's surface show under its controls and over its back colour.
 TEST_F(QtViewTest, PaintedSurfaceShowsUnderTheControls) {
     Form& form = AddForm(100, 80);
     form.SetBackColor(RGB(0, 0, 200));
