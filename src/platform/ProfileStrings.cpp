@@ -95,8 +95,15 @@ std::optional<Document> Load(const std::string& file) {
     if (file.empty()) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The history file grows by a section a hand and is read whole for every write: read it
+    // in one piece of its own size rather than growing a buffer to it step by step.
+    std::string bytes;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec) bytes.reserve(static_cast<size_t>(size));
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     Document doc;
+    doc.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     size_t first_break = bytes.find('\n');
     if (first_break != std::string::npos && (first_break == 0 || bytes[first_break - 1] != '\r')) doc.line_end = "\n";
     size_t start = 0;
@@ -144,7 +151,10 @@ bool KeepMode(int fd, const std::string& file) {
 // the temporary file goes.
 bool Save(const std::string& file, const Document& doc) {
     if (file.empty()) return false;
+    size_t total = 0;
+    for (const std::string& line : doc.lines) total += line.size() + doc.line_end.size();
     std::string bytes;
+    bytes.reserve(total);
     for (const std::string& line : doc.lines) bytes.append(line).append(doc.line_end);
 
     const std::filesystem::path path(file);
