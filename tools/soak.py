@@ -158,8 +158,10 @@ class Soak:
             "QT_QPA_PLATFORM": "offscreen",
             "SDL_AUDIODRIVER": "dummy",
             # Leaks are reported when the client ends; an error stops it at once. The freed
-            # memory ASan holds back is kept small, or its filling up would read as growth.
-            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=16:" + os.environ.get("ASAN_OPTIONS", ""),
+            # memory ASan holds back is kept small: cycling many megabytes of freed blocks
+            # through its allocator's size classes leaves pages behind in each, which reads as
+            # growth of the client. A use after a recent free is still caught.
+            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=1:" + os.environ.get("ASAN_OPTIONS", ""),
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", ""),
         })
         # The page engine's sandbox refuses to start as root; the program never turns it off itself.
