@@ -160,8 +160,12 @@ class Soak:
             # Leaks are reported when the client ends; an error stops it at once. The freed
             # memory ASan holds back is kept small: cycling many megabytes of freed blocks
             # through its allocator's size classes leaves pages behind in each, which reads as
-            # growth of the client. A use after a recent free is still caught.
-            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=1:" + os.environ.get("ASAN_OPTIONS", ""),
+            # growth of the client. Each thread also parks the blocks it frees in a quarantine of
+            # its own until that holds 1 MiB; Qt's pool threads free a little now and then, so
+            # theirs fill over an hour, a megabyte each, and would read as growth too. A use
+            # after a recent free is still caught.
+            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=1:thread_local_quarantine_size_kb=64:"
+                            + os.environ.get("ASAN_OPTIONS", ""),
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", ""),
         })
         # The page engine's sandbox refuses to start as root; the program never turns it off itself.
