@@ -386,6 +386,8 @@ TextBox::TextBox(const TextBox& element0, int index)
       OnChange(element0.OnChange),
       OnKeyDown(element0.OnKeyDown),
       OnKeyPress(element0.OnKeyPress),
+      OnGotFocus(element0.OnGotFocus),
+      OnLostFocus(element0.OnLostFocus),
       text_(element0.text_),
       max_length_(element0.max_length_),
       locked_(element0.locked_),

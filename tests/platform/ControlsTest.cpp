@@ -298,9 +298,17 @@ TEST_F(TableFixture, ArraysOfEveryKindCopyTheLooksButNotTheContents) {
     EXPECT_EQ(copy.BackColor(), RGB(1, 2, 3));
     EXPECT_TRUE(copy.PaintOrder().empty());
 
-    ControlArray<TextBox> boxes(&table, "Text");
+    ControlArray<TextBox> boxes(&form, "Text");
     boxes[0].SetMaxLength(40);
-    EXPECT_EQ(boxes.Load(1).MaxLength(), 40);
+    std::vector<std::string> heard;
+    boxes[0].OnGotFocus = [&](TextBox& box) { heard.push_back("got " + std::to_string(box.Index())); };
+    boxes[0].OnLostFocus = [&](TextBox& box) { heard.push_back("lost " + std::to_string(box.Index())); };
+    TextBox& second = boxes.Load(1);
+    EXPECT_EQ(second.MaxLength(), 40);
+    second.SetVisible(true);
+    second.SetFocus();
+    boxes[0].SetFocus();
+    EXPECT_EQ(heard, (std::vector<std::string>{"got 1", "lost 1", "got 0"})) << "the focus handlers come along";
 }
 
 // ---- What a change marks ---------------------------------------------------------------
