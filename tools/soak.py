@@ -34,6 +34,7 @@ SANITIZER = re.compile(
 HISTORY_SECTION = re.compile(rb"^\[juNum:(\d+)\]", re.MULTILINE)
 RSS_FROM_HAND = 5
 RSS_GROWTH_LIMIT = 0.10
+CLIENT_PROCESSORS = 2
 
 
 class Failure(Exception):
@@ -173,10 +174,15 @@ class Soak:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         return env
 
-    def start(self, name, argv, stdout, stderr):
+    def start(self, name, argv, stdout, stderr, processors=None):
+        def prepare_child():
+            end_with_parent()
+            if processors:
+                os.sched_setaffinity(0, processors)
+
         with open(self.file(stdout), "wb") as out, open(self.file(stderr), "wb") as err:
             process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out, stderr=err, env=self.env(),
-                                       preexec_fn=end_with_parent)
+                                       preexec_fn=prepare_child)
         self.processes.append((name, process))
         return process
 
@@ -238,7 +244,13 @@ class Soak:
         if not wait_for(lambda: b"reading commands" in read(self.file("lobby.log")), 30):
             raise Failure("the lobby did not start:\n" + read(self.file("lobby.err")).decode(errors="replace"))
         # Started here rather than by the lobby, so its end and its exit status are ours to see.
-        self.client = self.start("client", [self.file("program/hovk/hovk"), line], "client.out", "client.err")
+        # Qt starts a paint helper thread for each processor the client may run on, and the
+        # sanitizer's allocator keeps caches of free blocks for each thread, which fill slowly
+        # and read as growth; on a fixed number of processors the figure is the same on any
+        # machine.
+        processors = sorted(os.sched_getaffinity(0))[:CLIENT_PROCESSORS]
+        self.client = self.start("client", [self.file("program/hovk/hovk"), line], "client.out", "client.err",
+                                 processors)
 
     def lobby(self, command):
         fd = os.open(self.file("control"), os.O_WRONLY | os.O_NONBLOCK)
