@@ -11,9 +11,12 @@ namespace hovk {
 
 LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int code_size, uint8_t* const out_begin,
                                   size_t count, size_t& decoded) {
+    if (!codes_) codes_ = std::make_unique<CodeTable>();
+    std::array<size_t, MaxCodes>& string_at = codes_->at;
+    std::array<uint16_t, MaxCodes>& string_length = codes_->length;
     const int clear = 1 << code_size;
     const int end_code = clear + 1;
-    for (int code = 0; code < clear; ++code) length_[code] = 1;
+    for (int code = 0; code < clear; ++code) string_length[code] = 1;
     int width = code_size + 1;
     uint32_t mask = (1u << width) - 1;
     int next = clear + 2;
@@ -69,8 +72,8 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
             // stands in the output, one longer than the previous string where that was
             // written: the index after it is this code's first, written just below. For the
             // code being defined right now that index is the previous string's own first.
-            at_[next] = prev_at;
-            length_[next] = static_cast<uint16_t>(length_[prev] + 1);
+            string_at[next] = prev_at;
+            string_length[next] = static_cast<uint16_t>(string_length[prev] + 1);
             ++next;
             if (next == (1 << width) && width < 12) {
                 ++width;
@@ -87,9 +90,9 @@ LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int 
             *out++ = static_cast<uint8_t>(code);
             continue;
         }
-        const uint8_t* const string = out_begin + at_[code];
+        const uint8_t* const string = out_begin + string_at[code];
         const size_t room = static_cast<size_t>(out_end - out);
-        const size_t length = length_[code];
+        const size_t length = string_length[code];
         if (length <= 16 && room >= 16 && string + length <= out) {
             // Most strings are short: sixteen bytes are moved as two words, read before either
             // is written. The bytes past the string stay inside the output and lie where the

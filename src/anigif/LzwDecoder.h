@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -33,8 +34,13 @@ private:
     static constexpr int MaxCodes = 4096;
     std::vector<uint8_t> pixels_;  // the image in stored row order, when it cannot go straight to `out`
     // Each code's string as it stands in the output already: where it starts and how long.
-    std::array<size_t, MaxCodes> at_{};
-    std::array<uint16_t, MaxCodes> length_{};
+    struct CodeTable {
+        std::array<size_t, MaxCodes> at{};
+        std::array<uint16_t, MaxCodes> length{};
+    };
+    // Made by the first decode and kept for the next: a control that never shows an animation,
+    // like the table's player in most hands, does without its 40 KB.
+    std::unique_ptr<CodeTable> codes_;
 };
 
 }  // namespace hovk

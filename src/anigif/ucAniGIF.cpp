@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "anigif/GifEncoder.h"
 
@@ -29,6 +30,19 @@ std::optional<std::vector<uint8_t>> ReadGifFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What a control shows with no frame on show: its background all over. The table clears its
+// player at every new hand, and every client's player has the same size, so the one blank of
+// the size last asked for is kept and shared; a picture never changes once made.
+Picture BlankContent(int width, int height) {
+    static std::mutex mutex;
+    static Picture last;
+    std::lock_guard lock(mutex);
+    if (!last || last->width != width || last->height != height) {
+        last = MakeSolidPicture(width, height, 0xFF000000u | ucAniGIF::BackColor);
+    }
+    return last;
 }
 
 }  // namespace
@@ -315,7 +329,9 @@ void ucAniGIF::Repaint() {
     const int width = InnerWidth();
     const int height = InnerHeight();
     Bitmap target;
-    if (width > 0 && height > 0 && target.Allocate(width, height, 24)) {
+    if (animation_.CurrentFrame == 0 && Bitmap::Fits(width, height, 24)) {
+        SetContent(BlankContent(width, height));
+    } else if (width > 0 && height > 0 && target.Allocate(width, height, 24)) {
         FillRect(target, {0, 0, width, height}, BackColor);
         animation_.PaintCurrentFrame(animation_.CurrentFrame, target);
         auto content = std::make_shared<PictureData>();

@@ -203,15 +203,26 @@ void Container::Attach(Control* child) {
     TouchUnseen();
 }
 
+// Searched from the front of the order, where the controls made last stand: they are the
+// ones most often moved to the front again, and among the first to go.
 void Container::Detach(Control* child) {
-    std::erase(children_, child);
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it != children_.rend()) children_.erase(std::next(it).base());
     Touch();
 }
 
+void Container::ReleaseChildren() {
+    for (Control* c : children_) {
+        if (c->Kind() == ControlKind::PictureBox) static_cast<Container*>(c)->ReleaseChildren();
+        c->parent_ = nullptr;
+    }
+    children_.clear();
+}
+
 bool Container::MoveToFront(Control* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end() || it + 1 == children_.end()) return false;
-    children_.erase(it);
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend() || it == children_.rbegin()) return false;
+    children_.erase(std::next(it).base());
     children_.push_back(child);
     return true;
 }

@@ -178,8 +178,13 @@ protected:
 
 private:
     friend class Control;
+    friend class Forms;
     void Attach(Control* child);
     void Detach(Control* child);
+    // Cuts every control inside loose, so that a form going with all its controls does not
+    // detach them one at a time, each a search of its siblings and a mark of damage nobody
+    // will paint.
+    void ReleaseChildren();
     // False when the child already was there.
     bool MoveToFront(Control* child);
     bool MoveToBack(Control* child);

@@ -18,6 +18,7 @@ bool Forms::UnloadSlot(std::type_index type) {
     slots_.erase(it);
     std::erase(order_, form.get());
     if (form->OnUnload) form->OnUnload();
+    form->ReleaseChildren();
     return true;
 }
 
@@ -30,6 +31,7 @@ bool Forms::UnloadForm(Form* form) {
     adopted_.erase(it);
     std::erase(order_, form);
     if (owned->OnUnload) owned->OnUnload();
+    owned->ReleaseChildren();
     return true;
 }
 

@@ -63,10 +63,14 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
 }
 
 std::string ExecutableFolder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec).string();
-    return exe.parent_path().string();
+    // The running file stays where it is for the life of the process: asked once.
+    static const std::string folder = [] {
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec) return std::filesystem::current_path(ec).string();
+        return exe.parent_path().string();
+    }();
+    return folder;
 }
 
 ScreenSize ScreenSizeFromEnvironment(ScreenSize detected) {

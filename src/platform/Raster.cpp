@@ -323,12 +323,16 @@ bool HalftoneInside(Bitmap& dst, const RasterRect& to, const Bitmap& src, const 
 
 }  // namespace
 
-bool Bitmap::Allocate(int width, int height, int bits) {
-    Release();
+bool Bitmap::Fits(int width, int height, int bits) {
     if (width < 1 || height < 1 || (bits != 1 && bits != 8 && bits != 24)) return false;
     if (static_cast<size_t>(width) > (std::numeric_limits<int>::max() - 31) / static_cast<size_t>(bits)) return false;
+    return static_cast<size_t>(DibStride(bits, width)) * static_cast<size_t>(height) <= MaxBytes;
+}
+
+bool Bitmap::Allocate(int width, int height, int bits) {
+    Release();
+    if (!Fits(width, height, bits)) return false;
     const int row = DibStride(bits, width);
-    if (static_cast<size_t>(row) * static_cast<size_t>(height) > MaxBytes) return false;
     width_ = width;
     height_ = height;
     bits_ = bits;

@@ -51,6 +51,8 @@ public:
     // black, white and an 8-bit one the grey ramp until told otherwise. False (and an empty
     // bitmap) for other depths, a side below 1 or a size above MaxBytes.
     bool Allocate(int width, int height, int bits);
+    // True when Allocate would make a bitmap of this size and depth.
+    static bool Fits(int width, int height, int bits);
     void Release();
 
     bool Empty() const { return size_ == 0; }

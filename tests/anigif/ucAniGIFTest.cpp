@@ -258,6 +258,37 @@ TEST_F(AniGifControl, StretchOnAStoppedControlEmptiesIt) {
     EXPECT_EQ(gif.ActualWidth(), 89) << "the canvas size of the last load stays";
 }
 
+// An empty control shows its background all over. Every player is cleared at each new hand, in
+// every client: the blank of one size is made once and shared, and a control of another size
+// gets a blank of its own size.
+TEST_F(AniGifControl, EmptyControlsOfOneSizeShareOneBlank) {
+    ucAniGIF other{&form, "bombPlayer", platform.loop()};
+    other.Move(0, 0, 150, 150);
+    gif.SetAnimatedGIF(std::nullopt);
+    other.SetAnimatedGIF(std::nullopt);
+    const Picture blank = gif.Content();
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->width, 150);
+    EXPECT_EQ(blank->height, 150);
+    for (uint32_t pixel : blank->pixels) ASSERT_EQ(pixel, 0xFF000000u | ucAniGIF::BackColor);
+    EXPECT_EQ(other.Content(), blank);
+
+    other.SetWidth(90);
+    other.Refresh();
+    ASSERT_TRUE(other.Content());
+    EXPECT_EQ(other.Content()->width, 90);
+    EXPECT_EQ(other.Content()->height, 150);
+    EXPECT_EQ(gif.Content(), blank) << "a picture once made never changes";
+    EXPECT_EQ(blank->width, 150);
+
+    // A frame on show is painted into a picture of its own.
+    ASSERT_TRUE(gif.LoadAnimatedGIF_Array(ThreeFrames(10, 10, 10)));
+    EXPECT_NE(gif.Content(), blank);
+    gif.SetAction(0);
+    EXPECT_EQ(gif.Content()->width, 150);
+    EXPECT_EQ(gif.Content()->At(0, 0), 0xFF000000u | ucAniGIF::BackColor);
+}
+
 TEST_F(AniGifControl, ReportOverAtEveryPaintOfTheLastFrame) {
     gif.SetDelayAnimation(2);
     ASSERT_TRUE(gif.LoadAnimatedGIF_Array(ThreeFrames(10, 10, 10)));

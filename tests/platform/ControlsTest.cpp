@@ -58,6 +58,30 @@ TEST_F(TableFixture, GeometryReadsBackExactlyAsSetInEachUnit) {
     EXPECT_EQ(strip.PixelHeight(), 30.0f);
 }
 
+// A control going away leaves its siblings in their order, wherever it stood among them: at the
+// back, in the middle after moves to the front and back, or at the front.
+TEST_F(TableFixture, AControlGoingAwayLeavesItsSiblingsInTheirOrder) {
+    auto names = [&] {
+        std::string order;
+        for (const Control* c : table.PaintOrder()) order += c->Name();
+        return order;
+    };
+    std::vector<std::unique_ptr<Label>> labels;
+    for (const char* name : {"a", "b", "c", "d", "e"}) labels.push_back(std::make_unique<Label>(&table, name));
+    labels[3]->ZOrder(1);  // d a b c e
+    labels[0]->ZOrder(0);  // d b c e a
+    ASSERT_EQ(names(), "dbcea");
+    labels[2].reset();
+    EXPECT_EQ(names(), "dbea") << "from the middle";
+    labels[0].reset();
+    EXPECT_EQ(names(), "dbe") << "from the front";
+    labels[3].reset();
+    EXPECT_EQ(names(), "be") << "from the back";
+    labels[4]->ZOrder(0);
+    labels[1]->ZOrder(0);
+    EXPECT_EQ(names(), "eb");
+}
+
 TEST_F(TableFixture, MouseCoordinatesComeInTheUnitOfTheControlsContainer) {
     Image tile(&table, "MJ_Image");
     tile.Move(100.5f, 20, 40, 60);

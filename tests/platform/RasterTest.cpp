@@ -26,6 +26,16 @@ TEST(Raster, RowsArePaddedToWholeWords) {
     EXPECT_FALSE(refused.Allocate(5, 5, 4));
     EXPECT_FALSE(refused.Allocate(65536, 65536, 24));
     EXPECT_TRUE(refused.Empty());
+    // Fits answers as Allocate would, without allocating.
+    struct Case {
+        int width, height, bits;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{0, 5, 8}, Case{5, 0, 8}, Case{5, 5, 4}, Case{65536, 65536, 24},
+                          Case{0x7FFFFFFF, 1, 24}, Case{9362, 9362, 24}, Case{9363, 9363, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+        Bitmap b;
+        EXPECT_EQ(Bitmap::Fits(c.width, c.height, c.bits), b.Allocate(c.width, c.height, c.bits));
+    }
 }
 
 TEST(Raster, CopiesBetweenDepthsThroughColourTables) {
