@@ -185,7 +185,10 @@ MainWindow::MainWindow(EventLoop& loop)
     ZhiNan.Move(18, 112, 81, 79);
     ZhiNan.SetStretch(true);
     Gang[0].SetStretch(true);
+    // The ting marks stretch their 16 x 16 pictures over a control of the same size on both
+    // layouts; without a size of its own a stretched image shows nothing at all.
     imgTing[0].SetStretch(true);
+    size(imgTing[0], 16, 16);
     for (auto* hidden : {&ZhiNan, &Gang[0], &imgTing[0], &Sai_Image[0]}) hidden->SetVisible(false);
     for (int i = 1; i <= 4; ++i) Gang.Load(i);
     for (int i = 1; i <= 3; ++i) imgTing.Load(i);
