@@ -179,6 +179,11 @@ MainWindow::MainWindow(EventLoop& loop)
     lbfont[1].SetCaption("最少金币定倍数");
     lbfont[2].SetCaption("个人金币数封顶");
     LblShuffle.SetCaption("正在进入游戏.......");
+    // The seat-change caption spans its bar, in dark red on it; the waiting notice places both.
+    size(LblShuffle, 185, 25);
+    table_text(LblShuffle, RGB(0xC0, 0x00, 0x00));
+    LblShuffle.SetFont(FontSpec{.name = "宋体", .size = 14.25f});
+    LblShuffle.SetAlignment(Alignment::Center);
 
     // The set-up controls of the new hand, as the window design has them: the compass in its
     // corner, the kong chooser, the ting marks and the two table dice, all hidden.

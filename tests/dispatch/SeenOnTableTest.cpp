@@ -57,7 +57,7 @@ enum class Away {
     Reset,        // the table reset between hands (the start button, everybody ready)
     NextHand,     // the next hand's first message, without the dice multiplier
     TurnTimeOut,  // the turn's countdown runs out and the client plays by itself
-    NoWealth,     // a profile of a table without the wealth multiplier
+    Profile,      // a player's profile, of a table without the wealth multiplier
 };
 
 // Where a mark stands: its design left on the full and the small layout and its design top,
@@ -131,9 +131,9 @@ const MarkCase MarkCases[] = {
     {"FirstSmallDie", Stage::Seated, GameStartAndNewHand, SmallDie<0>, Away::NextHand},
     {"SecondSmallDie", Stage::Seated, GameStartAndNewHand, SmallDie<1>, Away::NextHand},
     {"WealthMultiplierPlate", Stage::LaidOut, {"seating"}, [](Client& c) -> Control& { return c.Main().Imgwealth; },
-     Away::NoWealth},
+     Away::Profile},
     {"WealthMultiplier", Stage::LaidOut, {"seating"}, [](Client& c) -> Control& { return c.Main().lbwealth; },
-     Away::NoWealth, 0.1},
+     Away::Profile, 0.1},
     // The own turn: the clock, its seconds and the five claim buttons, until the time-out play.
     {"TurnClock", Stage::Dealt, {OwnTurn}, [](Client& c) -> Control& { return c.Main().Time_Img; }, Away::TurnTimeOut},
     {"TurnSeconds", Stage::Dealt, {OwnTurn}, [](Client& c) -> Control& { return c.Main().Number; }, Away::TurnTimeOut,
@@ -143,6 +143,12 @@ const MarkCase MarkCases[] = {
     {"KongButton", Stage::Dealt, {OwnTurn}, ClaimButton<2>, Away::TurnTimeOut},
     {"TingButton", Stage::Dealt, {OwnTurn}, ClaimButton<3>, Away::TurnTimeOut},
     {"PassButton", Stage::Dealt, {OwnTurn}, ClaimButton<4>, Away::TurnTimeOut},
+    // The waiting notice that shows the seat-change screen: its bar and the caption on it,
+    // until the next player's profile comes.
+    {"SeatChangeBar", Stage::LaidOut, {"cmd=16 p1=1 p2=1 p3=0"},
+     [](Client& c) -> Control& { return c.Main().ImgShuffle; }, Away::Profile},
+    {"SeatChangeCaption", Stage::LaidOut, {"cmd=16 p1=1 p2=1 p3=0"},
+     [](Client& c) -> Control& { return c.Main().LblShuffle; }, Away::Profile, 0.05},
     // The bao tile, face down on its place in the frame.
     {"BaoTile", Stage::Dealt, {"cmd=14 p1=1 p2=0x16"},
      [](Client& c) -> Control& { return c.Main().MJ_Image[c.state.BaoWallSlot]; }, Away::Reset, 0.5, {}, nullptr, true},
@@ -157,6 +163,8 @@ protected:
         DressTableForPicture(main(), scale, [&] { LayOutTable(scale); });
         state().SeatHands[0].AccountName = "player1";
         state().SoundOn = False;
+        // The seat-change captions, as start-up fills them.
+        for (int k = 0; k < 4; ++k) state().ShuffleCaptions[k] = "正在随机换座中.." + std::string(k, '.');
         main().TimerBong.OnTimer = [this] { MainForm::TimerBong_Timer(client_); };
         main().TimerBong.SetInterval(50);
         main().TimerBong.SetEnabled(true);
@@ -189,7 +197,7 @@ protected:
                 break;
             case Away::NextHand: Dispatch("cmd=4 seat=1 p0=3 p1=5 p2=2 p3=6"); break;
             case Away::TurnTimeOut: Advance(20'000); break;
-            case Away::NoWealth: Dispatch("cmd=20 seat=8 text@16=\"北斗星君\" text@168=\"robot-north\""); break;
+            case Away::Profile: Dispatch("cmd=20 seat=8 text@16=\"北斗星君\" text@168=\"robot-north\""); break;
         }
         ASSERT_FALSE(ended_) << *ended_;
     }
