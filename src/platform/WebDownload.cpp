@@ -24,14 +24,14 @@ QUrl WebUrl(const std::string& address) {
     return url;
 }
 
-// Qt Network needs an application object; a program without a view gets a plain one.
+// Qt Network needs an application object; a program without a view gets a plain one. It is
+// never destroyed: at exit Qt's own globals may already be gone, and destroying it then crashes.
 void EnsureApplication() {
-    static std::unique_ptr<QCoreApplication> owned;
     if (QCoreApplication::instance()) return;
     static int argc = 1;
     static char name[] = "hovk";
     static char* argv[] = {name, nullptr};
-    owned = std::make_unique<QCoreApplication>(argc, argv);
+    new QCoreApplication(argc, argv);  // QCoreApplication::instance() holds it from now on
 }
 
 }  // namespace
