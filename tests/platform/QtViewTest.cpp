@@ -522,7 +522,9 @@ TEST_F(QtViewTest, PointerFollowsTheControlUnderItIncludingOneItsMoveHandlerChan
         SCOPED_TRACE(c.name);
         QTest::mouseMove(window->windowHandle(), c.at);
         EXPECT_EQ(window->cursor().shape(), c.shape);
-        if (c.shape == Qt::BitmapCursor) EXPECT_EQ(window->cursor().pixmap().toImage().pixel(4, 3), 0xFFFF0000u);
+        if (c.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(window->cursor().pixmap().toImage().pixel(4, 3), 0xFFFF0000u);
+        }
     }
 }
 
