@@ -105,8 +105,12 @@ void WriteLzwImageData(std::vector<uint8_t>& out, int width, int height,
                        const std::function<const uint8_t*(int)>& row_at) {
     out.push_back(8);
     LzwCodeWriter writer(out);
-    std::vector<int32_t> keys(HashSize, -1);
-    std::vector<int32_t> codes(HashSize, 0);
+    // On the stack rather than the heap: a frame is encoded often, and 40 KB of fresh heap
+    // a time costs more than the encoding of a small frame. A code is read only from a slot
+    // whose key was written with it.
+    std::array<int32_t, HashSize> keys;
+    keys.fill(-1);
+    std::array<int32_t, HashSize> codes;
     int largest = 511;
     int next = 258;
     writer.PutLzwCode(ClearCode);

@@ -5,15 +5,38 @@
 #include "anigif/LzwDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace hovk {
 
+namespace {
+
+constexpr int MaxCodes = 4096;
+
+// Each code's string as it stands in the output already: where it starts and how long.
+struct CodeTable {
+    std::array<size_t, MaxCodes> at;
+    std::array<uint16_t, MaxCodes> length;
+};
+
+// A decode writes every entry it reads, so the table is scratch: one serves every decoder of
+// a thread, made by its first decode. A control that never shows an animation, like the
+// table's player in most hands, costs nothing, and a fresh control's first decode does not
+// clear 40 KB.
+CodeTable& ScratchCodeTable() {
+    thread_local const std::unique_ptr<CodeTable> table(new CodeTable);
+    return *table;
+}
+
+}  // namespace
+
 LzwResult LzwDecoder::DecodeCodes(std::span<const uint8_t> file, size_t at, int code_size, uint8_t* const out_begin,
                                   size_t count, size_t& decoded) {
-    if (!codes_) codes_ = std::make_unique<CodeTable>();
-    std::array<size_t, MaxCodes>& string_at = codes_->at;
-    std::array<uint16_t, MaxCodes>& string_length = codes_->length;
+    CodeTable& codes = ScratchCodeTable();
+    std::array<size_t, MaxCodes>& string_at = codes.at;
+    std::array<uint16_t, MaxCodes>& string_length = codes.length;
     const int clear = 1 << code_size;
     const int end_code = clear + 1;
     for (int code = 0; code < clear; ++code) string_length[code] = 1;

@@ -3,10 +3,8 @@
 // against the file; nothing is read or written outside the given buffers.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -31,16 +29,7 @@ private:
     LzwResult DecodeCodes(std::span<const uint8_t> file, size_t at, int code_size, uint8_t* out, size_t count,
                           size_t& decoded);
 
-    static constexpr int MaxCodes = 4096;
     std::vector<uint8_t> pixels_;  // the image in stored row order, when it cannot go straight to `out`
-    // Each code's string as it stands in the output already: where it starts and how long.
-    struct CodeTable {
-        std::array<size_t, MaxCodes> at{};
-        std::array<uint16_t, MaxCodes> length{};
-    };
-    // Made by the first decode and kept for the next: a control that never shows an animation,
-    // like the table's player in most hands, does without its 40 KB.
-    std::unique_ptr<CodeTable> codes_;
 };
 
 }  // namespace hovk

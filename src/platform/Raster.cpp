@@ -228,6 +228,16 @@ bool ClipCopy(const Bitmap& dst, int& dx, int& dy, int& w, int& h, const Bitmap&
     return clip_axis(dx, sx, w, dst.Width(), src.Width()) && clip_axis(dy, sy, h, dst.Height(), src.Height());
 }
 
+// True when the source rectangle, walked backwards along an axis of negative extent, lies wholly
+// inside its bitmap.
+bool SourceInside(const Bitmap& src, const RasterRect& from) {
+    const int64_t across = std::abs(static_cast<int64_t>(from.width));
+    const int64_t down = std::abs(static_cast<int64_t>(from.height));
+    const int64_t x_first = from.width > 0 ? from.x : from.x - across + 1;
+    const int64_t y_first = from.height > 0 ? from.y : from.y - down + 1;
+    return x_first >= 0 && y_first >= 0 && x_first + across <= src.Width() && y_first + down <= src.Height();
+}
+
 // Source offsets (0 .. |extent| - 1) that feed destination cell i of n cells: the nearest one,
 // or with `box` every one the cell covers.
 struct SourceSpan {
@@ -256,11 +266,9 @@ std::vector<SourceSpan> MapAxis(int n, int extent, bool box) {
 // outside the source or a box is too large for the packing.
 bool HalftoneInside(Bitmap& dst, const RasterRect& to, const Bitmap& src, const RasterRect& from,
                     const std::vector<SourceSpan>& columns, const std::vector<SourceSpan>& rows, RasterOp op) {
+    if (!SourceInside(src, from)) return false;
     const int across = std::abs(from.width);
     const int down = std::abs(from.height);
-    const int x_first = from.width > 0 ? from.x : from.x - across + 1;
-    const int y_first = from.height > 0 ? from.y : from.y - down + 1;
-    if (x_first < 0 || y_first < 0 || x_first + across > src.Width() || y_first + down > src.Height()) return false;
     int widest = 0, tallest = 0;
     for (const SourceSpan& c : columns) widest = std::max(widest, c.end - c.first);
     for (const SourceSpan& r : rows) tallest = std::max(tallest, r.end - r.first);
@@ -271,22 +279,20 @@ bool HalftoneInside(Bitmap& dst, const RasterRect& to, const Bitmap& src, const 
     const int step_x = from.width > 0 ? 1 : -1;
     const int step_y = from.height > 0 ? 1 : -1;
     const auto table = src.ColorTable();
-    std::vector<uint64_t> packed(static_cast<size_t>(across) * down);
+    // Boxes are summed across first, one line of the source at a time, then down. Only one
+    // line is packed at a time: a large source shrunk to a small control would otherwise take
+    // eight bytes a pixel for the whole of it.
+    std::vector<uint64_t> line(static_cast<size_t>(across));
+    std::vector<uint64_t> across_sums(static_cast<size_t>(down) * to.width);
     for (int l = 0; l < down; ++l) {
         const uint8_t* in = src.Row(from.y + step_y * l);
-        uint64_t* out = packed.data() + static_cast<size_t>(l) * across;
         for (int k = 0; k < across; ++k) {
             const int sx = from.x + step_x * k;
             const RasterColor c = src.Bits() == 24 ? ReadColor24(in + 3 * sx)
                                   : src.Bits() == 8 ? table[in[sx]]
                                                     : table[ReadBit(in, sx)];
-            out[k] = (c & 0xFF) | (uint64_t{(c >> 8) & 0xFF} << LaneBits) | (uint64_t{(c >> 16) & 0xFF} << (2 * LaneBits));
+            line[k] = (c & 0xFF) | (uint64_t{(c >> 8) & 0xFF} << LaneBits) | (uint64_t{(c >> 16) & 0xFF} << (2 * LaneBits));
         }
-    }
-    // Boxes are summed across first, one line of the source at a time, then down.
-    std::vector<uint64_t> across_sums(static_cast<size_t>(down) * to.width);
-    for (int l = 0; l < down; ++l) {
-        const uint64_t* line = packed.data() + static_cast<size_t>(l) * across;
         uint64_t* sums = across_sums.data() + static_cast<size_t>(l) * to.width;
         for (int i = 0; i < to.width; ++i) {
             uint64_t sum = 0;
@@ -319,6 +325,49 @@ bool HalftoneInside(Bitmap& dst, const RasterRect& to, const Bitmap& src, const 
         }
     }
     return true;
+}
+
+// The destination cells 0 .. n - 1 of one axis whose source cell, origin + step x cell, lies
+// inside a source of `limit` cells: [first, end), false when there are none.
+bool CellsInside(int origin, int step, int n, int limit, int& first, int& end) {
+    const int64_t o = origin;  // an origin far off either side must not wrap round
+    const int64_t lo = step > 0 ? -o : o - (limit - 1);
+    const int64_t hi = step > 0 ? int64_t{limit} - o : o + 1;
+    first = static_cast<int>(std::clamp<int64_t>(lo, 0, n));
+    end = static_cast<int>(std::clamp<int64_t>(hi, 0, n));
+    return first < end;
+}
+
+// A stretch that keeps the size and only mirrors: each destination pixel takes one source
+// pixel, and those outside the source are left alone. The part of the source rectangle inside
+// its bitmap is turned the right way round into a bitmap of its own, which a plain copy draws.
+void MirrorBlt(Bitmap& dst, const RasterRect& to, const Bitmap& src, const RasterRect& from, RasterOp op) {
+    const int step_x = from.width > 0 ? 1 : -1;
+    const int step_y = from.height > 0 ? 1 : -1;
+    int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    if (!CellsInside(from.x, step_x, to.width, src.Width(), i0, i1) ||
+        !CellsInside(from.y, step_y, to.height, src.Height(), j0, j1)) {
+        return;
+    }
+    const int w = i1 - i0, h = j1 - j0;
+    Bitmap turned;
+    if (!turned.Allocate(w, h, src.Bits())) return;
+    turned.SetColorTable(src.ColorTable());
+    const int sx0 = from.x + step_x * i0;
+    for (int j = 0; j < h; ++j) {
+        const uint8_t* in = src.Row(from.y + step_y * (j0 + j));
+        uint8_t* out = turned.Row(j);
+        if (step_x > 0 && src.Bits() != 1) {
+            std::memcpy(out, in + sx0 * (src.Bits() / 8), static_cast<size_t>(w) * (src.Bits() / 8));
+        } else if (src.Bits() == 8) {
+            for (int i = 0; i < w; ++i) out[i] = in[sx0 - i];
+        } else if (src.Bits() == 24) {
+            for (int i = 0; i < w; ++i) std::memcpy(out + 3 * i, in + 3 * (sx0 - i), 3);
+        } else {
+            for (int i = 0; i < w; ++i) WriteBit(out, i, ReadBit(in, sx0 + step_x * i), RasterOp::Copy);
+        }
+    }
+    BitBlt(dst, to.x + i0, to.y + j0, w, h, turned, 0, 0, op);
 }
 
 }  // namespace
@@ -410,6 +459,13 @@ void StretchBlt(Bitmap& dst, const RasterRect& to, const Bitmap& src, const Rast
     if (to.width == from.width && to.height == from.height) {
         // Same size and upright: a plain copy.
         BitBlt(dst, to.x, to.y, to.width, to.height, src, from.x, from.y, op);
+        return;
+    }
+    // Keeping the size, the copy only mirrors; it reads the whole source rectangle before it
+    // writes, so in place too when the rectangle lies inside the bitmap.
+    const bool mirror = std::abs(int64_t{from.width}) == to.width && std::abs(int64_t{from.height}) == to.height;
+    if (mirror && (&dst != &src || SourceInside(src, from))) {
+        MirrorBlt(dst, to, src, from, op);
         return;
     }
     if (&dst == &src) {

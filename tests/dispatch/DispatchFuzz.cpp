@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "platform/Platform.h"
+#include "results/HandHistory.h"
 #include "support/RecordingPlugin.h"
 #include "table/TableLayout.h"
 
@@ -74,6 +76,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ScratchFolder() = pattern;
     const char* folder = pattern.c_str();
     setenv("XDG_RUNTIME_DIR", folder, 1);
+    // A campaign starts a process for every job; none leaves its folder behind.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(ScratchFolder(), ignored);
+    });
     return 0;
 }
 
@@ -84,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Platform platform(std::make_unique<VirtualClock>(), 1);
         platform.program_folder = ScratchFolder();
         Client client(platform);
+        // The hand history an input writes is its own: the next one starts without it, as a
+        // crash found then replays alone.
+        std::error_code ignored;
+        std::filesystem::remove(HistoryFilePath(client), ignored);
         try {
             SetUpTable(client);
             client.state.SpectatorMode = watching;

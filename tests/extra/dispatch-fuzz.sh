@@ -4,27 +4,24 @@
 # table server's scripts send, the seed-only scripts of tests/dispatch/seeds and the practice
 # table's session recorded there (practice-table.hexlog); in the fuzz build folder the GIF
 # fuzzer uses (clang-14).
-#   tests/extra/dispatch-fuzz.sh [build folder]     DISPATCH_FUZZ_RUNS (default 30000, about a minute) bounds it
+#   tests/extra/dispatch-fuzz.sh [build folder]
+# It ends after DISPATCH_FUZZ_RUNS inputs (30000) or DISPATCH_FUZZ_SECONDS (90), whichever comes
+# first, so that a slow or busy machine does not stretch ./run test; ./run fuzz runs it for long.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build}
 RUNS=${DISPATCH_FUZZ_RUNS:-30000}
-SEED_MESSAGES=32  # the longest input, and so the longest seed, in messages
+SECONDS_AT_MOST=${DISPATCH_FUZZ_SECONDS:-90}
 DIR=${HOVK_FUZZ_DIR:-$BUILD/fuzz}  # ./run test points it at its sanitizer build
 
 source "$ROOT/tests/extra/fuzz-build.bash"
 fuzz_build "$DIR" dispatch_fuzz dispatch_make_corpus
 
-# The seeds are made afresh from the scripts and the recorded session each run, so a script's
-# new messages join them; a session is cut into seeds of its opening and the runs after it, since
-# libFuzzer would keep only the first SEED_MESSAGES of it. New inputs go to a scratch folder.
+# New inputs go to a scratch folder.
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-"$DIR/tests/dispatch/dispatch_make_corpus" "$WORK/seeds" --seed-messages "$SEED_MESSAGES" \
-  "$ROOT"/tools/table-server/scripts/*.script "$ROOT"/tests/e2e/scripts/*.script "$ROOT"/tests/dispatch/seeds/*.script \
-  "$ROOT"/tests/dispatch/seeds/*.hexlog
+dispatch_seeds "$DIR" "$WORK/seeds"
 mkdir "$WORK/new"
 cd "$WORK"
-TMPDIR=$WORK UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$DIR/tests/dispatch/dispatch_fuzz" -runs="$RUNS" -seed=1 -max_len=$((272 * SEED_MESSAGES)) -timeout=30 -rss_limit_mb=4096 \
+TMPDIR=$WORK "$DIR/tests/dispatch/dispatch_fuzz" -runs="$RUNS" -max_total_time="$SECONDS_AT_MOST" -seed=1 -max_len=$((272 * DISPATCH_SEED_MESSAGES)) -timeout=30 -rss_limit_mb=4096 \
   -print_final_stats=1 "$WORK/new" "$WORK/seeds"

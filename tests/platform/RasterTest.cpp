@@ -2,7 +2,9 @@
 // clipping, mirroring in place, halftone stretching and fills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "platform/Raster.h"
@@ -81,50 +83,54 @@ TEST(Raster, CopiesBetweenDepthsThroughColourTables) {
     EXPECT_EQ(target.ColorAt(1, 0), 0x123456u);
 }
 
+// One pixel of `src` written into (x, y) of `dst` as the header describes a copy.
+void ModelPut(Bitmap& dst, int x, int y, const Bitmap& src, int sx, int sy, RasterOp op) {
+    uint32_t value = 0, mask = 0;
+    switch (dst.Bits()) {
+    case 24: value = src.ColorAt(sx, sy); mask = 0xFFFFFF; break;
+    case 8: value = src.ValueAt(sx, sy); mask = 0xFF; break;
+    default:
+        value = src.Bits() == 1 ? src.ValueAt(sx, sy) : src.ColorAt(sx, sy) == RasterWhite;
+        mask = 1;
+    }
+    const uint32_t old = dst.ValueAt(x, y);
+    const uint32_t result = op == RasterOp::Copy ? value : op == RasterOp::And ? old & value : old | value;
+    uint8_t* row = dst.Row(y);
+    if (dst.Bits() == 24) {
+        for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<uint8_t>(result >> (8 * k));
+    } else if (dst.Bits() == 8) {
+        row[x] = static_cast<uint8_t>(result);
+    } else {
+        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+        row[x >> 3] = (result & mask) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
+    }
+}
+
 // Every pixel written on its own, as the header describes a copy; the blitter's row loops must
 // give the same bytes, the rows' padding and every bit outside the rectangle untouched.
 void ModelBlt(Bitmap& dst, int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {
     for (int j = 0; j < h; ++j) {
-        for (int i = 0; i < w; ++i) {
-            const int x = dx + i, y = dy + j;
-            uint32_t value = 0, mask = 0;
-            switch (dst.Bits()) {
-            case 24: value = src.ColorAt(sx + i, sy + j); mask = 0xFFFFFF; break;
-            case 8: value = src.ValueAt(sx + i, sy + j); mask = 0xFF; break;
-            default:
-                value = src.Bits() == 1 ? src.ValueAt(sx + i, sy + j) : src.ColorAt(sx + i, sy + j) == RasterWhite;
-                mask = 1;
-            }
-            const uint32_t old = dst.ValueAt(x, y);
-            const uint32_t result = op == RasterOp::Copy ? value : op == RasterOp::And ? old & value : old | value;
-            uint8_t* row = dst.Row(y);
-            if (dst.Bits() == 24) {
-                for (int k = 0; k < 3; ++k) row[3 * x + k] = static_cast<uint8_t>(result >> (8 * k));
-            } else if (dst.Bits() == 8) {
-                row[x] = static_cast<uint8_t>(result);
-            } else {
-                const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
-                row[x >> 3] = (result & mask) ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-            }
-        }
+        for (int i = 0; i < w; ++i) ModelPut(dst, dx + i, dy + j, src, sx + i, sy + j, op);
     }
+}
+
+// A bitmap of random bytes; `mostly_runs` makes most bytes all 0 or all 1 bits, as masks are.
+// An 8-bit one gets a random table in which a third of the entries are white.
+Bitmap RandomBitmap(std::mt19937& gen, int width, int height, int bits, bool mostly_runs) {
+    Bitmap b = Make(width, height, bits);
+    for (uint8_t& byte : b.Pixels()) {
+        byte = mostly_runs && gen() % 4 != 0 ? (gen() % 2 ? 0xFF : 0x00) : static_cast<uint8_t>(gen());
+    }
+    if (bits == 8) {
+        std::vector<RasterColor> table(256);
+        for (RasterColor& c : table) c = gen() % 3 == 0 ? RasterWhite : gen() & 0xFFFFFF;
+        b.SetColorTable(table);
+    }
+    return b;
 }
 
 TEST(Raster, CopiesMatchThePixelByPixelModel) {
     std::mt19937 gen(7);
-    auto random_bitmap = [&](int width, int height, int bits, bool mostly_runs) {
-        Bitmap b = Make(width, height, bits);
-        for (uint8_t& byte : b.Pixels()) {
-            // Masks are mostly whole bytes of 0 or 1 with edges between; both kinds are tried.
-            byte = mostly_runs && gen() % 4 != 0 ? (gen() % 2 ? 0xFF : 0x00) : static_cast<uint8_t>(gen());
-        }
-        if (bits == 8) {
-            std::vector<RasterColor> table(256);
-            for (RasterColor& c : table) c = gen() % 3 == 0 ? RasterWhite : gen() & 0xFFFFFF;
-            b.SetColorTable(table);
-        }
-        return b;
-    };
     const int depths[] = {1, 8, 24};
     const RasterOp ops[] = {RasterOp::Copy, RasterOp::And, RasterOp::Paint};
     // One-bit tables: the plain black and white, and colours other than those two.
@@ -137,9 +143,9 @@ TEST(Raster, CopiesMatchThePixelByPixelModel) {
                     const int w = 1 + static_cast<int>(gen() % 37);
                     const int h = 1 + static_cast<int>(gen() % 3);
                     const int dx = static_cast<int>(gen() % 11), sx = static_cast<int>(gen() % 11);
-                    Bitmap src = random_bitmap(sx + w + static_cast<int>(gen() % 9), h + 1, src_bits, round % 2 == 0);
+                    Bitmap src = RandomBitmap(gen, sx + w + static_cast<int>(gen() % 9), h + 1, src_bits, round % 2 == 0);
                     if (src_bits == 1) src.SetColorTable(one_bit_tables[round % 4 == 1]);
-                    Bitmap dst = random_bitmap(dx + w + static_cast<int>(gen() % 9), h + 2, dst_bits, round % 3 == 0);
+                    Bitmap dst = RandomBitmap(gen, dx + w + static_cast<int>(gen() % 9), h + 2, dst_bits, round % 3 == 0);
                     Bitmap expected = Make(dst.Width(), dst.Height(), dst_bits);
                     std::memcpy(expected.Pixels().data(), dst.Pixels().data(), dst.Pixels().size());
                     SCOPED_TRACE(testing::Message() << src_bits << " into " << dst_bits << " bits, op "
@@ -194,6 +200,119 @@ TEST(Raster, NegativeSourceExtentsMirrorInPlace) {
     for (int x = 0; x < 8; ++x) {
         EXPECT_EQ(strip.Row(0)[x], top[x]) << x;
         EXPECT_EQ(strip.Row(1)[x], bottom[x]) << x;
+    }
+}
+
+// A stretch that keeps the size and only mirrors takes, for destination pixel i, the source
+// pixel i steps from the source origin, walked backwards along a mirrored axis; source pixels
+// outside the source bitmap leave their destination alone. Every depth, operation and
+// direction, with rectangles reaching out of both bitmaps and in place.
+TEST(Raster, MirrorsMatchThePixelByPixelModel) {
+    std::mt19937 gen(11);
+    const int depths[] = {1, 8, 24};
+    const RasterOp ops[] = {RasterOp::Copy, RasterOp::And, RasterOp::Paint};
+    for (int dst_bits : depths) {
+        for (int src_bits : depths) {
+            if (dst_bits == 8 && src_bits != 8) continue;
+            for (RasterOp op : ops) {
+                for (int round = 0; round < 40; ++round) {
+                    const bool in_place = dst_bits == src_bits && round % 5 == 4;
+                    const int w = 1 + static_cast<int>(gen() % 37);
+                    const int h = 1 + static_cast<int>(gen() % 4);
+                    const int sign_x = round % 3 == 2 ? 1 : -1;
+                    const int sign_y = round % 3 == 1 ? 1 : -1;
+                    Bitmap src = RandomBitmap(gen, w + static_cast<int>(gen() % 9), h + static_cast<int>(gen() % 3), src_bits,
+                                              round % 2 == 0);
+                    Bitmap other = RandomBitmap(gen, w + static_cast<int>(gen() % 9), h + 2, dst_bits, round % 3 == 0);
+                    Bitmap& dst = in_place ? src : other;
+                    // Origins a few pixels off either edge of the source, and anywhere on the target.
+                    const RasterRect from{static_cast<int>(gen() % (src.Width() + 6)) - 3,
+                                          static_cast<int>(gen() % (src.Height() + 4)) - 2, sign_x * w, sign_y * h};
+                    const RasterRect to{static_cast<int>(gen() % 7) - 2, static_cast<int>(gen() % 3) - 1, w, h};
+                    SCOPED_TRACE(testing::Message() << src_bits << " into " << dst_bits << " bits, op "
+                                                    << static_cast<int>(op) << ", from " << from.x << "," << from.y
+                                                    << " " << from.width << "x" << from.height << ", to " << to.x << ","
+                                                    << to.y << (in_place ? ", in place" : ""));
+                    Bitmap expected = Make(dst.Width(), dst.Height(), dst_bits);
+                    std::memcpy(expected.Pixels().data(), dst.Pixels().data(), dst.Pixels().size());
+                    // In place, the source is read as it was before anything was written; a source
+                    // pixel outside the bitmap then reads as 0.
+                    Bitmap before = Make(src.Width(), src.Height(), src_bits);
+                    std::memcpy(before.Pixels().data(), src.Pixels().data(), src.Pixels().size());
+                    before.SetColorTable(src.ColorTable());
+                    for (int j = 0; j < h; ++j) {
+                        for (int i = 0; i < w; ++i) {
+                            const int x = to.x + i, y = to.y + j;
+                            const int sx = from.x + sign_x * i, sy = from.y + sign_y * j;
+                            if (x < 0 || y < 0 || x >= dst.Width() || y >= dst.Height()) continue;
+                            const bool outside = sx < 0 || sy < 0 || sx >= src.Width() || sy >= src.Height();
+                            if (outside && !in_place) continue;
+                            if (outside) {
+                                Bitmap zero = Make(1, 1, src_bits);
+                                zero.SetColorTable(src.ColorTable());
+                                ModelPut(expected, x, y, zero, 0, 0, op);
+                            } else {
+                                ModelPut(expected, x, y, before, sx, sy, op);
+                            }
+                        }
+                    }
+                    StretchBlt(dst, to, src, from, op, round % 2 ? StretchMode::Halftone : StretchMode::ColorOnColor);
+                    ASSERT_TRUE(std::equal(dst.Pixels().begin(), dst.Pixels().end(), expected.Pixels().begin()));
+                }
+            }
+        }
+    }
+}
+
+// Origins at the ends of the integers' range lie wholly outside any source: nothing is drawn,
+// and no offset wraps round on the way.
+TEST(Raster, MirrorsFromFarOffTheSourceLeaveTheTargetAlone) {
+    constexpr int Low = std::numeric_limits<int>::min(), High = std::numeric_limits<int>::max();
+    const RasterRect far[] = {{Low, 0, 4, -2}, {High, 1, -4, 2}, {Low, 1, -4, 2}, {0, Low, -4, -2}, {1, High, 4, -2}};
+    for (const RasterRect& from : far) {
+        SCOPED_TRACE(testing::Message() << from.x << "," << from.y << " " << from.width << "x" << from.height);
+        const Bitmap src = Make(6, 3, 24);
+        Bitmap dst = Make(6, 3, 24);
+        FillRect(dst, {0, 0, 6, 3}, 0x123456);
+        StretchBlt(dst, {0, 0, 4, 2}, src, from, RasterOp::Copy);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 6; ++x) ASSERT_EQ(dst.ColorAt(x, y), 0x123456u) << x << "," << y;
+        }
+    }
+}
+
+// The halftone of a large source into a small target, a source line at a time, against the
+// mean of each box worked out pixel by pixel; mirrored too.
+TEST(Raster, HalftoneBoxesAreTheMeansOfTheirPixels) {
+    std::mt19937 gen(13);
+    for (int src_bits : {1, 8, 24}) {
+        for (int mirrored : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << src_bits << " bits" << (mirrored ? ", mirrored" : ""));
+            Bitmap src = RandomBitmap(gen, 97, 61, src_bits, false);
+            if (src_bits == 1) src.SetColorTable(std::vector<RasterColor>{0x102030, 0xF0E0D0});
+            Bitmap target = Make(13, 7, 24);
+            const RasterRect from = mirrored ? RasterRect{96, 60, -97, -61} : RasterRect{0, 0, 97, 61};
+            StretchBlt(target, {0, 0, 13, 7}, src, from, RasterOp::Copy, StretchMode::Halftone);
+            for (int j = 0; j < 7; ++j) {
+                for (int i = 0; i < 13; ++i) {
+                    // The box of destination cell (i, j): every source cell it covers.
+                    const int x0 = i * 97 / 13, x1 = std::max(x0 + 1, ((i + 1) * 97 + 12) / 13);
+                    const int y0 = j * 61 / 7, y1 = std::max(y0 + 1, ((j + 1) * 61 + 6) / 7);
+                    uint32_t sum[3] = {0, 0, 0};
+                    for (int y = y0; y < y1; ++y) {
+                        for (int x = x0; x < x1; ++x) {
+                            const RasterColor c = mirrored ? src.ColorAt(96 - x, 60 - y) : src.ColorAt(x, y);
+                            for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+                        }
+                    }
+                    const uint32_t n = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+                    const uint32_t reciprocal = ((1u << 16) + n - 1) / n;
+                    RasterColor mean = 0;
+                    for (int k = 0; k < 3; ++k) mean |= std::min<uint32_t>((sum[k] * reciprocal) >> 16, 255) << (8 * k);
+                    ASSERT_EQ(target.ColorAt(i, j), mean) << i << "," << j;
+                }
+            }
+        }
     }
 }
 
