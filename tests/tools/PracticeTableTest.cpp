@@ -427,6 +427,41 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
     }
 }
 
+// A cut just after the deal, with the hand's next messages due: the new connection gets nothing
+// before its reconnect login, however long it waits; after it, every message from the one the
+// login names comes exactly once, in order, and the hand plays on.
+TEST(PracticeTable, AfterACutMidHandEachMessageGoesToTheNewConnectionOnceAndOnlyAfterItsLogin) {
+    SeatedTable at(9);
+    Table& table = at.table;
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(player.RunUntil([&] {
+        return std::any_of(player.seen_.begin(), player.seen_.end(), [](const Wire& m) { return m.Command() == CmdDeal; });
+    }));
+    const uint32_t ticket = at.Ticket();
+    const uint16_t last_taken = StampOf(player.seen_.back());
+
+    table.Disconnected(player.now_);
+    table.Connected(player.now_ + 1000);
+    for (int64_t waited = 1000; waited <= 60000; waited += 1000) {
+        table.Tick(player.now_ + waited);
+        EXPECT_TRUE(table.TakeOutgoing().empty()) << "sent before the reconnect login, " << waited << " ms after the cut";
+    }
+    EXPECT_EQ(table.NextWake(), -1);
+    player.now_ += 60000;
+    const size_t before = player.seen_.size();
+    player.answer_turns_ = true;
+    player.Send(Login("player1").Cmd(CmdRelogin).Ticket(ticket).Stamp(last_taken));
+    ASSERT_TRUE(at.PlayHands(1));
+    ASSERT_GT(player.seen_.size(), before + 1);
+    EXPECT_EQ(player.seen_[before].Command(), CmdReloginResult);
+    EXPECT_EQ(player.seen_[before].ParamLow(3), 1);
+    for (size_t i = before + 1; i < player.seen_.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i - before) + " after the answer");
+        ASSERT_EQ(StampOf(player.seen_[i]), static_cast<uint16_t>(last_taken + (i - before)));
+    }
+    EXPECT_EQ(table.Refused(), 0) << player.log_;
+}
+
 // The client shows a line of its own only as the table sends it back: a typed line, a quick
 // phrase and a private line come back from the player's seat with their fields and text as
 // they went.

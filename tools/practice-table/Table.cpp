@@ -86,16 +86,18 @@ std::vector<std::string> Table::TakeLog() {
 
 void Table::Connected(int64_t now_ms) {
     connected_ = true;
+    logged_in_ = false;
     Log(now_ms, "# connected");
 }
 
 void Table::Disconnected(int64_t now_ms) {
     connected_ = false;
+    logged_in_ = false;
     Log(now_ms, "# connection lost; the game waits for the reconnect login");
 }
 
 int64_t Table::NextWake() const {
-    if (!connected_) return -1;
+    if (!connected_ || !logged_in_) return -1;
     if (!queue_.empty()) return queue_.front().due;
     if (stage_ == Stage::Seated || stage_ == Stage::InHand) {
         if (hand_due_ >= 0) return hand_due_;
@@ -106,7 +108,9 @@ int64_t Table::NextWake() const {
 
 void Table::Tick(int64_t now_ms) {
     now_ = now_ms;
-    if (!connected_) return;
+    // A message sent before the reconnect login would go again after it, from the stamp the
+    // login names: the client would take it twice.
+    if (!connected_ || !logged_in_) return;
     while (!queue_.empty() && queue_.front().due <= now_ms) {
         Emit(queue_.front().message);
         queue_.pop_front();
@@ -129,7 +133,7 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
     *this = Table(options_);
     log_ = std::move(log);
     refused_ = refused;
-    connected_ = true;
+    connected_ = logged_in_ = true;
     now_ = last_due_ = now_ms;
     accounts_[human_] = user.empty() ? "player1" : user;
     names_[human_] = "东方一鸣";
@@ -405,14 +409,15 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
     if (command == CmdRelogin) {
         const bool known = stage_ != Stage::AwaitLogin && message.TicketValue() == ticket_;
         if (!known) {
-            Queue(Message(CmdReloginResult).Param(3, 2), 0);
+            // At once: nothing queued goes to a connection that has not logged in.
+            Emit(Message(CmdReloginResult).Param(3, 2));
             Refuse(now_ms, message, "no game holds this ticket");
             return;
         }
         Resume(message, now_ms);
         return;
     }
-    if (stage_ == Stage::AwaitLogin) return Refuse(now_ms, message, "not logged in");
+    if (stage_ == Stage::AwaitLogin || !logged_in_) return Refuse(now_ms, message, "not logged in");
     switch (command) {
         case CmdKeepAlive: return;
         case CmdChat: return EchoChat(message);
@@ -452,6 +457,7 @@ void Table::EchoChat(const Wire& message) {
 // message again, as it was; an offer the client had already taken is made again, since its
 // answer may be what was lost.
 void Table::Resume(const Wire& relogin, int64_t now_ms) {
+    logged_in_ = true;
     // The answer is not kept: the client does not take its stamp, so it must never be resent.
     Wire answer = Message(CmdReloginResult).Param(3, 1);
     answer.Stamp(stamp_);

@@ -26,6 +26,8 @@ public:
     explicit Table(const TableOptions& options);
 
     // The player's connection came or went; a lost one holds the game until the reconnect login.
+    // Nothing goes to a connection before its login: what the table had queued waits for the
+    // reconnect login, which resends from the message it names.
     void Connected(int64_t now_ms);
     void Disconnected(int64_t now_ms);
     void Receive(const Wire& message, int64_t now_ms);
@@ -87,6 +89,7 @@ private:
     std::array<int64_t, 4> coins_{};
     Stage stage_ = Stage::AwaitLogin;
     bool connected_ = false, left_ = false;
+    bool logged_in_ = false;  // the connection has sent its login or reconnect login
     int dealer_ = 0;
     int64_t now_ = 0, last_due_ = 0, hand_due_ = -1;
     std::deque<Pending> queue_;
