@@ -237,7 +237,7 @@ TEST_F(IniFixture, AWriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
     };
     const std::pair<const char*, RewriteStep> steps[] = {{"create", Create}, {"write", Write}, {"sync", Sync}, {"rename", Rename}};
     for (const auto& [step_name, step] : steps) {
-        RewriteFaultGuard fault([step](RewriteStep at) { return at == step; });
+        RewriteFaultGuard fault([failing = step](RewriteStep at) { return at == failing; });
         for (const Edit& edit : edits) {
             if (std::find(edit.steps.begin(), edit.steps.end(), step) == edit.steps.end()) continue;
             SCOPED_TRACE(std::string(edit.name) + ", failing at " + step_name);
