@@ -955,9 +955,11 @@ void AddLayoutPictures(Catalogue& c) {
     c.Layout("MainForm.imgword1", Label(57, 13, U("常用短语"), QColor(120, 80, 30), QColor(255, 230, 160)));
     c.Layout("MainForm.imgword2", Label(57, 13, U("语音短语"), QColor(120, 80, 30), QColor(255, 230, 160)));
     c.Layout("MainForm.Host", Label(30, 30, U("庄"), QColor(200, 40, 30), QColor(255, 240, 150)));
-    // The ting marks beside each seat; the own one sits just above the own hand.
+    // The ting marks beside each seat; the own one sits just above the own hand. Small as they
+    // are, they stand out from the green table in orange, the word filling the plate.
     for (int i = 0; i < 4; ++i)
-        c.Layout("MainForm.imgTing(" + std::to_string(i) + ")", Label(16, 16, U("听"), QColor(30, 110, 60), Qt::white));
+        c.Layout("MainForm.imgTing(" + std::to_string(i) + ")",
+                 Plate(16, 16, U("听"), QColor(230, 110, 20), Qt::white, QRectF(1, 1, 14, 14), 14));
     for (int i = 0; i < 3; ++i) c.Layout("MainForm.Speak(" + std::to_string(i) + ")", Bubble(114, 114, U(""), QColor(60, 60, 60), OtherSeatTails[i]));
     c.Layout("MainForm.ImgShuffle", Label(185, 35, U(""), QColor(250, 236, 190), Qt::black));
     c.Layout("MainForm.Img_bg", PortraitFrame(150, 150));

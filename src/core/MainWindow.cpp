@@ -179,13 +179,21 @@ MainWindow::MainWindow(EventLoop& loop)
     lbfont[1].SetCaption("最少金币定倍数");
     lbfont[2].SetCaption("个人金币数封顶");
     LblShuffle.SetCaption("正在进入游戏.......");
+    // The seat-change caption spans its bar, in dark red on it; the waiting notice places both.
+    size(LblShuffle, 185, 25);
+    table_text(LblShuffle, RGB(0xC0, 0x00, 0x00));
+    LblShuffle.SetFont(FontSpec{.name = "宋体", .size = 14.25f});
+    LblShuffle.SetAlignment(Alignment::Center);
 
     // The set-up controls of the new hand, as the window design has them: the compass in its
     // corner, the kong chooser, the ting marks and the two table dice, all hidden.
     ZhiNan.Move(18, 112, 81, 79);
     ZhiNan.SetStretch(true);
     Gang[0].SetStretch(true);
+    // The ting marks stretch their 16 x 16 pictures over a control of the same size on both
+    // layouts; without a size of its own a stretched image shows nothing at all.
     imgTing[0].SetStretch(true);
+    size(imgTing[0], 16, 16);
     for (auto* hidden : {&ZhiNan, &Gang[0], &imgTing[0], &Sai_Image[0]}) hidden->SetVisible(false);
     for (int i = 1; i <= 4; ++i) Gang.Load(i);
     for (int i = 1; i <= 3; ++i) imgTing.Load(i);

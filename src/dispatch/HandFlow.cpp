@@ -70,6 +70,8 @@ void DeclareTing(Client& client, int16_t seat) {
     MainWindow& main = client.Main();
     if (state.FirstTingSeat == -1) state.FirstTingSeat = seat;
     if (state.SoundOn) PlaySoundFile(client, VoiceFileName(state, state.PlayerProfiles[seat], "04"), 0);
+    // In front: on the small layout the wealth multiplier's plate lies over the left seat's mark.
+    main.imgTing[seat].ZOrder(0);
     main.imgTing[seat].SetVisible(true);
     if (seat == 0) {
         // Before the bao tile is set there is no face to show.

@@ -377,6 +377,19 @@ void LayoutTableIndicators(Client& client) {
     PlaceBirdAndPage(client, s);
     PlaceMultipliers(client, s);
     for (int seat = 0; seat <= 3; ++seat) state.SeatWealthRates[seat] = 0;
+    // A server may deal the first hand without the table having been reset for it.
+    PlaceTingMarks(client);
+}
+
+void PlaceTingMarks(Client& client) {
+    const GameState& state = client.state;
+    MainWindow& main = client.Main();
+    const float x = state.ScaleX, y = state.ScaleY;
+    main.imgTing[1].Move((SmallLayout(state) ? 70 : 95) * x, 300 * y);
+    main.imgTing[2].Move(460 * x, 175 * y);
+    main.imgTing[3].Move((SmallLayout(state) ? 760 : 770) * x, 300 * y);
+    main.imgTing[0].Move(440 * x, 548 * y);
+    for (int seat = 0; seat < 4; ++seat) main.imgTing[seat].SetVisible(false);
 }
 
 }  // namespace hovk

@@ -14,5 +14,8 @@ void LayoutLocationBar(Client& client);
 // The countdown, the claim buttons, the tile images, the dice store, the ticker, the chat
 // input, the web page and the multiplier displays; creates their run-time elements.
 void LayoutTableIndicators(Client& client);
+// The ting mark beside each seat, by RelativeSeat, hidden; the side marks sit closer to the
+// table's edge on the small layout. The indicators pass and every reset for a new hand run it.
+void PlaceTingMarks(Client& client);
 
 }  // namespace hovk

@@ -5,6 +5,7 @@
 #include "anigif/BombPlayer.h"
 #include "chat/ChatWindows.h"
 #include "media/Sound.h"
+#include "table/TableLayout.h"
 #include "table/Walls.h"
 
 namespace hovk {
@@ -17,19 +18,6 @@ template <class T>
 void HideAll(ControlArray<T>& array) {
     for (int i = array.LBound(); i <= array.UBound(); ++i)
         if (array.Exists(i)) array[i].SetVisible(false);
-}
-
-// The ting mark beside each seat, by RelativeSeat; the side marks sit closer to the table's
-// edge on the small layout.
-void PlaceTingMarks(Client& client) {
-    const GameState& state = client.state;
-    MainWindow& main = client.Main();
-    const float x = state.ScaleX, y = state.ScaleY;
-    main.imgTing[1].Move((SmallLayout(state) ? 70 : 95) * x, 300 * y);
-    main.imgTing[2].Move(460 * x, 175 * y);
-    main.imgTing[3].Move((SmallLayout(state) ? 760 : 770) * x, 300 * y);
-    main.imgTing[0].Move(440 * x, 548 * y);
-    for (int seat = 0; seat < 4; ++seat) main.imgTing[seat].SetVisible(false);
 }
 
 }  // namespace

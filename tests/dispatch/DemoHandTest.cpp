@@ -24,6 +24,8 @@
 #include "platform/Keys.h"
 #include "platform/QtView.h"
 #include "results/ResultWindows.h"
+#include "support/SeenOnForm.h"
+#include "table/TablePicture.h"
 #include "turn/TurnInput.h"
 
 namespace hovk::test {
@@ -51,9 +53,9 @@ std::string Spelled(const WireMessage& m) {
 class DemoHandTest : public HandsTest {
 protected:
     // The table as start-up leaves it for the own player "Lee", with its heartbeat and its mouse
-    // handlers running; no hand has been reset for.
+    // handlers running and the pictures of its window design; no hand has been reset for.
     void SetUp() override {
-        LayOutTable(FullScale);
+        DressTableForPicture(main(), FullScale, [&] { LayOutTable(FullScale); });
         state().SeatHands[0].AccountName = "Lee";
         state().SoundOn = False;
         script_ = DemoScript("Lee");
@@ -329,6 +331,8 @@ TEST_F(DemoHandTest, LeftAloneTheDealAndTheOwnTurnsPlayThemselves) {
     PlayThrough(CmdDiscard, 1);
     EXPECT_EQ(state().FirstTingSeat, 1);
     EXPECT_TRUE(m.imgTing[1].Visible());
+    const Picture ting = RenderFormToPicture(m);
+    ExpectSeen(discarded, ting, BoxOf(m.imgTing[1], *ting), 0.5, "the left seat's ting mark");
     const SeatHand& left = state().SeatHands[1];
     for (int slot = left.ConcealedStart; slot < left.ConcealedStart + left.ConcealedCount; ++slot)
         EXPECT_EQ(PictureIndex(left.Slots[slot].TileImage), LyingBack(ViewLeft)) << slot;

@@ -14,6 +14,8 @@
 #include "platform/QtView.h"
 #include "results/HandHistory.h"
 #include "results/ResultWindows.h"
+#include "shell/ButtonBar.h"
+#include "support/SeenOnForm.h"
 #include "platform/Text.h"
 #include "table/TableTestSupport.h"
 
@@ -239,6 +241,63 @@ TEST_F(ResultWindowsTest, TheHistoryWindowAfterThreeHandsPicture) {
     hero.Show();
     EXPECT_TRUE(RenderFormToPng(hero, "ResultWindowsTest-hero.png"));
     std::printf("screenshot: ResultWindowsTest-hero.png\n");
+}
+
+// Everything the hand's result fills is seen in its window: each seat's portrait, name and
+// lines in the result window, and its portrait, name, hand scores and total in the history
+// window, every one changing its window's pixels at its place; the start button then takes
+// both windows off the screen.
+TEST_F(ResultWindowsTest, WhatTheResultFillsIsSeenInItsWindowUntilTheStartButtonTakesItAway) {
+    QtView view(client_.forms);
+    const char* const portraits[] = {"m3", "w10", "m7", "w5"};
+    for (int seat = 0; seat < 4; ++seat) {
+        state().PlayerProfiles[seat].DisplayName = Names[seat];
+        state().PlayerProfiles[seat].AvatarCode = portraits[seat];
+        FillSeatPanel(client_, seat);
+    }
+    LeaveWonHand(1, 2, 3, {-300, 0, 900, -600});
+    ShowRoundResult(client_);
+    ScoreForm& score = Score(client_);
+    HeroForm& hero = Hero(client_);
+    hero.Show();
+    ASSERT_TRUE(score.Visible());
+
+    struct Filled {
+        std::string name;
+        Form* window;
+        Control* control;
+        double least;  // text on a plain background changes only where its strokes are
+    };
+    std::vector<Filled> filled;
+    for (int seat = 0; seat < 4; ++seat) {
+        const std::string n = std::to_string(seat);
+        filled.push_back({"result portrait " + n, &score, &score.Tou[seat], 0.5});
+        filled.push_back({"result name " + n, &score, &score.ID[seat], 0.05});
+        filled.push_back({"result lines " + n, &score, &score.State(seat), 0.02});
+        filled.push_back({"result final score " + n, &score, &score.State(seat + 4), 0.02});
+        filled.push_back({"history portrait " + n, &hero, &hero.Tou[seat], 0.5});
+        filled.push_back({"history name " + n, &hero, &hero.ID[seat], 0.05});
+        filled.push_back({"history scores " + n, &hero, &hero.Grade(seat), 0.01});
+        filled.push_back({"history total " + n, &hero, &hero.sumScore[seat], 0.05});
+    }
+    filled.push_back({"history hand numbers", &hero, &hero.Num, 0.002});
+    for (const Filled& f : filled) {
+        SCOPED_TRACE(f.name);
+        const Picture shown = RenderFormToPicture(*f.window);
+        f.control->SetVisible(false);
+        const Picture without = RenderFormToPicture(*f.window);
+        f.control->SetVisible(true);
+        test::ExpectSeen(without, shown, test::BoxOf(*f.control, *shown), f.least, f.name);
+    }
+
+    view.Sync();
+    ASSERT_TRUE(view.WindowOf(score));
+    ASSERT_TRUE(view.WindowOf(hero));
+    state().BarButtonDisabled[BarStart] = False;
+    MainForm::AnNiu_Click(client_, BarStart);
+    view.Sync();
+    EXPECT_FALSE(view.WindowOf(score)) << "the result window is still on the screen";
+    EXPECT_FALSE(view.WindowOf(hero)) << "the history window is still on the screen";
 }
 
 }  // namespace
