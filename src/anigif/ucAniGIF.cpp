@@ -80,8 +80,20 @@ bool ucAniGIF::LoadAnimatedGIF_Array(std::span<const uint8_t> bytes) {
 
 void ucAniGIF::LoadAnimatedGIF_Remote(const std::string& remote_path) {
     if (remote_path.empty()) return;
+    auto deliver = [self = self_](std::optional<std::vector<uint8_t>> bytes) {
+        if (*self == nullptr) return;
+        if (bytes) {
+            (*self)->AsyncReadComplete(std::move(*bytes));
+        } else {
+            (*self)->RemoteLoadFailure();
+        }
+    };
+    if (WebDownload::IsWebAddress(remote_path)) {
+        download_.Start(remote_path, RemoteLimits, std::move(deliver));
+        return;
+    }
     // Local paths and file: addresses are read on the next pass of the loop, as a download
-    // would arrive; this platform has no network download.
+    // would arrive.
     std::string path = remote_path;
     if (path.rfind("file://", 0) == 0) {
         path.erase(0, 7);
@@ -89,15 +101,7 @@ void ucAniGIF::LoadAnimatedGIF_Remote(const std::string& remote_path) {
         RemoteLoadFailure();
         return;
     }
-    loop_.Post([self = self_, path] {
-        std::optional<std::vector<uint8_t>> bytes = ReadGifFile(path);
-        if (*self == nullptr) return;
-        if (bytes) {
-            (*self)->AsyncReadComplete(std::move(*bytes));
-        } else {
-            (*self)->RemoteLoadFailure();
-        }
-    });
+    loop_.Post([deliver = std::move(deliver), path] { deliver(ReadGifFile(path)); });
 }
 
 // The download checked before it replaces anything: long enough for a header and a logical
@@ -208,6 +212,17 @@ void ucAniGIF::SetMirrored(int style) {
         Repaint();
     }
     PropertyChanged("Mirrored");
+}
+
+void ucAniGIF::SetEnabled(bool enable) {
+    Control::SetEnabled(enable);
+    PropertyChanged("Enabled");
+}
+
+void ucAniGIF::SetMouseIcon(Picture icon) {
+    if (!icon) SetMousePointer(0);
+    Control::SetMouseIcon(std::move(icon));
+    PropertyChanged("MouseIcon");
 }
 
 void ucAniGIF::SetDelayAnimation(int mode) {
@@ -416,7 +431,9 @@ void ucAniGIF::ReadProperties(const PropertyBag& bag) {
     const int delay_load = bag.ReadProperty<int32_t>("DelayLoad", 1);
     animation_.DelayMode = delay_load == -1 ? 1 : delay_load;
     animation_.MirrorStyle = bag.ReadProperty<int32_t>("Mirror", 0);
-    SetEnabled(bag.ReadProperty("Enabled", true));
+    // These three belong to the host window and give no notice.
+    Control::SetEnabled(bag.ReadProperty("Enabled", true));
+    Control::SetMouseIcon(bag.ReadProperty("MouseIcon", Picture{}));
     SetMousePointer(bag.ReadProperty<int32_t>("MousePointer", 0));
     if (LoadGif() > 0) {
         animation_.Info.LoopCount = bag.ReadProperty<int32_t>("Loops", animation_.Info.LoopCount);
@@ -430,6 +447,7 @@ void ucAniGIF::WriteProperties(PropertyBag& bag) const {
     bag.WriteProperty<int32_t>("Loops", animation_.Info.LoopCount, 0);
     bag.WriteProperty<int32_t>("DelayLoad", animation_.DelayMode, 1);
     bag.WriteProperty<int32_t>("Mirror", animation_.MirrorStyle, 0);
+    bag.WriteProperty("MouseIcon", MouseIcon(), Picture{});
     bag.WriteProperty<int32_t>("MousePointer", MousePointer(), 0);
     bag.WriteProperty("Enabled", Enabled(), true);
 }

@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/EventLoop.h"
 #include "platform/PropertyBag.h"
+#include "platform/WebDownload.h"
 
 namespace hovk {
 
@@ -58,13 +59,19 @@ public:
     int DelayAnimation() const { return animation_.DelayMode; }
     void SetDelayAnimation(int mode);
 
+    // The host window's own; both give a property-changed notice.
+    void SetEnabled(bool enable);
+    // Nothing also turns the pointer back to the default one.
+    void SetMouseIcon(Picture icon);
+
     bool LoadAnimatedGIF_File(const std::string& file_name);
     bool LoadAnimatedGIF_Array(std::span<const uint8_t> bytes);
     // Reads `remote_path` in the background and loads it once it has arrived, unless
-    // OnRemoteLoadComplete cancels. This platform reads local paths and file: addresses; any
-    // other address, a read that fails, 14 bytes or fewer, or no GIF signature raise
-    // OnRemoteLoadFailure. An empty path does nothing.
+    // OnRemoteLoadComplete cancels. It reads http and https addresses within RemoteLimits,
+    // local paths and file: addresses; any other address, a read that fails, 14 bytes or
+    // fewer, or no GIF signature raise OnRemoteLoadFailure. An empty path does nothing.
     void LoadAnimatedGIF_Remote(const std::string& remote_path);
+    WebDownload::Limits RemoteLimits{GifAnimation::MaxGifBytes, 30000};
     void Refresh() { Repaint(); }
 
     void SetVisible(bool v) override;
@@ -81,7 +88,7 @@ public:
     // every paint with frame 0).
     std::function<void(int cur_frame)> OnreportOver;
     // A persisted property changed: "Delay", "Stretch", "Loops", "Mirrored", "DelayAnimation",
-    // "AnimatedGIF".
+    // "AnimatedGIF", "Enabled", "MouseIcon".
     std::function<void(std::string_view name)> OnPropertyChanged;
     // A remote GIF has arrived with a valid signature; its logical screen size in the
     // container's units. Setting `cancel` keeps it from being loaded.
@@ -114,6 +121,7 @@ private:
     // completing later finds no control to deliver to.
     std::shared_ptr<ucAniGIF*> self_ = std::make_shared<ucAniGIF*>(this);
     Timer timer_;
+    WebDownload download_{loop_};
     TimerKind timer_kind_ = TimerKind::Stop;
     int action_state_ = 0;
     int loops_done_ = 0;

@@ -104,6 +104,10 @@ public:
     // program's own (hand-shaped) pointer.
     int MousePointer() const { return mouse_pointer_; }
     void SetMousePointer(int v) { mouse_pointer_ = v; }
+    // The picture shown as the pointer while MousePointer is CustomMousePointer; the hand
+    // when there is none.
+    const Picture& MouseIcon() const { return mouse_icon_; }
+    void SetMouseIcon(Picture v) { mouse_icon_ = std::move(v); }
 
     MouseHandler OnMouseDown, OnMouseUp, OnMouseMove;
     ClickHandler OnClick, OnDblClick;
@@ -144,6 +148,7 @@ private:
     std::string tag_;
     std::string tooltip_;
     int mouse_pointer_ = 0;
+    Picture mouse_icon_;
 };
 
 // A control that holds children: forms and picture boxes.

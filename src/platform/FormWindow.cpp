@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
@@ -617,7 +618,22 @@ void FormWindow::ShowPointerAt(QPointF at) {
     Form* form = LiveForm();
     if (!form) return;
     Control* under = form->HitTest(static_cast<float>(at.x()), static_cast<float>(at.y()));
-    const Qt::CursorShape shape = CursorShapeOf(under ? under->MousePointer() : 0);
+    const int pointer = under ? under->MousePointer() : 0;
+    if (pointer == CustomMousePointer && under->MouseIcon()) {
+        const Picture& icon = under->MouseIcon();
+        if (shown_icon_.lock() != icon || cursor().shape() != Qt::BitmapCursor) {
+            const QImage image = PictureImage(*icon);
+            if (!image.isNull()) {
+                setCursor(QCursor(QPixmap::fromImage(image)));
+                shown_icon_ = icon;
+                return;
+            }
+        } else {
+            return;
+        }
+    }
+    shown_icon_.reset();
+    const Qt::CursorShape shape = CursorShapeOf(pointer);
     if (cursor().shape() != shape) setCursor(shape);
 }
 

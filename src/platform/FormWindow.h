@@ -180,6 +180,8 @@ private:
     WindowState applied_state_ = WindowState::Normal;
     uint64_t applied_activations_ = 0;
     const Control* applied_focus_ = nullptr;
+    // The picture the pointer shows, while it shows a control's own.
+    std::weak_ptr<const PictureData> shown_icon_;
 };
 
 // A native text box: QLineEdit for one line, QPlainTextEdit for several (plain text only).

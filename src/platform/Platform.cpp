@@ -32,9 +32,14 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-void Platform::MessageBox(const std::string& text, const std::string& title) {
-    std::fprintf(stderr, "hovk: %s: %s\n", OneLine(title).c_str(), OneLine(text).c_str());
+void ReportLine(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, OneLine(text).c_str());
     std::fflush(stderr);
+}
+
+void Platform::MessageBox(const std::string& text, const std::string& title) {
+    // A box titled with the program's name would say it twice.
+    ReportLine(title.empty() || title == ProgramName ? text : title + ": " + text);
     message_boxes.push_back({title, text});
     if (message_box_presenter) message_box_presenter(title, text);
 }

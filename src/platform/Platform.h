@@ -57,7 +57,8 @@ public:
     std::string program_folder;
     ScreenSize screen;
 
-    // Modal message box with an OK button; also one line `hovk: <title>: <text>` on stderr.
+    // Modal message box with an OK button; also one line `hovk: <title>: <text>` on stderr
+    // (`hovk: <text>` when the title is empty or the program's name).
     void MessageBox(const std::string& text, const std::string& title);
     MessageBoxPresenter message_box_presenter;
     // The window system's id of the window showing `form`, 0 while it has none; the view
@@ -79,8 +80,13 @@ private:
     std::unique_ptr<SoundDevice> sound_;
 };
 
+inline constexpr char ProgramName[] = "hovk";
+
 // The text on one line of standard error: line breaks become blanks.
 std::string OneLine(std::string text);
+// Writes `hovk: <text>` as one line on standard error: what the program says to whoever
+// started it when something goes wrong.
+void ReportLine(const std::string& text);
 // Joins argv[1..] with blanks and trims blanks at both ends.
 std::string JoinCommandLine(int argc, const char* const* argv);
 // The folder of the running executable.

@@ -9,11 +9,13 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Picture.h"
+
 namespace hovk {
 
 class PropertyBag {
 public:
-    using Value = std::variant<int32_t, bool, std::vector<uint8_t>>;
+    using Value = std::variant<int32_t, bool, std::vector<uint8_t>, Picture>;
 
     // The stored value, or `default_value` when the name is missing or holds another type.
     template <class T>

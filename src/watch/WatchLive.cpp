@@ -111,8 +111,9 @@ ClaimWord ClaimWordOf(const GameState& state, int16_t op, TileCode tile) {
 }
 
 // Another seat's claim: its bubble with the claim word on it and its voice, standing for two
-// seconds while the table waits. The word image is emptied first, so a word the program has
-// no picture for shows none rather than the last claim's.
+// seconds while the table waits. A code that names no claim loads no word, so the bubble keeps
+// the last claim's; a word the program has no picture for (a tile laid aside) shows none
+// rather than another claim's.
 void AnnounceClaimWatching(Client& client, int16_t op, int16_t seat, TileCode tile) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -130,9 +131,9 @@ void AnnounceClaimWatching(Client& client, int16_t op, int16_t seat, TileCode ti
         ShowBubbleAndWord(main, bubble);
     }
     const ClaimWord claim = ClaimWordOf(state, op, tile);
-    main.Words.SetPicture(nullptr);
     if (claim.word >= 0) {
-        LoadResourcePicture(client, PictureId(state.ClaimWordPictures[claim.word]), "GIF", main.Words);
+        if (!LoadResourcePicture(client, PictureId(state.ClaimWordPictures[claim.word]), "GIF", main.Words))
+            main.Words.SetPicture(nullptr);
         if (state.SoundOn) {
             PlaySoundFile(client, VoiceFileName(state, state.PlayerProfiles[seat], claim.voice), 0);
             SetSoundVolume(client, FullVolume);

@@ -11,18 +11,9 @@
 
 namespace hovk {
 
-namespace {
-
-struct Place {
-    float left, top;
-};
-
-// Element `k` of a seat's tiles laid aside: 0..3 Red dragons, 4..7 special tiles.
-int16_t& AsideImage(GameState& state, int seat, int k) { return state.AsideTileImages[seat + 4 * k]; }
-
-// Meld slot `slot` of `seat` in the meld cells: the side seats' melds overlap by 17 design
-// pixels and drift 5 pixels left per slot, the right seat's 10 further left.
-Place MeldPlace(const GameState& state, int seat, int slot) {
+// The side seats' melds overlap by 17 design pixels and drift 5 pixels left per slot, the
+// right seat's 10 further left.
+MeldPoint MeldPlace(const GameState& state, int seat, int slot) {
     const SeatHand& hand = state.SeatHands[seat];
     const float sx = state.ScaleX, sy = state.ScaleY;
     const auto s = static_cast<float>(slot);
@@ -34,6 +25,11 @@ Place MeldPlace(const GameState& state, int seat, int slot) {
         default: return {hand.HandX - 5 * sx * s - 10 * sx, hand.HandY - s * (h - 17 * sy)};
     }
 }
+
+namespace {
+
+// Element `k` of a seat's tiles laid aside: 0..3 Red dragons, 4..7 special tiles.
+int16_t& AsideImage(GameState& state, int seat, int k) { return state.AsideTileImages[seat + 4 * k]; }
 
 Image& SlotImage(Client& client, const SeatHand& hand, int slot) { return client.Main().MJ_Image[hand.Slots[slot].TileImage]; }
 
@@ -80,7 +76,7 @@ void LayChiOrPeng(Client& client, int16_t op, int16_t seat, const FixedTable<int
     TakeMeldSlots(state, hand, op, tiles);
     for (int k = 2; k >= 0; --k) {
         Image& image = SlotImage(client, hand, me - k);
-        const Place place = MeldPlace(state, seat, me - k);
+        const MeldPoint place = MeldPlace(state, seat, me - k);
         image.Move(place.left, place.top, state.SeatTileWidth[seat], state.SeatTileHeight[seat]);
         PaintTile(client, hand.Slots[me - k].TileImage, TilePictureIndex(seat, tiles[2 - k]));
         if (seat == 0 || seat == 1) image.ZOrder(0);
@@ -117,7 +113,7 @@ void LayKong(Client& client, int16_t op, int16_t seat, const FixedTable<int16_t,
     };
     for (int k = 2; k >= 0; --k) {
         Image& image = SlotImage(client, hand, me - k);
-        const Place place = MeldPlace(state, seat, me - k);
+        const MeldPoint place = MeldPlace(state, seat, me - k);
         image.Move(place.left, place.top, state.SeatTileWidth[seat], state.SeatTileHeight[seat]);
         if (seat == 1) image.ZOrder(0);
         if (seat == 3) image.ZOrder(1);

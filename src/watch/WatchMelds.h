@@ -14,6 +14,13 @@ inline constexpr TileCode RedDragon = 0x15;
 // Whether a claim's tile names the Red dragon: honours, rank 5, whatever its upper bits hold.
 inline bool IsRedDragon(TileCode tile) { return ((tile / 16) & 0x0F) == SuitHonours && (tile & 0x0F) == TileRank(RedDragon); }
 
+// Where meld slot `slot` of `seat` (RelativeSeat) stands in the meld cells now set, live or
+// restored, so that an added kong's tile rises onto a restored peng as onto a claimed one.
+struct MeldPoint {
+    float left, top;
+};
+MeldPoint MeldPlace(const GameState& state, int seat, int slot);
+
 // Lays out the claim `op` of `seat` (RelativeSeat) with the broadcast's tiles (Params(1), (3),
 // (2)), with the meld cells of every seat already set, then restacks the side seats' rows;
 // a claim code without a layout only restacks. Out-of-table slots and images raise the

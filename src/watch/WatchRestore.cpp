@@ -11,6 +11,7 @@
 #include "media/PictureResources.h"
 #include "table/TableReset.h"
 #include "watch/FaceDownRows.h"
+#include "watch/WatchMelds.h"
 #include "watch/WatchSort.h"
 
 namespace hovk {
@@ -23,7 +24,6 @@ constexpr uint8_t KindExposed = 2, KindConcealed = 1;
 // aside.
 constexpr size_t MaxConcealed = 14;
 constexpr int16_t MaxAside = 4;
-constexpr TileCode RedDragon = 0x15;
 
 // Exposed and aside tiles of a restored hand; the concealed ones stand as a deal leaves them.
 constexpr SeatCells ExposedCells = {{45, 56}, {45, 35}, {34, 40}, {45, 35}};
@@ -91,8 +91,9 @@ void LayAside(Client& client, int seat, TileCode tile, bool red) {
 
 // The exposed tiles, sorted, face up from the head of the row; the fourth of four equal tiles
 // lies on the middle one of the three before it and takes no place of its own. Each tile is
-// recorded in the slot it is drawn at, two below MeldEnd, where a later meld of live play
-// looks for it.
+// recorded in the slot it is drawn at, two below MeldEnd, and drawn where live play draws
+// that slot, at either scale: a later added kong looks for the peng there and rises onto its
+// middle tile.
 void LayExposed(Client& client, int seat, const std::vector<TileCode>& exposed) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -110,14 +111,9 @@ void LayExposed(Client& client, int seat, const std::vector<TileCode>& exposed) 
         // A later tile in the slot of a fourth tile does not inherit its peng mark.
         hand.Slots[slot] = {in_peng[j] ? int16_t{SlotPeng} : int16_t{SlotEmpty}, exposed[j], image};
 
-        const float e = static_cast<float>(slot);
         Image& tile = main.MJ_Image[image];
-        switch (seat) {
-            case 0: tile.Move(hand.HandX + (w - 2) * e, hand.HandY, w, h); break;
-            case 1: tile.Move(hand.HandX - 5 * e, hand.HandY + (h - 17) * e, w, h); break;
-            case 2: tile.Move(hand.HandX - w * e, hand.HandY, w, h); break;
-            default: tile.Move(hand.HandX - 5 * e - 10, hand.HandY - (h - 17) * e, w, h); break;
-        }
+        const MeldPoint place = MeldPlace(state, seat, slot);
+        tile.Move(place.left, place.top, w, h);
         PaintTile(client, image, TilePictureIndex(static_cast<int16_t>(seat), exposed[j]));
         if (seat == 0 || seat == 1) tile.ZOrder(0);
         if (seat == 3) tile.ZOrder(1);

@@ -327,7 +327,7 @@ TEST_F(AniGifControl, PersistedPropertiesRoundTrip) {
     PropertyBag empty;
     gif.WriteProperties(empty);
     EXPECT_TRUE(empty.Contains("GIF"));
-    for (const char* key : {"Delay", "Stretch", "Loops", "DelayLoad", "Mirror", "MousePointer", "Enabled"}) {
+    for (const char* key : {"Delay", "Stretch", "Loops", "DelayLoad", "Mirror", "MouseIcon", "MousePointer", "Enabled"}) {
         EXPECT_FALSE(empty.Contains(key)) << key;
     }
 
@@ -337,9 +337,13 @@ TEST_F(AniGifControl, PersistedPropertiesRoundTrip) {
     bag.WriteProperty<int32_t>("Stretch", 4);
     bag.WriteProperty<int32_t>("DelayLoad", -1);
     bag.WriteProperty<int32_t>("Mirror", 1);
+    const Picture icon = MakeSolidPicture(16, 16, 0xFF00FF00);
+    bag.WriteProperty("MouseIcon", icon);
     bag.WriteProperty<int32_t>("MousePointer", 11);
     bag.WriteProperty("Enabled", false);
     gif.ReadProperties(bag);
+    EXPECT_TRUE(changed.empty()) << "reading the stored values is no change";
+    EXPECT_EQ(gif.MouseIcon(), icon);
     EXPECT_EQ(gif.MinFrameDelay(), 70);
     EXPECT_EQ(gif.Stretch(), 4);
     EXPECT_EQ(gif.DelayAnimation(), 1);
@@ -352,6 +356,31 @@ TEST_F(AniGifControl, PersistedPropertiesRoundTrip) {
     bag.WriteProperty<int32_t>("Loops", 2);
     gif.ReadProperties(bag);
     EXPECT_EQ(gif.loops(), 2);
+}
+
+TEST_F(AniGifControl, EnabledAndMouseIconPassToTheHostWindowAndAreSaved) {
+    gif.SetMousePointer(CustomMousePointer);
+    const Picture icon = MakeSolidPicture(16, 16, 0xFF0000FF);
+    gif.SetMouseIcon(icon);
+    gif.SetEnabled(false);
+    const Control& host = gif;
+    EXPECT_EQ(host.MouseIcon(), icon);
+    EXPECT_EQ(host.MousePointer(), CustomMousePointer);
+    EXPECT_FALSE(host.Enabled());
+    PropertyBag bag;
+    gif.WriteProperties(bag);
+    EXPECT_EQ(bag.ReadProperty("MouseIcon", Picture{}), icon);
+    EXPECT_EQ(bag.ReadProperty("Enabled", true), false);
+    EXPECT_EQ(bag.ReadProperty<int32_t>("MousePointer", 0), CustomMousePointer);
+
+    // Taking the picture away turns the pointer back to the default one.
+    gif.SetMouseIcon(nullptr);
+    EXPECT_EQ(gif.MouseIcon(), nullptr);
+    EXPECT_EQ(gif.MousePointer(), 0);
+    gif.SetEnabled(true);
+    gif.WriteProperties(bag);
+    for (const char* key : {"MouseIcon", "MousePointer", "Enabled"}) EXPECT_FALSE(bag.Contains(key)) << key;
+    EXPECT_EQ(changed, (std::vector<std::string>{"MouseIcon", "Enabled", "MouseIcon", "Enabled"}));
 }
 
 TEST_F(AniGifControl, RemoteLoadArrivesLaterChecksTheSignatureAndMayBeCancelled) {
@@ -384,7 +413,8 @@ TEST_F(AniGifControl, RemoteLoadArrivesLaterChecksTheSignatureAndMayBeCancelled)
         {"fourteen bytes", write("short.gif", std::vector<uint8_t>(file.begin(), file.begin() + 14)), 1},
         {"version 80a", write("version.gif", not_gif), 1},
         {"missing file", (folder / "missing.gif").string(), 1},
-        {"network address", "http://example.invalid/bao.gif", 1},
+        {"address of another kind", "ftp://example.invalid/bao.gif", 1},
+        {"web address without a host", "http:///bao.gif", 1},
         {"empty path", "", 0},
     };
     for (const Case& c : failing) {

@@ -1,8 +1,8 @@
-// The marks the server's messages put on the table are seen there: for each, the table is
-// rendered before the message, after it and after what takes the mark away again, at both
-// scales, and the pixels inside the mark's rectangle must change and then come back. A mark
-// the model calls visible can still show nothing: no size, no picture, or another control in
-// front of it.
+// The marks the server's messages put on the table are seen there, at both scales: each is
+// rendered as the message leaves it and once more with the mark alone hidden, and its own
+// pixels must make up enough of its place; after what takes it away again none of them may be
+// left. A mark the model calls visible can still show nothing: no size, no picture, a place off
+// the table, or another control in front of it.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -70,14 +70,14 @@ TEST_F(ClientEndToEndTest, LobbyOrderedLeaveAndANewConnection) {
     ASSERT_TRUE(WaitFor([&] {
         const std::string log = ReadBytes(folder_.File("lobby.log"));
         return log.find("received 771") != log.rfind("received 771");
-    }, 20s));
+    }, 60s));
     Lobby("post busy");
     ASSERT_TRUE(LobbyLogHas("received 1024")) << "no hand running";
     Lobby("post connected");
     ASSERT_TRUE(WaitFor([&] {
         const std::string log = ReadBytes(folder_.File("lobby.log"));
         return log.find("received 1024") != log.rfind("received 1024");
-    }, 20s)) << "left on the lobby's order";
+    }, 60s)) << "left on the lobby's order";
     Lobby("post enter");
     ExpectScriptPassed();
 }

@@ -22,6 +22,7 @@ namespace hovk {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NoLaterThan;
 using testing::ReadBytes;
 using testing::SectionLines;
 using testing::WaitFor;
@@ -173,7 +174,7 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     EXPECT_EQ(Find(calls, opened + 1, "ShowGif(1,true)"), calls.end()) << "a box opened twice\n" << log;
     const long long to_open = opened->ms - handed->ms;
     EXPECT_GE(to_open, 4000) << log;
-    EXPECT_LE(to_open, 7000) << log;
+    EXPECT_LE(to_open, NoLaterThan(7000)) << log;
 
     // The plug-in took the hand at the fourth detail; what the ready message took beyond that
     // is the countdown after the count-up.
@@ -181,7 +182,7 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     ASSERT_TRUE(to_ready);
     const double after_count_up = *to_ready - static_cast<double>(counted->ms - handed->ms) / 1000;
     EXPECT_GE(after_count_up, 14.0) << table.Record() << log;
-    EXPECT_LE(after_count_up, 21.0) << table.Record() << log;
+    EXPECT_LE(after_count_up, NoLaterThan(21.0)) << table.Record() << log;
 
     // The own column: the hand's 22 lines, then the prize block between empty lines, in the
     // prize's colour (32768, green); the others' columns keep their lines.
@@ -226,7 +227,7 @@ TEST(PluginEndToEndTest, WithoutAWorkingPlugInTheTablePlaysOnAndTheResultShowsAt
         const std::optional<double> to_ready = table.SecondsFromLastDetailToReady();
         ASSERT_TRUE(to_ready);
         EXPECT_GE(*to_ready, 14.0) << table.Record();
-        EXPECT_LE(*to_ready, 19.0) << table.Record();
+        EXPECT_LE(*to_ready, NoLaterThan(19.0)) << table.Record();
         EXPECT_EQ(table.PluginReports(), cases[i].reports) << ReadBytes(table.folder_.File("client.err"));
         EXPECT_FALSE(fs::exists(table.folder_.File("plugin.log"))) << "a plug-in was made";
         table.Lobby("post connected");

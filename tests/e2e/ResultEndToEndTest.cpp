@@ -20,6 +20,7 @@
 namespace hovk {
 namespace {
 
+using testing::NoLaterThan;
 using testing::ReadBytes;
 using testing::RecordTimes;
 using testing::SectionLines;
@@ -97,7 +98,7 @@ TEST_F(ResultEndToEndTest, AWonHandIsArchivedAndTheReadyFollowsTheCountdown) {
     const std::optional<double> to_ready = SecondsFromLastDetailToReady();
     ASSERT_TRUE(to_ready);
     EXPECT_GE(*to_ready, 14.0) << Record();
-    EXPECT_LE(*to_ready, 19.0) << Record();
+    EXPECT_LE(*to_ready, NoLaterThan(19.0)) << Record();
 
     // Columns: own, left, opposite (the winner), right (dealt in).
     const std::vector<std::vector<std::string>> lists = {
@@ -150,7 +151,7 @@ TEST_F(ResultEndToEndTest, TwoDrawnHandsAreArchivedAndEachReadyFollowsTheCountdo
         SCOPED_TRACE("hand " + std::to_string(hand + 1));
         const double after = ready[static_cast<size_t>(hand)] - results[static_cast<size_t>(4 * hand + 3)];
         EXPECT_GE(after, 9.0) << record;
-        EXPECT_LE(after, 14.0) << record;
+        EXPECT_LE(after, NoLaterThan(14.0)) << record;
     }
 
     const std::string drawn = Blanks6 + "黄  庄";

@@ -36,6 +36,18 @@ inline int RandomPort() {
     return std::uniform_int_distribution<int>(20000, 32000)(random);
 }
 
+// The latest a timer-driven step may come, `bound` seconds (or milliseconds) after what started
+// it. The sanitizer build runs the client several times slower, beside other work, so how late
+// a step comes is checked in the release build alone; there every case checks the rest.
+inline double NoLaterThan(double bound) {
+#ifdef HOVK_SANITIZED
+    (void)bound;
+    return 1e12;
+#else
+    return bound;
+#endif
+}
+
 // The times of the record lines of `kind` ('S' sent, 'C' from the client) that hold every one
 // of `words`, in seconds since the server started, in the record's order.
 inline std::vector<double> RecordTimes(const std::string& record, char kind, const std::vector<std::string>& words) {
@@ -86,7 +98,7 @@ public:
     // The addresses the client asked the desktop to open, one a line, as the recording opener
     // got them.
     std::string OpenedAddresses() const { return ReadBytes(folder_.File("opened")); }
-    bool Opened(const std::string& address, std::chrono::milliseconds limit = 20s) const {
+    bool Opened(const std::string& address, std::chrono::milliseconds limit = 60s) const {
         return WaitFor([&] { return OpenedAddresses().find(address + "\n") != std::string::npos; }, limit);
     }
 
@@ -152,7 +164,7 @@ public:
         ::close(fd);
     }
 
-    bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 20s) {
+    bool LobbyLogHas(const std::string& text, std::chrono::milliseconds limit = 60s) {
         return WaitFor([&] { return ReadBytes(folder_.File("lobby.log")).find(text) != std::string::npos; }, limit);
     }
     static int Count(const std::string& text, const std::string& what) {
@@ -161,15 +173,15 @@ public:
         return count;
     }
     // The lobby's log holds `text` at least `times` times.
-    bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 20s) {
+    bool LobbyLogHasTimes(const std::string& text, int times, std::chrono::milliseconds limit = 60s) {
         return WaitFor([&] { return Count(ReadBytes(folder_.File("lobby.log")), text) >= times; }, limit);
     }
     // The table server's record holds `text` (a client message's "cmd=19", a note).
-    bool RecordHas(const std::string& text, std::chrono::milliseconds limit = 20s) const {
+    bool RecordHas(const std::string& text, std::chrono::milliseconds limit = 60s) const {
         return WaitFor([&] { return ReadBytes(folder_.File("record")).find(text) != std::string::npos; }, limit,
                        std::chrono::milliseconds(50));
     }
-    bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 20s) {
+    bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 60s) {
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
 

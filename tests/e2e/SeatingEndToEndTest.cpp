@@ -15,6 +15,7 @@
 namespace hovk {
 namespace {
 
+using testing::NoLaterThan;
 using testing::ReadBytes;
 using testing::RecordTime;
 using testing::Rig;
@@ -128,7 +129,7 @@ TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterT
     const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
     ASSERT_TRUE(left && ready) << record;
     EXPECT_GE(*ready - *left, 9.0) << record;
-    EXPECT_LE(*ready - *left, 13.0) << record;
+    EXPECT_LE(*ready - *left, NoLaterThan(13.0)) << record;
     EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << "still running";
 }
 

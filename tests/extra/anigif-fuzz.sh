@@ -6,7 +6,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build}
 RUNS=${ANIGIF_FUZZ_RUNS:-6000}
-DIR=$BUILD/fuzz
+DIR=${HOVK_FUZZ_DIR:-$BUILD/fuzz}  # ./run test points it at its sanitizer build
 
 source "$ROOT/tests/extra/fuzz-build.bash"
 fuzz_build "$DIR" anigif_fuzz

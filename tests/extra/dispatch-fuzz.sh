@@ -10,7 +10,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build}
 RUNS=${DISPATCH_FUZZ_RUNS:-30000}
 SEED_MESSAGES=32  # the longest input, and so the longest seed, in messages
-DIR=$BUILD/fuzz
+DIR=${HOVK_FUZZ_DIR:-$BUILD/fuzz}  # ./run test points it at its sanitizer build
 
 source "$ROOT/tests/extra/fuzz-build.bash"
 fuzz_build "$DIR" dispatch_fuzz dispatch_make_corpus

@@ -64,7 +64,8 @@ TEST(PlatformTest, AMessageBoxIsOneLineOnStandardErrorThenShownAndRecorded) {
     platform.MessageBox("第一行\r\n第二行\n", "hovk");
     const std::string err = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(err, "hovk: 警告: Varnholt游戏已经运行！\nhovk: hovk: 第一行  第二行 \n");
+    // A box titled with the program's name does not say the name twice.
+    EXPECT_EQ(err, "hovk: 警告: Varnholt游戏已经运行！\nhovk: 第一行  第二行 \n");
     // The box itself shows the text as it was given.
     EXPECT_EQ(shown, (std::vector<std::string>{"警告|Varnholt游戏已经运行！", "hovk|第一行\r\n第二行\n"}));
     ASSERT_EQ(platform.message_boxes.size(), 2u);

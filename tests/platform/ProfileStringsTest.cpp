@@ -229,7 +229,7 @@ TEST_F(IniFixture, ARewriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
                                                          {"sync", RewriteStep::Sync},
                                                          {"rename", RewriteStep::Rename}};
     for (const auto& [step_name, step] : steps) {
-        RewriteFaultGuard fault([step](RewriteStep at) { return at == step; });
+        RewriteFaultGuard fault([failing = step](RewriteStep at) { return at == failing; });
         for (const Edit& edit : edits) {
             SCOPED_TRACE(std::string(edit.name) + ", failing at " + step_name);
             Put(old);

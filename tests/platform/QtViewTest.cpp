@@ -500,6 +500,10 @@ TEST_F(QtViewTest, PointerFollowsTheControlUnderItIncludingOneItsMoveHandlerChan
     auto& cross = AddButton(form, "Cross");
     cross.Move(0, 50 * TwipsPerPixel);  // (0, 50) .. (50, 100)
     cross.SetMousePointer(2);
+    auto& icon = AddButton(form, "Icon");
+    icon.Move(100 * TwipsPerPixel, 50 * TwipsPerPixel);  // (100, 50) .. (150, 100)
+    icon.SetMousePointer(99);
+    icon.SetMouseIcon(MakeSolidPicture(9, 7, 0xFFFF0000));
 
     QWidget* window = ShowAndSync(form);
     ASSERT_NE(window, nullptr);
@@ -508,6 +512,7 @@ TEST_F(QtViewTest, PointerFollowsTheControlUnderItIncludingOneItsMoveHandlerChan
         QPoint at;
         Qt::CursorShape shape;
     } cases[] = {
+        {"custom pointer with its picture", {110, 60}, Qt::BitmapCursor},
         {"custom pointer", {10, 10}, Qt::PointingHandCursor},
         {"bare form", {75, 25}, Qt::ArrowCursor},
         {"numbered pointer", {10, 60}, Qt::CrossCursor},
@@ -517,6 +522,9 @@ TEST_F(QtViewTest, PointerFollowsTheControlUnderItIncludingOneItsMoveHandlerChan
         SCOPED_TRACE(c.name);
         QTest::mouseMove(window->windowHandle(), c.at);
         EXPECT_EQ(window->cursor().shape(), c.shape);
+        if (c.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(window->cursor().pixmap().toImage().pixel(4, 3), 0xFFFF0000u);
+        }
     }
 }
 

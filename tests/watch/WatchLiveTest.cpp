@@ -443,7 +443,7 @@ TEST_F(WatchLiveTest, AnotherSeatsClaimIsAnnouncedForTwoSecondsWithItsWordAndVoi
     struct Case {
         const char* name;
         int seat, op, tile;
-        int word;            // resource id; 0 none
+        int word;            // resource id shown; 0 none
         const char* suffix;  // of the voice clip; empty none
     };
     const Case cases[] = {
@@ -455,7 +455,7 @@ TEST_F(WatchLiveTest, AnotherSeatsClaimIsAnnouncedForTwoSecondsWithItsWordAndVoi
         {"a Red dragon laid aside: no such word", 3, OpAddedKong, 0x15, 0, "04"},
         {"the special tile laid aside: no such word", 1, OpAddedKong, 0x25, 0, "05"},
         {"hu", 2, OpHu, 0x23, 190, "09"},
-        {"a code of no claim above 1: bubble only", 3, 2, 0x23, 0, ""},
+        {"a code of no claim above 1: the bubble keeps the last word", 3, 2, 0x23, 185, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

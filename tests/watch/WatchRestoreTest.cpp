@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "media/PictureResources.h"
+#include "platform/QtView.h"
+#include "support/SeenOnForm.h"
 #include "watch/WatchTestSupport.h"
 
 namespace hovk::test {
@@ -243,6 +246,82 @@ TEST_F(WatchRestoreTest, ALiveAddedKongFindsTheRestoredPeng) {
     EXPECT_FLOAT_EQ(Tile(moved).Top(), Tile(ImageOf(1, 3)).Top() - 17);
     EXPECT_EQ(PictureIndex(moved), TilePictureIndex(ViewLeft, 0x25));
 }
+
+// A restored peng that becomes an added kong looks on the rendered table exactly as a peng
+// claimed in live play that becomes one, for every seat and at both scales: the meld's three
+// tiles and the fourth raised over the middle one.
+class RestoredPengSeenTest : public WatchRestoreTest, public ::testing::WithParamInterface<float> {
+protected:
+    void SetUp() override {
+        view_.emplace(client_.forms);
+        Watch(GetParam());
+    }
+
+    // The other seats' hands, so that any of them can discard.
+    void OtherHands(int seat) {
+        for (int other = 0; other < 4; ++other)
+            if (other != seat) WatchHand(Bit[other], Concealed({0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47}));
+        ASSERT_TRUE(state().WatchingLive);
+    }
+
+    // The seat's added kong of `tile`; the rendered table and the rectangle its meld's tiles
+    // cover, the raised one included.
+    std::pair<Picture, PixelBox> AddKong(int seat, int tile) {
+        const int raised = ImageOf(seat, Hand(seat).ConcealedStart + Hand(seat).ConcealedCount - 1);
+        Dispatch("cmd=7 seat=" + std::to_string(Bit[seat]) + " p0=64 p1=" + std::to_string(tile) +
+                 " p2=" + std::to_string(tile) + " p3=" + std::to_string(tile));
+        Picture shot = RenderFormToPicture(main());
+        if (!shot) return {};
+        PixelBox box = BoxOf(Tile(raised), *shot);
+        const int first = seat == 0 ? 1 : 2;
+        for (int slot = first; slot < first + 3; ++slot) box = Union(box, BoxOf(Tile(ImageOf(seat, slot)), *shot));
+        return {shot, box};
+    }
+
+    static PixelBox Union(const PixelBox& a, const PixelBox& b) {
+        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    }
+
+    std::optional<QtView> view_;  // the Qt application the pictures need
+};
+
+TEST_P(RestoredPengSeenTest, ItsAddedKongLooksAsALiveOnesDoes) {
+    const int tile = 0x23;
+    for (int seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        // Restored: the peng stands exposed when the watcher comes, the fourth tile concealed.
+        Begin();
+        WatchHand(Bit[seat], Exposed({tile, tile, tile}) + Concealed({0x11, 0x12, 0x13, tile}));
+        OtherHands(seat);
+        const auto [restored, restored_box] = AddKong(seat, tile);
+        ASSERT_TRUE(restored);
+
+        // Live: the same seat pengs another seat's discard, then adds the fourth tile.
+        Begin();
+        WatchHand(Bit[seat], Concealed({tile, tile, 0x11, 0x12, 0x13, tile}));
+        OtherHands(seat);
+        const int discarder = seat == 1 ? 2 : 1;
+        Dispatch("cmd=2 seat=" + std::to_string(Bit[discarder]) + " p3=" + std::to_string(tile));
+        Dispatch("cmd=7 seat=" + std::to_string(Bit[seat]) + " p0=8 p1=" + std::to_string(tile) +
+                 " p2=" + std::to_string(tile) + " p3=" + std::to_string(tile));
+        const auto [live, live_box] = AddKong(seat, tile);
+        ASSERT_TRUE(live);
+
+        const PixelBox box = Union(restored_box, live_box);
+        ASSERT_GT(box.Area(), 0);
+        EXPECT_EQ(ChangedShare(live, restored, box), 0.0)
+            << "the meld (" << box.left << ", " << box.top << ") to (" << box.right << ", " << box.bottom
+            << ") differs; restored at (" << restored_box.left << ", " << restored_box.top << ") to (" << restored_box.right
+            << ", " << restored_box.bottom << "), live at (" << live_box.left << ", " << live_box.top << ") to ("
+            << live_box.right << ", " << live_box.bottom << ")";
+        if (seat == 1) {
+            const std::string scale = GetParam() == FullScale ? "full" : "small";
+            RenderFormToPng(main(), "RestoredPengSeenTest-live-" + scale + ".png");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RestoredPengSeenTest, ::testing::Values(FullScale, SmallScale), ScaleName);
 
 // A quad followed by another tile: the fourth's slot goes to the next tile, mark and all.
 TEST_F(WatchRestoreTest, TheTileAfterAQuadDoesNotKeepThePengMarkOfTheFourth) {

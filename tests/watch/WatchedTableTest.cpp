@@ -9,6 +9,7 @@
 
 #include "Script.h"
 #include "platform/QtView.h"
+#include "support/SeenOnForm.h"
 #include "table/TablePicture.h"
 #include "watch/WatchTestSupport.h"
 
@@ -64,6 +65,23 @@ TEST_P(WatchedTableTest, TheRestoredTableShowsEverySeatsTilesAndTheWall) {
     int shown = 0;
     for (int i = 0; i < 112; ++i) shown += Tile(i).Visible() ? 1 : 0;
     EXPECT_EQ(shown, 88 + 20) << "the restored tiles and the live wall; the back's four are gone";
+
+    // The special tile in its frame and the dealer's mark and wind are seen where they stand:
+    // each makes up its place's pixels with the rest of the table as it is.
+    struct Mark {
+        const char* name;
+        Control* control;
+        double least;
+    };
+    for (const Mark& mark : {Mark{"special tile", &m.BW_Image, 0.5}, Mark{"dealer mark", &m.Host, 0.5},
+                             Mark{"dealer wind", &m.Zhuang, 0.1}}) {
+        ASSERT_TRUE(mark.control->Visible()) << mark.name;
+        const Picture shown_table = RenderFormToPicture(m);
+        mark.control->SetVisible(false);
+        const Picture without = RenderFormToPicture(m);
+        mark.control->SetVisible(true);
+        ExpectSeen(without, shown_table, BoxOf(*mark.control, *shown_table), mark.least, mark.name);
+    }
 
     // For a person to look at: the watched player at the bottom, the melds, the tiles aside,
     // every seat's face-down discards and the wall with its one tile face up.
