@@ -22,6 +22,7 @@ constexpr size_t KeptMessages = 4096;
 // The chat body as the client writes it: the text up to offset 215 and the second byte of a
 // character that starts there.
 constexpr int ChatTextStart = 16, ChatTextEnd = 217;
+constexpr const char* StaleAnswer = "made before the open turn was offered: a late or repeated answer";
 
 struct Robot {
     const char* account;
@@ -61,7 +62,10 @@ Wire Table::Message(int command) const {
 void Table::Emit(Wire message) {
     message.Stamp(stamp_++);
     Log(now_, "S " + message.Describe());
-    if (message.Command() == CmdTurn) offer_number_ = static_cast<int64_t>(sent_count_);
+    if (message.Command() == CmdTurn) {
+        offer_number_ = static_cast<int64_t>(sent_count_);
+        if (turn_offered_ < 0) turn_offered_ = offer_number_;
+    }
     sent_.push_back({sent_count_++, message});
     if (sent_.size() > KeptMessages) sent_.pop_front();
     out_.push_back(message);
@@ -320,6 +324,7 @@ void Table::MakeOffer(const Wire& offer, int64_t now_ms) {
     Queue(offer, 0);
     offer_open_ = true;
     offer_number_ = -1;  // until it goes out
+    turn_offered_ = -1;
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 
@@ -487,10 +492,25 @@ void Table::Resume(const Wire& relogin, int64_t now_ms) {
     // The time the player had for the open offer starts again with the resumed connection.
     if (offer_open_) offer_deadline_ = std::max(offer_deadline_, now_ms + options_.turn_seconds * 1000 + AnswerGraceMs);
     if (offer_taken) {
+        // The same turn offered again: the answer the player gave to it before the loss may
+        // still come, queued in the client while its connection was down.
+        const int64_t first_offered = turn_offered_;
         offer_open_ = false;
         if (game_.phase() == Game::Phase::Turn) OfferTurn(now_ms);
         if (game_.phase() == Game::Phase::Claims) OfferClaim(now_ms);
+        turn_offered_ = first_offered;
     }
+}
+
+// The client stamps what it sends with the last message it took, so an answer names what the
+// player had seen when making it.
+bool Table::AnswersOpenTurn(const Wire& answer) const {
+    if (turn_offered_ < 0) return false;
+    const uint16_t seen = static_cast<uint16_t>(answer.bytes[260] << 8 | answer.bytes[261]);
+    auto taken = std::find_if(sent_.rbegin(), sent_.rend(), [&](const Sent& s) {
+        return (s.message.bytes[260] << 8 | s.message.bytes[261]) == seen;
+    });
+    return taken != sent_.rend() && static_cast<int64_t>(taken->number) >= turn_offered_;
 }
 
 void Table::Played(const std::string& error, const Wire& message, int64_t now_ms) {
@@ -505,6 +525,7 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
     const bool own_turn = game_.phase() == Game::Phase::Turn && game_.turn_seat() == human_;
     if (stage_ != Stage::InHand || (!claims && !own_turn)) return Refuse(now_ms, message, "nothing to answer");
     if (!offer_open_) return Refuse(now_ms, message, "no offer is open");
+    if (!AnswersOpenTurn(message)) return Refuse(now_ms, message, StaleAnswer);
     const auto tile = static_cast<Tile>(message.bytes[11]);
     if (own_turn) {
         switch (op) {
@@ -531,6 +552,7 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
 void Table::HandleDiscard(const Wire& message, int64_t now_ms) {
     if (stage_ != Stage::InHand || game_.phase() != Game::Phase::Turn || game_.turn_seat() != human_)
         return Refuse(now_ms, message, "not the player's turn");
+    if (!offer_open_ || !AnswersOpenTurn(message)) return Refuse(now_ms, message, StaleAnswer);
     const auto tile = static_cast<Tile>(message.bytes[15]);
     const bool ting = message.ParamLow(1) == 1;
     std::string error = game_.Discard(human_, tile, ting);

@@ -76,6 +76,9 @@ private:
     void HandleDiscard(const Wire& message, int64_t now_ms);
     void EchoChat(const Wire& message);
     void Resume(const Wire& relogin, int64_t now_ms);
+    // False for an answer the player made before the open turn was first offered: one that
+    // came late for an earlier turn, or was given twice.
+    bool AnswersOpenTurn(const Wire& answer) const;
     void Played(const std::string& error, const Wire& message, int64_t now_ms);
 
     TableOptions options_;
@@ -98,6 +101,9 @@ private:
     bool offer_open_ = false;
     int64_t offer_deadline_ = 0;
     int64_t offer_number_ = -1;  // the open offer's number among the messages sent, -1 until it goes
+    // The number of the message that first offered the open turn, -1 until it goes; an offer
+    // made again after a reconnection keeps it, since an answer to the first answers it too.
+    int64_t turn_offered_ = -1;
     std::deque<Sent> sent_;      // the latest messages sent, for a reconnect to resume after
     uint64_t sent_count_ = 0;
     int dice_factor_ = 0;        // the hand's dice multiplier, 0 none
