@@ -75,7 +75,8 @@ void SendStep(Client& client) {
         // A new connection starts with the login or the reconnect login (or, through a
         // proxy, with the handshake); what is queued waits for it.
     } else if (Connected(client)) {
-        const WireMessage message = TakeMessage(state.SendRing, state.SendReadIndex);
+        int32_t next = state.SendReadIndex;
+        const WireMessage message = TakeMessage(state.SendRing, next);
         const int command = message[WireOffset::Command];
         const int group = (message[WireOffset::Params] * 256 + message[WireOffset::Params + 1]) / 8;
         if (command == CmdPropRelay && state.HoldFlag1 && group == HeldRelayGroup1) {
@@ -84,9 +85,13 @@ void SendStep(Client& client) {
         } else if (command == CmdPropRelay && !state.HandInProgress && state.HoldFlag2 && group == HeldRelayGroup2) {
             state.HeldMessage2 = message;
             state.HoldFlag2 = False;
-        } else {
-            main.Winsock1.SendData(message);
+        } else if (!main.Winsock1.SendData(message)) {
+            // The connection was gone before the socket had said so: the message stays first
+            // in the ring and goes out on the connection that takes this one up.
+            state.SendTicks = 0;
+            return;
         }
+        state.SendReadIndex = next;
     } else {
         // The messages stay queued until a later send request finds the socket up.
         state.SendPending = false;
