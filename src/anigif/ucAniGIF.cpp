@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
 #include "anigif/GifEncoder.h"
+#include "platform/FileContents.h"
 
 namespace hovk {
 
@@ -22,14 +21,9 @@ constexpr int WindowTimerMinimumMs = 10;
 
 // The whole file, or nothing when it is missing, not a plain file, too large or unreadable.
 std::optional<std::vector<uint8_t>> ReadGifFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) ||
-        std::filesystem::file_size(path, error) > GifAnimation::MaxGifBytes || error) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const FileContents contents = ReadFileContents(path, GifAnimation::MaxGifBytes);
+    if (contents.status != FileStatus::Read) return std::nullopt;
+    return std::vector<uint8_t>(contents.bytes.begin(), contents.bytes.end());
 }
 
 // What a control shows with no frame on show: its background all over. The table clears its

@@ -2,10 +2,10 @@
 // own voice of the voiced list, and the place bar's two buttons.
 #include "chat/QuickPhrases.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
 #include "chat/ChatWindows.h"
@@ -14,6 +14,7 @@
 #include "core/Rings.h"
 #include "media/Sound.h"
 #include "platform/Errors.h"
+#include "platform/Platform.h"
 #include "platform/Text.h"
 
 namespace hovk {
@@ -23,6 +24,9 @@ namespace {
 // Params(2) of a phrase: 0 for list 1, 97 for the voiced list 2.
 constexpr int16_t VoicedListMark = 97;
 constexpr int16_t MaxPhraseCount = 32767;
+// The list shows eight rows at a time: a hundred phrases are more than a player scrolls through
+// to pick one, and a count from a damaged file fills no list with tens of thousands of rows.
+constexpr int16_t MostPhrases = 100;
 
 // Loading and sending go on past a step that fails.
 void Skipping(const std::function<void()>& step) {
@@ -37,10 +41,11 @@ std::string WithoutFirstCharacter(const std::string& text) {
     return text.empty() ? text : text.substr(Utf8CharLength(text, 0));
 }
 
-void FillList(const classIniFile& file, const char* section, ListBox& list) {
+void FillList(const IniContents& file, const char* section, ListBox& list) {
     const std::optional<int16_t> count = PhraseCount(file.GetIniKey(section, "num"));
     if (!count) return;
-    for (int16_t k = 1; k <= *count; ++k) list.AddItem(file.GetIniKey(section, std::to_string(k)));
+    const int16_t shown = std::min(*count, MostPhrases);
+    for (int16_t k = 1; k <= shown; ++k) list.AddItem(file.GetIniKey(section, std::to_string(k)));
 }
 
 void SendPhrase(Client& client, int16_t list_number) {
@@ -140,10 +145,15 @@ void Form_Load(Client& client) {
     Skipping([&] { SetSmallWindowOpacity(window); });
     classIniFile file;
     file.INIFileName = QuickPhraseFilePath(client);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file.INIFileName, ec)) return;
-    Skipping([&] { FillList(file, "Phrase1", window.List1); });
-    Skipping([&] { FillList(file, "Phrase2", window.List2); });
+    // Read once: another seat's quick phrase brings the window here, on the only thread.
+    const IniContents phrases = file.ReadIniFile();
+    if (phrases.Status() != FileStatus::Read) {
+        if (phrases.Status() != FileStatus::Missing)
+            ReportLine("the quick phrases " + file.INIFileName + " " + phrases.Problem() + "; the lists stay empty");
+        return;
+    }
+    Skipping([&] { FillList(phrases, "Phrase1", window.List1); });
+    Skipping([&] { FillList(phrases, "Phrase2", window.List2); });
 }
 
 void List1_DblClick(Client& client) { SendPhrase(client, PhraseList1); }

@@ -51,18 +51,19 @@ bool Connected(Client& client) { return client.Main().Winsock1.State() == Socket
 // proxy's handshake is done.
 bool LoginIsOut(const GameState& state) { return !state.LoginPending && state.ProxyHandshakeDone != False; }
 
+// A result that came during the bao-change animation shows once the animation is over. It does
+// not wait for the animation's backdrop, which a minimise hides on its own, and a window still
+// minimised when the animation ends shows it once it is restored.
 void ShowPendingResultWindow(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    if (BombPlayerAction(client) != 0 || !main.Img_bg.Visible()) return;
-    main.Img_bg.SetVisible(false);
-    if (!state.ScoreFormPending) return;
-    if (main.WindowState() != WindowState::Minimized) {
-        ScoreForm& score = Score(client);
-        score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
-        score.Show();
-        score.ZOrder(0);
-    }
+    if (BombPlayerAction(client) != 0) return;
+    if (main.Img_bg.Visible()) main.Img_bg.SetVisible(false);
+    if (!state.ScoreFormPending || main.WindowState() == WindowState::Minimized) return;
+    ScoreForm& score = Score(client);
+    score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
+    score.Show();
+    score.ZOrder(0);
     state.ScoreFormPending = False;
 }
 
@@ -75,7 +76,8 @@ void SendStep(Client& client) {
         // A new connection starts with the login or the reconnect login (or, through a
         // proxy, with the handshake); what is queued waits for it.
     } else if (Connected(client)) {
-        const WireMessage message = TakeMessage(state.SendRing, state.SendReadIndex);
+        int32_t next = state.SendReadIndex;
+        const WireMessage message = TakeMessage(state.SendRing, next);
         const int command = message[WireOffset::Command];
         const int group = (message[WireOffset::Params] * 256 + message[WireOffset::Params + 1]) / 8;
         if (command == CmdPropRelay && state.HoldFlag1 && group == HeldRelayGroup1) {
@@ -84,9 +86,13 @@ void SendStep(Client& client) {
         } else if (command == CmdPropRelay && !state.HandInProgress && state.HoldFlag2 && group == HeldRelayGroup2) {
             state.HeldMessage2 = message;
             state.HoldFlag2 = False;
-        } else {
-            main.Winsock1.SendData(message);
+        } else if (!main.Winsock1.SendData(message)) {
+            // The connection was gone before the socket had said so: the message stays first
+            // in the ring and goes out on the connection that takes this one up.
+            state.SendTicks = 0;
+            return;
         }
+        state.SendReadIndex = next;
     } else {
         // The messages stay queued until a later send request finds the socket up.
         state.SendPending = false;

@@ -78,7 +78,8 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
     if (state.ProxyKind == ProxyKindDirect) {
         // The part of a message that was in the ring when the connection dropped must not
         // misframe everything the new connection brings; the whole ones that came before it,
-        // still waiting behind a long dispatch, are the table's and stay.
+        // still waiting behind a long dispatch, are the table's and stay. So do the player's
+        // moves still queued: the send step holds them until the reconnect login is out.
         ResetRingsKeepingWholeMessages(client);
         main.Winsock1.Connect();
         // The heartbeat sends the reconnect login, if it still runs: a player who left the

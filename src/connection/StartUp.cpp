@@ -398,8 +398,7 @@ ProgramEnd RunClient(Client& client) {
 
 int ReportProgramEnd(const ProgramEnd& end) {
     if (end.exit_code == 0) return 0;
-    std::fprintf(stderr, "hovk: %s\n", OneLine(end.reason).c_str());
-    std::fflush(stderr);
+    ReportLine(end.reason);
     return end.exit_code;
 }
 

@@ -88,7 +88,6 @@ void ResetRingsKeepingWholeMessages(Client& client) {
     // cut-off part.
     const int32_t waiting = RingBytesWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex);
     state.ReceiveWriteIndex = (state.ReceiveReadIndex + waiting - waiting % MessageSize) % RingSize;
-    state.SendReadIndex = state.SendWriteIndex = 0;
 }
 
 }  // namespace hovk

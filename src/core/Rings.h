@@ -19,9 +19,10 @@ void SendCommand(Client& client, CommandRecord& record);
 void QueueRawMessage(Client& client, WireMessage& message);
 // Both rings start empty again; queued messages are dropped. Before every new connection.
 void ResetRingIndexes(Client& client);
-// Before a connection that takes up a lost one: the send ring starts empty, and the receive
-// ring keeps the whole messages still waiting in it, dropping only the part of one that the
-// loss cut off.
+// Before a connection that takes up a lost one: the receive ring keeps the whole messages
+// still waiting in it, dropping only the part of one that the loss cut off, and the send ring
+// keeps what was queued, a move the player made just before or during the loss among it; the
+// heartbeat sends it once the reconnect login is out.
 void ResetRingsKeepingWholeMessages(Client& client);
 
 // Bytes waiting between a read and a write index of a ring.

@@ -148,6 +148,9 @@ void OnDiscard(Client& client, ReceivedMessage& message) {
     const int16_t discarder = RelativeSeat(state.SeatHands, header.SeatBit);
     const TileCode tile = header.Params[3];
     if (!state.SpectatorMode) {
+        // The table has the own discard: a discard turn offered again after a reconnection,
+        // which that discard had answered before it went out, is over.
+        if (discarder == 0) state.OwnDiscardTurn = False;
         if (tile != 0) ShowOtherDiscard(client, header.SeatBit, tile, state.DiscardImage);
         if (header.Params[0] == PenaltyAtNextSeat || header.Params[0] == PenaltyAtDiscarder) {
             const int seat = header.Params[0] == PenaltyAtNextSeat ? (discarder + 3) & 3 : discarder;

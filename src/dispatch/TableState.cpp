@@ -9,6 +9,7 @@
 #include "dispatch/TableNotices.h"
 #include "dispatch/WealthLabel.h"
 #include "hands/TileCells.h"
+#include "platform/Errors.h"
 #include "results/PropPluginControl.h"
 #include "results/ResultWindows.h"
 #include "shell/Leaving.h"
@@ -101,7 +102,8 @@ void StopRunningPlugin(Client& client) {
 }
 
 // Params(3) 1: 6 holds the seats that stay; the others quit. The highest quitting seat decides:
-// when it is our own, the program ends without a word.
+// when it is our own, the client shuts down as a closed window does, without a notice, but
+// the program's end says why: the server, not the player, ended it.
 void OnPlayersQuit(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
@@ -117,7 +119,8 @@ void OnPlayersQuit(Client& client, ReceivedMessage& message) {
     if (highest == OwnSeatBit(state)) {
         StopRunningPlugin(client);
         main.Winsock1.Close();
-        MainForm::Form_Unload(client);
+        ShutDownWindows(client);
+        EndProgram("the server says this player quit the table");
     }
 
     state.TableResetDone = False;

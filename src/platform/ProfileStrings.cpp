@@ -1,5 +1,7 @@
-// The INI engine: whole-file reads, edits by line, and durable rewrites through a temporary file
-// so that neither a failed write nor a crash leaves anything but the old file or the new one.
+// The INI engine: whole-file reads, edits by line, durable rewrites through a temporary file,
+// and new sections appended in place. A failed write leaves the old file as it was; a crash
+// leaves the old file or the new one, or (during an append) the old one with the new section
+// cut short at its end, which reads as a section whose last key or keys are cut or missing.
 #include "platform/ProfileStrings.h"
 
 #include <fcntl.h>
@@ -10,9 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Text.h"
@@ -86,36 +88,59 @@ ParsedLine Parse(std::string_view line) {
     return parsed;
 }
 
+// The name as SameName compares it: trimmed, ASCII letters in lower case, two-byte characters
+// as they are. Two names are the same exactly when their keys are equal.
+std::string NameKey(std::string_view name) {
+    name = Trim(name);
+    std::string key(name);
+    for (size_t i = 0; i < key.size();) {
+        if (IsGbkLeadByte(static_cast<uint8_t>(key[i]))) {
+            i += 2;
+        } else {
+            key[i] = LowerAscii(key[i]);
+            ++i;
+        }
+    }
+    return key;
+}
+
+// Each line of `bytes` without its line end ("\n", or "\r\n").
+template <class Visit>
+void ForEachLine(std::string_view bytes, Visit visit) {
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        visit(line);
+        start = end + 1;
+    }
+}
+
+// The line end the file uses, by its first line break; a file without one gets "\r\n".
+std::string LineEnd(std::string_view bytes) {
+    const size_t first_break = bytes.find('\n');
+    return first_break != std::string_view::npos && (first_break == 0 || bytes[first_break - 1] != '\r') ? "\n" : "\r\n";
+}
+
 struct Document {
     std::vector<std::string> lines;  // without their line ends
     std::string line_end = "\r\n";
 };
 
-std::optional<Document> Load(const std::string& file) {
-    if (file.empty()) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    // The history file grows by a section a hand and is read whole for every write: read it
-    // in one piece of its own size rather than growing a buffer to it step by step.
-    std::string bytes;
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!ec) bytes.reserve(static_cast<size_t>(size));
-    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+Document Parsed(std::string_view bytes) {
     Document doc;
     doc.lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    size_t first_break = bytes.find('\n');
-    if (first_break != std::string::npos && (first_break == 0 || bytes[first_break - 1] != '\r')) doc.line_end = "\n";
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        doc.lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    doc.line_end = LineEnd(bytes);
+    ForEachLine(bytes, [&](std::string_view line) { doc.lines.emplace_back(line); });
     return doc;
+}
+
+std::optional<Document> Load(const std::string& file) {
+    FileContents contents = ReadFileContents(file, ProfileFileCap);
+    if (contents.status != FileStatus::Read) return std::nullopt;
+    return Parsed(contents.bytes);
 }
 
 std::function<bool(RewriteStep)>& RewriteFault() {
@@ -128,29 +153,46 @@ bool StepFails(RewriteStep step) {
     return fault && fault(step);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// 0, or the error that stopped the write.
+int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) return errno;
+        if (written == 0) return EIO;
         bytes.remove_prefix(static_cast<size_t>(written));
     }
-    return true;
+    return 0;
 }
+
+// A step a test fails stands for a lost device.
+constexpr int FaultError = EIO;
+
+std::string WriteProblem(int error) { return "cannot be written: " + std::generic_category().message(error); }
 
 // A rewritten file keeps the old file's permissions; a new one stays readable by its owner
 // alone, as the temporary file was made.
-bool KeepMode(int fd, const std::string& file) {
+int KeepMode(int fd, const std::string& file) {
     struct stat old {};
-    return ::stat(file.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (::stat(file.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) return 0;
+    return errno;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    // A folder that cannot be synced (some file systems refuse it) does not undo what is done.
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        ::fsync(folder_fd);
+        ::close(folder_fd);
+    }
 }
 
 // The new contents go to a temporary file of a unique name in the same folder, reach the disk,
 // and only then take the old file's place in one rename; the folder is synced so that the
 // rename itself survives a crash. Whatever fails on the way, the old file stays as it was and
-// the temporary file goes.
-bool Save(const std::string& file, const Document& doc) {
-    if (file.empty()) return false;
+// the temporary file goes. 0, or the error that stopped it.
+int Save(const std::string& file, const Document& doc) {
+    if (file.empty()) return ENOENT;
     size_t total = 0;
     for (const std::string& line : doc.lines) total += line.size() + doc.line_end.size();
     std::string bytes;
@@ -160,23 +202,51 @@ bool Save(const std::string& file, const Document& doc) {
     const std::filesystem::path path(file);
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = StepFails(RewriteStep::Create) ? -1 : ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool written = !StepFails(RewriteStep::Write) && WriteAll(fd, bytes) && KeepMode(fd, file);
-    written = written && !StepFails(RewriteStep::Sync) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || StepFails(RewriteStep::Rename) || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (StepFails(RewriteStep::Create)) return FaultError;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = StepFails(RewriteStep::Write) ? FaultError : WriteAll(fd, bytes);
+    if (!error) error = KeepMode(fd, file);
+    if (!error) error = StepFails(RewriteStep::Sync) ? FaultError : ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && !error) error = errno;
+    if (!error) error = StepFails(RewriteStep::Rename) ? FaultError : ::rename(temporary.c_str(), file.c_str()) == 0 ? 0 : errno;
+    if (error) {
         ::unlink(temporary.c_str());
-        return false;
+        return error;
     }
-    // The new file is in place; a folder that cannot be synced (some file systems refuse it)
-    // does not undo that.
-    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        ::fsync(folder_fd);
-        ::close(folder_fd);
+    SyncFolder(folder);
+    return 0;
+}
+
+// Appends `bytes` to the file, which held `old_size` bytes when it was read, and syncs it. On
+// any failure the file is cut back to `old_size`, so what it held stays whole. 0, or the error.
+int Append(const std::string& file, size_t old_size, std::string_view bytes) {
+    if (StepFails(RewriteStep::Create)) return FaultError;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uintmax_t>(info.st_size) != old_size) {
+        // Someone else changed the file since it was read: nothing is written over that.
+        ::close(fd);
+        return EAGAIN;
     }
-    return true;
+    int error = 0;
+    if (StepFails(RewriteStep::Write)) {
+        WriteAll(fd, bytes.substr(0, bytes.size() / 2));
+        error = FaultError;
+    } else {
+        error = WriteAll(fd, bytes);
+    }
+    if (!error) error = StepFails(RewriteStep::Sync) ? FaultError : ::fsync(fd) == 0 ? 0 : errno;
+    if (error) {
+        ::ftruncate(fd, static_cast<off_t>(old_size));
+        ::fsync(fd);
+    }
+    if (::close(fd) != 0 && !error) {
+        error = errno;
+        ::truncate(file.c_str(), static_cast<off_t>(old_size));
+    }
+    return error;
 }
 
 // Each stretch of lines that belongs to a section of this name: its header line and the line
@@ -217,28 +287,55 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-}  // namespace
-
-std::string GetProfileString(const std::string& file, std::string_view section, std::string_view key,
-                             size_t buffer_size) {
-    std::optional<Document> doc = Load(file);
-    if (!doc || buffer_size == 0) return {};
-    std::vector<size_t> keys = FindKeys(*doc, FindSections(*doc, section), key);
-    if (keys.empty()) return {};
-    std::string_view value = Parse(doc->lines[keys.front()]).value;
+std::string Unquoted(std::string_view value, size_t buffer_size) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return TruncateGbk(value, buffer_size - 1);
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(std::string_view bytes) : status_(FileStatus::Read) {
+    std::unordered_map<std::string, std::string>* section = nullptr;
+    ForEachLine(bytes, [&](std::string_view line) {
+        const ParsedLine parsed = Parse(line);
+        if (parsed.kind == LineKind::Section)
+            section = parsed.broken_header ? nullptr : &sections_[NameKey(parsed.name)];
+        else if (parsed.kind == LineKind::Key && section)
+            section->try_emplace(NameKey(parsed.name), parsed.value);
+    });
+}
+
+ProfileFile ProfileFile::Read(const std::string& file) {
+    FileContents contents = ReadFileContents(file, ProfileFileCap);
+    ProfileFile read = contents.status == FileStatus::Read ? ProfileFile(contents.bytes) : ProfileFile();
+    read.status_ = contents.status;
+    read.problem_ = std::move(contents.problem);
+    return read;
+}
+
+std::string ProfileFile::Get(std::string_view section, std::string_view key, size_t buffer_size) const {
+    if (buffer_size == 0) return {};
+    const auto keys = sections_.find(NameKey(section));
+    if (keys == sections_.end()) return {};
+    const auto value = keys->second.find(NameKey(key));
+    return value == keys->second.end() ? std::string() : Unquoted(value->second, buffer_size);
+}
+
+std::string GetProfileString(const std::string& file, std::string_view section, std::string_view key,
+                             size_t buffer_size) {
+    return ProfileFile::Read(file).Get(section, key, buffer_size);
 }
 
 namespace {
 
 // A file that is there but cannot be read is left alone: a rewrite would lose its lines.
 std::optional<Document> LoadForEdit(const std::string& file) {
-    std::optional<Document> loaded = Load(file);
-    std::error_code ec;
-    if (!loaded && !file.empty() && std::filesystem::exists(file, ec)) return std::nullopt;
-    return std::move(loaded).value_or(Document{});
+    if (file.empty()) return std::nullopt;
+    FileContents contents = ReadFileContents(file, ProfileFileCap);
+    if (contents.status == FileStatus::Missing) return Document{};
+    if (contents.status != FileStatus::Read) return std::nullopt;
+    return Parsed(contents.bytes);
 }
 
 void SetKey(Document& doc, std::string_view section, std::string_view key, std::string_view value) {
@@ -261,6 +358,96 @@ void SetKey(Document& doc, std::string_view section, std::string_view key, std::
     }
 }
 
+// The lines of a section, as SetKey writes them, and the names they read back as.
+struct SectionText {
+    std::string header;
+    std::vector<std::string> lines;
+    std::vector<std::string> names;  // NameKey of each line's key
+};
+
+// The section's header and key lines, one per key, each later value of a key in the place of
+// its first; none when a name would not read back as itself (a key that starts with "[" or
+// holds "=", a section name that holds "]"), for which only SetKey's step-by-step edits give
+// what WriteProfileString calls would.
+std::optional<SectionText> SectionLinesOf(std::string_view section, std::span<const ProfileEntry> entries) {
+    SectionText text;
+    const std::string section_name = OneLine(section);
+    text.header = "[" + section_name + "]";
+    const ParsedLine header = Parse(text.header);
+    if (header.kind != LineKind::Section || header.broken_header || !SameName(header.name, section_name)) return std::nullopt;
+    std::unordered_map<std::string, size_t> at;
+    for (const ProfileEntry& entry : entries) {
+        const std::string key_name = OneLine(entry.key);
+        std::string line = key_name + "=" + OneLine(entry.value);
+        const ParsedLine parsed = Parse(line);
+        if (parsed.kind != LineKind::Key || !SameName(parsed.name, key_name)) return std::nullopt;
+        std::string name = NameKey(key_name);
+        const auto [place, added] = at.try_emplace(name, text.lines.size());
+        if (added) {
+            text.lines.push_back(std::move(line));
+            text.names.push_back(std::move(name));
+        } else {
+            text.lines[place->second] = std::move(line);
+        }
+    }
+    return text;
+}
+
+// Whether the file holds a section of this name.
+bool HoldsSection(std::string_view bytes, std::string_view section) {
+    bool found = false;
+    ForEachLine(bytes, [&](std::string_view line) {
+        if (found) return;
+        const std::string_view text = Trim(line);
+        if (text.empty() || text[0] != '[') return;
+        const ParsedLine parsed = Parse(text);
+        found = !parsed.broken_header && SameName(parsed.name, section);
+    });
+    return found;
+}
+
+// The keys set in a document in one pass over it: each key's line where SetKey would put it.
+void SetKeys(Document& doc, const SectionText& text) {
+    const std::vector<SectionLines> sections = FindSections(doc, Parse(text.header).name);
+    if (sections.empty()) {
+        doc.lines.push_back(text.header);
+        doc.lines.insert(doc.lines.end(), text.lines.begin(), text.lines.end());
+        return;
+    }
+    // The first line of each key in the sections, in file order.
+    std::unordered_map<std::string, size_t> existing;
+    for (const SectionLines& s : sections)
+        for (size_t i = s.header + 1; i < s.end; ++i) {
+            const ParsedLine parsed = Parse(doc.lines[i]);
+            if (parsed.kind == LineKind::Key) existing.try_emplace(NameKey(parsed.name), i);
+        }
+    std::vector<std::string> added;
+    for (size_t k = 0; k < text.lines.size(); ++k) {
+        if (const auto line = existing.find(text.names[k]); line != existing.end())
+            doc.lines[line->second] = text.lines[k];
+        else
+            added.push_back(text.lines[k]);
+    }
+    size_t at = sections.front().end;
+    while (at > sections.front().header + 1 && Trim(doc.lines[at - 1]).empty()) --at;
+    doc.lines.insert(doc.lines.begin() + static_cast<ptrdiff_t>(at), added.begin(), added.end());
+}
+
+ProfileWrite Refused(FileContents& contents) {
+    ProfileWrite result;
+    result.old_file = contents.status;
+    result.problem = std::move(contents.problem);
+    return result;
+}
+
+ProfileWrite Outcome(FileStatus old_file, int error) {
+    ProfileWrite result;
+    result.old_file = old_file;
+    result.written = error == 0;
+    if (error) result.problem = WriteProblem(error);
+    return result;
+}
+
 }  // namespace
 
 bool WriteProfileString(const std::string& file, std::string_view section, std::string_view key,
@@ -268,15 +455,29 @@ bool WriteProfileString(const std::string& file, std::string_view section, std::
     std::optional<Document> doc = LoadForEdit(file);
     if (!doc) return false;
     SetKey(*doc, section, key, value);
-    return Save(file, *doc);
+    return Save(file, *doc) == 0;
 }
 
-bool WriteProfileStrings(const std::string& file, std::string_view section, std::span<const ProfileEntry> entries) {
-    if (entries.empty()) return true;
-    std::optional<Document> doc = LoadForEdit(file);
-    if (!doc) return false;
-    for (const ProfileEntry& entry : entries) SetKey(*doc, section, entry.key, entry.value);
-    return Save(file, *doc);
+ProfileWrite WriteProfileStrings(const std::string& file, std::string_view section, std::span<const ProfileEntry> entries) {
+    if (entries.empty()) return Outcome(FileStatus::Read, 0);
+    if (file.empty()) return Outcome(FileStatus::Missing, ENOENT);
+    FileContents contents = ReadFileContents(file, ProfileFileCap);
+    if (contents.status != FileStatus::Read && contents.status != FileStatus::Missing) return Refused(contents);
+    const std::optional<SectionText> text = SectionLinesOf(section, entries);
+    if (text && contents.status == FileStatus::Read && !contents.bytes.empty() && !HoldsSection(contents.bytes, Parse(text->header).name)) {
+        const std::string line_end = LineEnd(contents.bytes);
+        std::string appended = contents.bytes.back() == '\n' ? "" : line_end;
+        appended.append(text->header).append(line_end);
+        for (const std::string& line : text->lines) appended.append(line).append(line_end);
+        return Outcome(contents.status, Append(file, contents.bytes.size(), appended));
+    }
+    Document doc = Parsed(contents.bytes);
+    if (text) {
+        SetKeys(doc, *text);
+    } else {
+        for (const ProfileEntry& entry : entries) SetKey(doc, section, entry.key, entry.value);
+    }
+    return Outcome(contents.status, Save(file, doc));
 }
 
 void SetRewriteFault(std::function<bool(RewriteStep)> fault) { RewriteFault() = std::move(fault); }
@@ -288,7 +489,7 @@ bool DeleteProfileKey(const std::string& file, std::string_view section, std::st
     std::vector<size_t> keys = FindKeys(*doc, FindSections(*doc, section), key);
     if (keys.empty()) return true;
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) doc->lines.erase(doc->lines.begin() + static_cast<ptrdiff_t>(*it));
-    return Save(file, *doc);
+    return Save(file, *doc) == 0;
 }
 
 bool DeleteProfileSection(const std::string& file, std::string_view section) {
@@ -299,7 +500,7 @@ bool DeleteProfileSection(const std::string& file, std::string_view section) {
     for (auto it = sections.rbegin(); it != sections.rend(); ++it)
         doc->lines.erase(doc->lines.begin() + static_cast<ptrdiff_t>(it->header),
                          doc->lines.begin() + static_cast<ptrdiff_t>(it->end));
-    return Save(file, *doc);
+    return Save(file, *doc) == 0;
 }
 
 }  // namespace hovk

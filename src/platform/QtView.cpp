@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -149,13 +148,10 @@ private:
 
 struct QtView::Impl final : view::ViewHost {
     explicit Impl(Forms& forms) : forms(forms) {
-        if (!QCoreApplication::instance()) {
-            // WebEngine loaded after the application object shares its GL context only when
-            // asked beforehand; without it the first page crashes the program.
-            if (std::filesystem::exists(view::WebPageModulePath()))
-                QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-            owned_app = std::make_unique<QApplication>(argc, argv);
-        }
+        // No shared OpenGL context: on an X display it would load the GL driver and start its
+        // rasteriser's threads at once, for every player, page or no page. The web-page module
+        // draws its pages without one.
+        if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
         if (!RunningApplication()) throw std::logic_error("the Qt view needs a QApplication, not a lesser one");
         // The loop decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/FileContents.h"
+
 namespace hovk {
 
 double GainOfVolume(int32_t hundredths_db) { return std::pow(10.0, hundredths_db / 2000.0); }
@@ -27,6 +29,8 @@ std::atomic<bool> mixer_taken{false};
 // The format of the program's sound files: the device plays them as they are, so a clip is
 // never converted (the 16 kHz voices are, once, when first decoded).
 constexpr int FileRate = 22050;
+// The largest sound file read: minutes of music at that rate, far more than any clip holds.
+constexpr size_t MaxSoundFileBytes = size_t{64} << 20;
 constexpr int FileChannels = 1;
 constexpr int MixSamples = 512;  // about 23 ms
 
@@ -69,7 +73,12 @@ public:
         Drop(channel);
         if (!open_) return false;
         std::shared_ptr<Mix_Chunk> chunk = clips_.Get(path, [](const std::string& file) {
-            Mix_Chunk* decoded = Mix_LoadWAV(file.c_str());
+            // Read here, bounded, rather than by the mixer: a named pipe or a device under a
+            // clip's name would hold the only thread.
+            const FileContents contents = ReadFileContents(file, MaxSoundFileBytes);
+            if (contents.status != FileStatus::Read) return std::shared_ptr<Mix_Chunk>();
+            SDL_RWops* bytes = SDL_RWFromConstMem(contents.bytes.data(), static_cast<int>(contents.bytes.size()));
+            Mix_Chunk* decoded = bytes ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
             return decoded ? std::shared_ptr<Mix_Chunk>(decoded, Mix_FreeChunk) : nullptr;
         });
         if (!chunk) return false;

@@ -14,6 +14,8 @@
 #include "core/Client.h"
 #include "core/IniFile.h"
 #include "media/PictureResources.h"
+#include "platform/FileContents.h"
+#include "platform/Platform.h"
 #include "results/ResultWindows.h"
 
 namespace hovk {
@@ -170,6 +172,19 @@ void ShowResultPortrait(Client& client, Image& target, const std::string& pic_in
 
 std::string HistoryFilePath(const Client& client) { return client.platform.program_folder + "/info.bw"; }
 
+namespace {
+
+// A history too large to read is set aside whole and a new one begun; one line says where.
+bool SetHistoryAside(const std::string& path, const std::string& problem) {
+    int error = 0;
+    const std::string aside = MoveAside(path, error);
+    if (aside.empty()) return false;
+    ReportLine("the hand history " + path + " " + problem + ": it is kept as " + aside + ", and a new history begins");
+    return true;
+}
+
+}  // namespace
+
 void SaveRoundHistory(Client& client, int16_t n) {
     const GameState& state = client.state;
     ScoreForm& score = Score(client);
@@ -185,12 +200,16 @@ void SaveRoundHistory(Client& client, int16_t n) {
     }
     for (int i = 0; i < 4; ++i) keys.push_back({IdColorKey(i), std::to_string(score.ID[i].ForeColor())});
     for (int i = 0; i < 4; ++i) keys.push_back({ForeColorKey(i), std::to_string(score.State(i).ForeColor())});
-    classIniFile{HistoryFilePath(client)}.WriteIniSection(Section(n), keys);
+    const classIniFile file{HistoryFilePath(client)};
+    ProfileWrite saved = file.WriteIniSection(Section(n), keys);
+    if (!saved && saved.old_file == FileStatus::TooLarge && SetHistoryAside(file.INIFileName, saved.problem))
+        saved = file.WriteIniSection(Section(n), keys);
+    if (!saved) ReportLine("hand " + std::to_string(n) + " is not saved in the history: " + file.INIFileName + " " + saved.problem);
 }
 
 void LoadRoundHistory(Client& client, int16_t n) {
     if (n == 0) return;
-    const classIniFile file{HistoryFilePath(client)};
+    const IniContents file = classIniFile{HistoryFilePath(client)}.ReadIniFile();
     const std::string section = Section(n);
     ScoreForm& score = Score(client);
     for (int i = 0; i < 4; ++i) {

@@ -17,14 +17,18 @@ void ShowResultPortrait(Client& client, Image& target, const std::string& pic_in
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
 
-// Writes the result window as it stands as the section of hand `n`, in one rewrite of the
-// file: a write that fails leaves the file as it was and the hand out of it.
+// Writes the result window as it stands as the section of hand `n`, with one read and one
+// durable write of the file, whose cost does not grow with the hands before it. A write that
+// fails, or a file that is no regular file, leaves the file as it was and the hand out of it,
+// and one line on standard error says so. A file larger than ProfileFileCap is moved aside
+// whole (info.bw.1, ...; one line says where) and a new history begins with this hand.
 void SaveRoundHistory(Client& client, int16_t n);
 
-// Puts the section of hand `n` back into the result window (0 does nothing). Values from the
-// file are checked: a portrait index that is no number or outside 0..19 leaves the portrait, a
-// line count is read as its leading number and kept within 0..1000, a colour outside
-// 0..0xFFFFFF leaves the colour. The window is neither moved nor shown.
+// Puts the section of hand `n` back into the result window (0 does nothing), from one read of
+// the file. Values from the file are checked: a portrait index that is no number or outside
+// 0..19 leaves the portrait, a line count is read as its leading number and kept within
+// 0..1000, a colour outside 0..0xFFFFFF leaves the colour. The window is neither moved nor
+// shown.
 void LoadRoundHistory(Client& client, int16_t n);
 
 // The history window's event handlers.

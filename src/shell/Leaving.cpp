@@ -149,9 +149,7 @@ void ReturnToLobby(Client& client) {
     RestoreLobbyWindow(client);
 }
 
-namespace MainForm {
-
-void Form_Unload(Client& client) {
+void ShutDownWindows(Client& client) {
     GameState& state = client.state;
     client.lobby_link.SetWindowProc(state.OldWindowProc);
     if (state.MusicOn) StopMusic(client);
@@ -172,6 +170,12 @@ void Form_Unload(Client& client) {
     if (state.PropPluginState > PluginState::Off) StopPropPlugin(client, PluginExit::ProgramExit);
     state.PropPluginObject.reset();
     if (main) client.forms.UnloadForm(main);
+}
+
+namespace MainForm {
+
+void Form_Unload(Client& client) {
+    ShutDownWindows(client);
     CloseProgram();
 }
 

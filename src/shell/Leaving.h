@@ -20,9 +20,14 @@ void ResetTableAndSession(Client& client);
 // a lobby window there is nothing to go back to, and the program ends.
 void ReturnToLobby(Client& client);
 
+// The whole client's shut-down: the window procedure put back, sound stopped, every window
+// and bubble unloaded, the plug-in told and released. Form_Unload and the ends that unload the
+// main window run it, and then end the program each with its own reason.
+void ShutDownWindows(Client& client);
+
 namespace MainForm {
-// The main window closes: the whole client shuts down and the program ends.
-void Form_Unload(Client& client);
+// The main window closes: the whole client shuts down and the program ends normally.
+[[noreturn]] void Form_Unload(Client& client);
 }  // namespace MainForm
 
 }  // namespace hovk

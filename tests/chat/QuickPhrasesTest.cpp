@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "platform/Keys.h"
 #include "platform/SoundDevice.h"
 #include "platform/Text.h"
+#include "platform/FileContents.h"
+#include "platform/ProfileStrings.h"
 #include "support/ClientTest.h"
 #include "support/Clicks.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 #include "table/TableLayout.h"
 
@@ -102,6 +106,68 @@ TEST_F(QuickPhrasesTest, TheListsAreReadFromThePhraseFileOnceWhenTheWindowLoads)
 
         WritePhraseFile("[Phrase1]\r\nnum=1\r\n1=changed\r\n");
         EXPECT_EQ(huifu(client_).List1.Items(), c.list1) << "read once, when the window loads";
+    }
+}
+
+// Another seat's quick phrase loads the window on the client's only thread, so whatever stands
+// at the file's name it loads at once: what is no regular file or lies over the cap leaves the
+// lists empty, with one line; a file of any count shows at most 100 phrases a list.
+TEST_F(QuickPhrasesTest, WhateverStandsAtThePhraseFilesNameTheWindowLoadsAtOnce) {
+    const std::string path = QuickPhraseFilePath(client_);
+    std::vector<std::string> phrases;
+    std::string real = "[Phrase1]\r\nnum=32767\r\n";
+    for (int k = 1; k <= 32767; ++k) {
+        phrases.push_back("第" + std::to_string(k) + "句，大家好");
+        real += std::to_string(k) + "=" + phrases.back() + "\r\n";
+    }
+    real += "[Phrase2]\r\nnum=100.4\r\n";
+    const std::vector<std::string> first_hundred(phrases.begin(), phrases.begin() + 100);
+    std::string over_cap = "[Phrase1]\r\nnum=1\r\n1=a\r\n";
+    over_cap.resize(ProfileFileCap + 1, ';');
+
+    enum class Outcome { Refused, Shown };
+    struct Row {
+        testing::HostileFile file;
+        Outcome outcome;
+        std::vector<std::string> list1, list2;
+    };
+    std::vector<Row> rows;
+    for (const testing::HostileFile& file : testing::HostileFiles())
+        if (file.kind != testing::HostileKind::Junk) rows.push_back({file, Outcome::Refused, {}, {}});
+    const auto bytes = [](const std::string& b) { return [b](const std::string& p) { WriteBytes(p, b); }; };
+    rows.push_back({{"binary junk", testing::HostileKind::Junk, bytes(testing::JunkBytes())}, Outcome::Shown, {}, {}});
+    std::vector<std::string> a_then_empty(100, "");
+    a_then_empty[0] = "a";
+    rows.push_back({{"a count of 32767 in a few bytes", testing::HostileKind::Junk,
+                     bytes("[Phrase1]\r\nnum=32767\r\n1=a\r\n[Phrase2]\r\nnum=32767\r\n")},
+                    Outcome::Shown, a_then_empty, std::vector<std::string>(100, "")});
+    rows.push_back({{"a real file of 32767 phrases", testing::HostileKind::Junk, bytes(Utf8ToGbk(real))},
+                    Outcome::Shown, first_hundred, std::vector<std::string>(100, "")});
+    rows.push_back({{"a file over the cap", testing::HostileKind::Junk, bytes(over_cap)}, Outcome::Refused, {}, {}});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.name);
+        client_.forms.Unload<HuifuForm>();
+        std::filesystem::remove_all(path);
+        row.file.make(path);
+        const std::string problem = ReadFileContents(path, ProfileFileCap).problem;
+        std::string said;
+        {
+            testing::Deadline deadline(row.file.name, testing::HostileFileSeconds);
+            ::testing::internal::CaptureStderr();
+            huifu(client_);
+            said = ::testing::internal::GetCapturedStderr();
+        }
+        const HuifuForm& window = huifu(client_);
+        if (row.outcome == Outcome::Refused) {
+            EXPECT_EQ(said, "hovk: the quick phrases " + path + " " + problem + "; the lists stay empty\n");
+            EXPECT_EQ(window.List1.ListCount(), 0);
+            EXPECT_EQ(window.List2.ListCount(), 0);
+        } else {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(window.List1.Items(), row.list1);
+            EXPECT_EQ(window.List2.Items(), row.list2);
+        }
     }
 }
 

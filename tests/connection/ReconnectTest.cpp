@@ -1,4 +1,4 @@
-// Reconnection on virtual time: the reconnect login byte for byte, a fresh ring for the new
+// Reconnection on virtual time: the reconnect login byte for byte, the rings across the new
 // connection, giving up after 21 attempts, and cancelling.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/Heartbeat.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
@@ -50,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionStartsAFreshRing) {
+TEST_F(ReconnectTest, ReconnectLoginCarriesStampAndTicketAndTheNewConnectionIsFramedAfresh) {
     LoopbackPeer server;
     const WireMessage login = LogIn(server);
     WireMessage last = ServerMessage(CmdNoop, 1, {0xAB, 0x80});
@@ -119,6 +120,63 @@ TEST_F(ReconnectTest, WholeMessagesStillWaitingAreTakenAfterTheReconnection) {
     EXPECT_EQ(state().SessionStamp, (std::array<uint8_t, 2>{0x61, 0x0f})) << "framed from the new connection's first byte";
     EXPECT_FALSE(ended_);
 }
+
+// A move the player made as the connection went is not lost: queued while the link was down,
+// or taken by a send that found the connection reset before the socket had said so, it waits
+// in the ring through the reconnection and goes out once, as it was queued, after the
+// reconnect login.
+struct QueuedMoveCase {
+    const char* name;
+    bool sent_into_the_reset;
+
+    friend void PrintTo(const QueuedMoveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class QueuedMoveTest : public ReconnectTest, public ::testing::WithParamInterface<QueuedMoveCase> {};
+
+TEST_P(QueuedMoveTest, GoesOutOnceAfterTheReconnectLogin) {
+    LoopbackPeer server;
+    LogIn(server);
+    state().SessionStamp = {0x5a, 0x17};
+    CommandRecord discard;
+    discard.Command = CmdDiscard;
+    discard.SeatBit = 1;
+    discard.Params[3] = 0x4025;
+    if (GetParam().sent_into_the_reset) {
+        state().ReconnectAllowed = True;
+        state().LoggedIn = True;
+        server.Abort();
+        SendCommand(client_, discard);
+        // The tick after the click, before any event has told the client of the reset.
+        MainForm::TimerBong_Timer(client_);
+        EXPECT_NE(main().Winsock1.State(), SocketState::Connected) << "the send met the reset";
+        Advance(50);
+        ASSERT_TRUE(client_.forms.IsLoaded<ReconnectForm>());
+    } else {
+        LoseAcceptedConnection(server);
+        SendCommand(client_, discard);
+    }
+    int32_t read = state().SendReadIndex;
+    const std::vector<WireMessage> queued = test::TakeQueued(state(), read);
+    ASSERT_EQ(queued.size(), 1u) << "the discard waits in the ring";
+
+    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
+    EXPECT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdRelogin) << "the reconnect login comes first";
+    WireMessage accepted = ServerMessage(CmdReloginResult, 1);
+    accepted[15] = 1;
+    server.Send(accepted);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(200);
+    EXPECT_EQ(server.ReceiveMessage(), queued[0]) << "the discard as it was queued, its stamp included";
+    Advance(1000);
+    EXPECT_TRUE(server.Quiet(100)) << "and only once";
+    EXPECT_FALSE(ended_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loss, QueuedMoveTest,
+                         ::testing::Values(QueuedMoveCase{"QueuedWhileTheLinkWasDown", false},
+                                           QueuedMoveCase{"SentIntoTheReset", true}),
+                         [](const ::testing::TestParamInfo<QueuedMoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
     LoopbackPeer server;

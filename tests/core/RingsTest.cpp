@@ -142,7 +142,7 @@ TEST_F(RingsTest, ReceivedMessagesAcrossTheEndOfTheRingAreDecodedWhole) {
 
 // Taking up a lost connection: the whole messages still waiting are kept and decoded as they
 // came, the part of one behind them is dropped, and the next byte starts a message, also where
-// the waiting bytes run across the end of the ring.
+// the waiting bytes run across the end of the ring. What was queued to send stays queued.
 TEST_F(RingsTest, ResumingKeepsTheWholeMessagesWaitingAndDropsTheCutOffPart) {
     struct Case {
         const char* name;
@@ -163,12 +163,13 @@ TEST_F(RingsTest, ResumingKeepsTheWholeMessagesWaitingAndDropsTheCutOffPart) {
         const WireMessage cut = test::ServerMessage(CmdDiscard, 1, {0, 99});
         bytes.insert(bytes.end(), cut.begin(), cut.begin() + c.part);
         AppendToReceiveRing(client_, bytes);
+        state().SendReadIndex = state().SendWriteIndex = c.read_index;
         WireMessage keep_alive = test::ServerMessage(CmdKeepAlive, 1);
         QueueRawMessage(client_, keep_alive);
 
         ResetRingsKeepingWholeMessages(client_);
         EXPECT_EQ(test::RingBytes(state()), c.whole * MessageSize);
-        EXPECT_TRUE(Queued().empty()) << "nothing queued for the lost connection goes out";
+        EXPECT_EQ(Queued(), std::vector<WireMessage>{keep_alive}) << "what was queued goes out on the new connection";
         const WireMessage next = test::ServerMessage(CmdNoop, 1, {0, 42});
         AppendToReceiveRing(client_, std::vector<uint8_t>(next.begin(), next.end()));
         for (int i = 0; i < c.whole; ++i) {

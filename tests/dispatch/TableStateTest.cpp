@@ -398,7 +398,14 @@ TEST_P(NoticeOutcomeTest, NamesItsPlayersAndLeavesOrStays) {
     } else {
         EXPECT_TRUE(server.ClosedByClient()) << "closed without a leave message";
     }
-    if (c.ended) return;
+    if (c.ended) {
+        // Not the player's close: the program says why and exits with a status other than 0.
+        ASSERT_TRUE(program_end_);
+        ::testing::internal::CaptureStderr();
+        EXPECT_NE(ReportProgramEnd(*program_end_), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "hovk: the server says this player quit the table\n");
+        return;
+    }
     EXPECT_EQ(Ticker(0).substr(0, std::string(c.ticker0).size()), c.ticker0);
     EXPECT_EQ(Ticker(1), c.ticker1);
     EXPECT_EQ(Notice(), c.notice);

@@ -117,6 +117,23 @@ TEST_F(OnTurnTest, AnOfferLightsTheOfferedButtonsStartsTheCountdownAndGrantsTheD
     }
 }
 
+// After a reconnection the table may offer again a discard turn that the own discard, sent
+// after the reconnect login, has answered already. The table's word that it has the own discard
+// closes that turn: a claim offer after it that the time-out answers gets a pass and no second
+// discard, and a click on a tile discards nothing.
+TEST_F(OnTurnTest, TheOwnDiscardOnTheTableClosesADiscardTurnOfferedAgain) {
+    OwnHand(Tiles(13));
+    Offer("p0=0 p2=1 @100=0a");
+    ASSERT_EQ(state().OwnDiscardTurn, True);
+    DecodeAndDispatch("cmd=2 seat=2 p3=0x13");
+    EXPECT_EQ(state().OwnDiscardTurn, False);
+    Offer("p0=9 @100=0a");
+    ExpectSent({});
+    AutoPlayOnTimeout(client_);
+    ExpectSent({"cmd=7 seat=2 p0=1"});
+    EXPECT_EQ(state().SeatHands[0].ConcealedCount, 13);
+}
+
 TEST_F(OnTurnTest, AnOfferForAnotherSeatChangesNothingNotEvenAnEarlierOffersButtons) {
     for (const char* seat : {"1", "4", "8", "15", "0"}) {
         SCOPED_TRACE(std::string("seat ") + seat);

@@ -144,8 +144,9 @@ TEST_F(SeatingEndToEndTest, TheOwnAccountLeavingEndsTheClient) {
 }
 
 // Players quit: with another seat the highest that quits the client leaves the table after
-// its notice and stays; with the own seat the highest it ends. The script checks the pause
-// and that no leave message comes.
+// its notice and stays; with the own seat the highest it ends, saying why, with a status that
+// tells it from the player's close. The script checks the pause and that no leave message
+// comes.
 TEST_F(SeatingEndToEndTest, PlayersQuitLeaveTheTableOrEndTheClient) {
     struct Case {
         const char* name;
@@ -166,7 +167,8 @@ TEST_F(SeatingEndToEndTest, PlayersQuitLeaveTheTableOrEndTheClient) {
         Rig& rig = *rigs[i];
         rig.ExpectScriptPassed();
         if (cases[i].ends) {
-            EXPECT_TRUE(rig.LobbyLogHas("client ended")) << LobbyLog(rig);
+            EXPECT_TRUE(rig.LobbyLogHas("client ended with status 1")) << LobbyLog(rig);
+            EXPECT_TRUE(rig.ClientSaid("hovk: the server says this player quit the table\n"));
         } else {
             AskAndWait(rig);
             EXPECT_EQ(LobbyLog(rig).find("client ended"), std::string::npos) << LobbyLog(rig);

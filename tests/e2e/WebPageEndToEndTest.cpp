@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "PageServer.h"
@@ -26,6 +29,34 @@ constexpr int SampleLeft = testing::PageSampleLeft, SampleTop = testing::PageSam
 constexpr int SampleSize = testing::PageSampleSize;
 constexpr double PageMiddleX = testing::PageLeft + testing::PageWidth / 2.0;
 constexpr double PageMiddleY = testing::PageTop + testing::PageHeight / 2.0;
+
+// The client's process, as the lobby's log names it; 0 before the lobby started it.
+int ClientPid(const std::string& lobby_log) {
+    std::smatch found;
+    static const std::regex started(R"(client started, pid (\d+):)");
+    return std::regex_search(lobby_log, found, started) ? std::stoi(found[1]) : 0;
+}
+
+// The libraries of Mesa's OpenGL and its software rasteriser the process has mapped, one a line;
+// the GL dispatch libraries every Qt program links against are no driver and are not named.
+std::string GlDriverLibraries(int pid) {
+    static const std::regex driver(R"((libGLX_mesa|libGL\.so|libEGL_mesa|_dri\.so|libgallium|libLLVM|libglapi)[^/]*$)");
+    std::string found;
+    std::istringstream maps(ReadBytes("/proc/" + std::to_string(pid) + "/maps"));
+    for (std::string line; std::getline(maps, line);)
+        if (std::regex_search(line, driver) && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
+            found += line.substr(line.rfind(' ') + 1) + "\n";
+    return found;
+}
+
+int ThreadCount(int pid) {
+    std::error_code ec;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++count;
+    return count;
+}
 
 class WebPageEndToEndTest : public testing::XTableTest {
 protected:
@@ -70,6 +101,35 @@ TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
     // A menu would come while the page is handling the click; this is the one wait for
     // something that must not come, long beyond that.
     EXPECT_FALSE(table_.WaitForChange(menu_left, menu_top, *before, 5s, 20)) << "a menu came up";
+}
+
+// Pages are composited without OpenGL, so no GL driver is loaded and no rasteriser's threads
+// run, whether the login names a page or not: at a table without one the page engine that could
+// show it costs nothing, though its module is beside the program.
+TEST_F(WebPageEndToEndTest, NoGraphicsDriverLoadsWithOrWithoutAPage) {
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(HOVK_CLIENT).parent_path() / "hovk-webpage.so"));
+    StartTableWithPage("");
+    int pid = ClientPid(ReadBytes(folder_.File("lobby.log")));
+    ASSERT_GT(pid, 0) << ReadBytes(folder_.File("lobby.log"));
+    // The table shows Bird: whatever start-up loads is loaded by now.
+    const Picture bird = LayoutPicture("MainForm.Bird");
+    ASSERT_TRUE(bird);
+    const PictureData bird_sample = testing::PicturePart(*bird, SampleLeft - testing::BirdLeft, SampleTop - testing::BirdTop, SampleSize, SampleSize);
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, bird_sample, 60s)) << "Bird never showed";
+    EXPECT_EQ(GlDriverLibraries(pid), "");
+    // Helper threads that start with the table may take a while to go idle and end.
+    int threads = 0;
+    WaitFor([&] { return (threads = ThreadCount(pid)) <= 12; }, 60s);
+    EXPECT_LE(threads, 12);
+    EXPECT_EQ(pages_.Requests(), "") << "nothing asked the page server";
+    EndLobby();
+
+    StartTableWithPage(pages_.Address("ad.html"));
+    pid = ClientPid(ReadBytes(folder_.File("lobby.log")));
+    ASSERT_GT(pid, 0) << ReadBytes(folder_.File("lobby.log"));
+    ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(PageColour), 120s))
+        << "the loaded page never showed over Bird";
+    EXPECT_EQ(GlDriverLibraries(pid), "");
 }
 
 // Each page runs in a client of its own, which must never show it. The client's word that the

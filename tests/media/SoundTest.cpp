@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "MediaTestSupport.h"
+#include "support/HostileFiles.h"
 #include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace hovk::test {
 namespace {
@@ -301,6 +303,27 @@ TEST(SdlSoundTest, PlaysTheStagedMusicAndAVoice) {
     EXPECT_TRUE(device.HasSound(SoundChannel::Voice1)) << "the first device keeps its sounds";
     fresh.platform.SetSoundDevice(MakeSdlSoundDevice());
     EXPECT_TRUE(second->Open());
+}
+
+// Whatever stands at a clip's name, loading it neither hangs nor plays: the mixer is handed
+// only a regular file's bytes.
+TEST(SdlSoundTest, WhateverStandsAtAClipsNameIsNotPlayedAndHoldsNothingUp) {
+    testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    std::unique_ptr<SoundDevice> device = MakeSdlSoundDevice();
+    ASSERT_TRUE(device->Open()) << "the dummy driver opens";
+    testing::TempFolder temp;
+    int made = 0;
+    for (const testing::HostileFile& file : testing::HostileFiles()) {
+        SCOPED_TRACE(file.name);
+        const std::string path = temp.File("clip" + std::to_string(++made) + ".wav");
+        file.make(path);
+        testing::Deadline deadline(file.name, testing::HostileFileSeconds);
+        EXPECT_FALSE(device->Load(SoundChannel::Shared, path));
+        EXPECT_FALSE(device->HasSound(SoundChannel::Shared));
+        EXPECT_TRUE(testing::StillThere(file, path));
+    }
+    const std::string staged = HOVK_STAGE_DIR "/common/music/tishi.wav";
+    EXPECT_TRUE(device->Load(SoundChannel::Shared, staged)) << "a real clip still loads";
 }
 
 TEST(SoundVolumeTest, HundredthsOfADecibelBecomeAGain) {

@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
+#include "support/HostileFiles.h"
 #include "support/TempFolder.h"
 
 namespace hovk {
@@ -24,7 +26,8 @@ struct IniFixture : ::testing::Test {
     const std::string file = temp.File("info.bw");
 
     void Put(const std::string& bytes) { testing::WriteBytes(file, bytes); }
-    std::string Bytes() { return testing::ReadBytes(file); }
+    std::string Bytes(const std::string& path) { return testing::ReadBytes(path); }
+    std::string Bytes() { return Bytes(file); }
     // Reads with names given in UTF-8, the value back in UTF-8.
     std::string Get(const std::string& section, const std::string& key, size_t buffer = ProfileBufferSize) {
         return GbkToUtf8(GetProfileString(file, Utf8ToGbk(section), Utf8ToGbk(key), buffer));
@@ -211,26 +214,32 @@ struct RewriteFaultGuard {
     ~RewriteFaultGuard() { SetRewriteFault({}); }
 };
 
-TEST_F(IniFixture, ARewriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(IniFixture, AWriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
     const std::string old = "[juNum:1]\r\nname( 0 )=a\r\n; kept as it is\r\ncount( 0 )=2";
     const ProfileEntry entries[] = {{"name( 0 )", "b"}, {"count( 9 )", "1"}};
+    using enum RewriteStep;
+    const std::vector<RewriteStep> rewrite = {Create, Write, Sync, Rename};
+    // A section the file lacks is appended: opened, written (half of it, when the write fails)
+    // and synced, then cut back to the old length.
+    const std::vector<RewriteStep> append = {Create, Write, Sync};
     struct Edit {
         const char* name;
         std::function<bool(const std::string&)> run;
+        std::vector<RewriteStep> steps;
     };
     const Edit edits[] = {
-        {"write a key", [](const std::string& f) { return WriteProfileString(f, "juNum:1", "name( 0 )", "b"); }},
-        {"write a section", [&](const std::string& f) { return WriteProfileStrings(f, "juNum:2", entries); }},
-        {"delete a key", [](const std::string& f) { return DeleteProfileKey(f, "juNum:1", "name( 0 )"); }},
-        {"delete a section", [](const std::string& f) { return DeleteProfileSection(f, "juNum:1"); }},
+        {"write a key", [](const std::string& f) { return WriteProfileString(f, "juNum:1", "name( 0 )", "b"); }, rewrite},
+        {"write a new section", [&](const std::string& f) { return bool(WriteProfileStrings(f, "juNum:2", entries)); }, append},
+        {"write a section held already", [&](const std::string& f) { return bool(WriteProfileStrings(f, "juNum:1", entries)); },
+         rewrite},
+        {"delete a key", [](const std::string& f) { return DeleteProfileKey(f, "juNum:1", "name( 0 )"); }, rewrite},
+        {"delete a section", [](const std::string& f) { return DeleteProfileSection(f, "juNum:1"); }, rewrite},
     };
-    const std::pair<const char*, RewriteStep> steps[] = {{"create", RewriteStep::Create},
-                                                         {"write", RewriteStep::Write},
-                                                         {"sync", RewriteStep::Sync},
-                                                         {"rename", RewriteStep::Rename}};
+    const std::pair<const char*, RewriteStep> steps[] = {{"create", Create}, {"write", Write}, {"sync", Sync}, {"rename", Rename}};
     for (const auto& [step_name, step] : steps) {
         RewriteFaultGuard fault([failing = step](RewriteStep at) { return at == failing; });
         for (const Edit& edit : edits) {
+            if (std::find(edit.steps.begin(), edit.steps.end(), step) == edit.steps.end()) continue;
             SCOPED_TRACE(std::string(edit.name) + ", failing at " + step_name);
             Put(old);
             EXPECT_FALSE(edit.run(file));
@@ -240,14 +249,91 @@ TEST_F(IniFixture, ARewriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         SCOPED_TRACE(std::string("no file yet, failing at ") + step_name);
         std::filesystem::remove(file);
         EXPECT_FALSE(WriteProfileString(file, "juNum:1", "name( 0 )", "b"));
+        EXPECT_FALSE(WriteProfileStrings(file, "juNum:1", entries));
         EXPECT_TRUE(FolderNames(folder).empty());
     }
 
     // With the fault gone the same writes go through and leave only the file.
     Put(old);
-    ASSERT_TRUE(WriteProfileStrings(file, "juNum:2", entries));
+    const ProfileWrite written = WriteProfileStrings(file, "juNum:2", entries);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(written.old_file, FileStatus::Read);
+    EXPECT_EQ(written.problem, "");
     EXPECT_EQ(Bytes(), old + "\r\n[juNum:2]\r\nname( 0 )=b\r\ncount( 9 )=1\r\n");
     EXPECT_EQ(FolderNames(folder), std::set<std::string>{"info.bw"});
+}
+
+// A write the system refuses part of the way, as a full disk does: a file-size limit stops
+// the write of the new bytes, and the result says why.
+TEST_F(IniFixture, AWriteCutShortByTheSystemLeavesTheOldFileWholeAndSaysWhy) {
+    const std::string old = "[juNum:1]\r\nname( 0 )=a\r\n";
+    const std::vector<ProfileEntry> entries = {{"name( 0 )", std::string(4000, 'b')}};
+    for (const char* section : {"juNum:2", "juNum:1"}) {
+        SCOPED_TRACE(section);
+        Put(old);
+        ProfileWrite written;
+        {
+            testing::FileSizeLimit limit(old.size() + 100);
+            written = WriteProfileStrings(file, section, entries);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.old_file, FileStatus::Read);
+        EXPECT_EQ(written.problem, "cannot be written: File too large");
+        EXPECT_EQ(Bytes(), old);
+        EXPECT_EQ(FolderNames(folder), std::set<std::string>{"info.bw"});
+    }
+}
+
+// Whatever else stands under the file's name is read as empty at once and never replaced.
+TEST_F(IniFixture, AnythingButARegularFileWithinTheCapReadsAsEmptyAndIsLeftAlone) {
+    std::string over_cap = "[s]\nk=v\n";
+    over_cap.resize(ProfileFileCap + 1, ';');
+    std::vector<testing::HostileFile> files = testing::HostileFiles();
+    std::erase_if(files, [](const testing::HostileFile& f) { return f.kind == testing::HostileKind::Junk; });
+    files.push_back({"a real file one byte over the cap", testing::HostileKind::Junk,
+                     [&](const std::string& p) { testing::WriteBytes(p, over_cap); }});
+    const ProfileEntry entries[] = {{"k", "new"}};
+    int made = 0;
+    for (const testing::HostileFile& hostile : files) {
+        SCOPED_TRACE(hostile.name);
+        const std::string path = temp.File("hostile" + std::to_string(++made));
+        hostile.make(path);
+        const FileContents expected = ReadFileContents(path, ProfileFileCap);
+        ASSERT_NE(expected.status, FileStatus::Read);
+        testing::Deadline deadline(hostile.name, testing::HostileFileSeconds);
+        const ProfileFile read = ProfileFile::Read(path);
+        EXPECT_EQ(read.status(), expected.status);
+        EXPECT_EQ(read.problem(), expected.problem);
+        EXPECT_EQ(read.Get("s", "k"), "");
+        EXPECT_EQ(GetProfileString(path, "s", "k"), "");
+        EXPECT_FALSE(WriteProfileString(path, "s", "k", "new"));
+        const ProfileWrite written = WriteProfileStrings(path, "s", entries);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.old_file, expected.status);
+        EXPECT_EQ(written.problem, expected.problem);
+        EXPECT_TRUE(DeleteProfileKey(path, "s", "k"));
+        EXPECT_TRUE(DeleteProfileSection(path, "s"));
+        if (hostile.kind == testing::HostileKind::Junk)
+            EXPECT_EQ(Bytes(path), over_cap);
+        else
+            EXPECT_TRUE(testing::StillThere(hostile, path));
+    }
+}
+
+// A file of binary junk is read as the few lines it happens to hold; a new section goes after
+// it, every byte before kept.
+TEST_F(IniFixture, BinaryJunkIsReadAsTheLinesItHoldsAndKeptWhenASectionIsAdded) {
+    const std::string junk = testing::JunkBytes();
+    Put(junk);
+    {
+        testing::Deadline deadline("binary junk", testing::HostileFileSeconds);
+        EXPECT_EQ(Get("juNum:1", "name( 0 )"), "");
+        const ProfileEntry entries[] = {{"name( 0 )", "a"}};
+        ASSERT_TRUE(WriteProfileStrings(file, "juNum:1", entries));
+    }
+    const std::string bytes = Bytes();
+    EXPECT_EQ(bytes.substr(0, junk.size()), junk);
+    EXPECT_EQ(Get("juNum:1", "name( 0 )"), "a");
 }
 
 TEST_F(IniFixture, ARewriteKeepsTheFilesPermissions) {

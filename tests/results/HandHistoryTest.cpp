@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "media/PictureResources.h"
+#include "platform/FileContents.h"
 #include "platform/ProfileStrings.h"
 #include "platform/Text.h"
 #include "results/HandHistory.h"
 #include "results/ResultWindows.h"
 #include "support/ClientTest.h"
+#include "support/HandHistoryFiles.h"
+#include "support/HostileFiles.h"
 
 namespace hovk {
 namespace {
@@ -217,28 +221,135 @@ TEST_F(HandHistoryTest, StoredColoursAndPortraitsAreCheckedBeforeUse) {
     }
 }
 
-TEST_F(HandHistoryTest, AWriteThatFailsLeavesTheOldFileByteForByte) {
+// A save the system refuses, as a lost device, a full disk or a file the user may not write
+// would: the old file stays byte for byte, nothing else is left beside it, and one line says
+// which hand is left out and why.
+TEST_F(HandHistoryTest, AFailedSaveLeavesTheOldFileWholeAndSaysSoOnce) {
     state().ResultSeats[0].Name = "甲";
     SetList(0, {"first hand"});
     SaveRoundHistory(client_, 1);
     const std::string before = FileBytes();
+    const std::string path = HistoryFilePath(client_);
 
-    SetRewriteFault([](RewriteStep step) { return step == RewriteStep::Rename; });
+    struct Case {
+        const char* name;
+        int16_t hand;  // 2 is appended; 1, saved already, is rewritten
+        std::optional<RewriteStep> fault;
+        bool disk_full;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the file cannot be opened for writing", 2, RewriteStep::Create, false, "Input/output error"},
+        {"the device fails half-way through the new hand", 2, RewriteStep::Write, false, "Input/output error"},
+        {"the new hand never reaches the disk", 2, RewriteStep::Sync, false, "Input/output error"},
+        {"the rewritten file cannot take the old one's place", 1, RewriteStep::Rename, false, "Input/output error"},
+        {"the disk fills up during the new hand", 2, std::nullopt, true, "File too large"},
+        {"the disk fills up during a rewrite", 1, std::nullopt, true, "File too large"},
+    };
+    SetList(0, {std::string(2000, 'x')});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::WriteBytes(path, before);
+        SetRewriteFault([&c](RewriteStep step) { return c.fault == step; });
+        std::optional<testing::FileSizeLimit> disk_full;
+        if (c.disk_full) disk_full.emplace(before.size() + 200);
+        ::testing::internal::CaptureStderr();
+        SaveRoundHistory(client_, c.hand);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        disk_full.reset();
+        SetRewriteFault({});
+        EXPECT_EQ(said, "hovk: hand " + std::to_string(c.hand) + " is not saved in the history: " + path +
+                            " cannot be written: " + c.reason + "\n");
+        EXPECT_EQ(FileBytes(), before);
+        for (const auto& entry : std::filesystem::directory_iterator(platform_.program_folder))
+            EXPECT_EQ(entry.path().filename().string().find("info.bw."), std::string::npos) << entry.path();
+    }
+
+    // The same hand goes in once writes work again, and nothing is said.
     SetList(0, {"second hand"});
+    ::testing::internal::CaptureStderr();
     SaveRoundHistory(client_, 2);
-    EXPECT_EQ(FileBytes(), before);
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(platform_.program_folder))
-        names.insert(entry.path().filename().string());
-    EXPECT_EQ(names.count("info.bw"), 1u);
-    for (const std::string& name : names) EXPECT_EQ(name.find("info.bw."), std::string::npos) << name;
-
-    // The same hand goes in once writes work again.
-    SetRewriteFault({});
-    SaveRoundHistory(client_, 2);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     Scramble();
     LoadRoundHistory(client_, 2);
     EXPECT_EQ(score().State(0).Items(), Lines{"second hand"});
+    LoadRoundHistory(client_, 1);
+    EXPECT_EQ(score().State(0).Items(), Lines{"first hand"});
+}
+
+// Whatever stands at the history's name, the end of a hand neither hangs nor ends the client:
+// what is no regular file is left alone and the hand out of it; a file over the cap is kept
+// whole under another name and a new history begins; anything else gets the hand after what
+// it holds.
+TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLost) {
+    const std::string path = HistoryFilePath(client_);
+    testing::FillResultWindowAsAWonHand(client_);
+    SaveRoundHistory(client_, 1);
+    const std::string one_hand = FileBytes();
+    const std::string over_cap = testing::HistoryOfHands(one_hand, static_cast<int>(ProfileFileCap / one_hand.size()) + 1);
+    ASSERT_GT(over_cap.size(), ProfileFileCap);
+    const std::string within_cap = testing::HistoryOfHands(one_hand, static_cast<int>(ProfileFileCap / one_hand.size() * 9 / 10));
+    ASSERT_LT(within_cap.size(), ProfileFileCap);
+    std::filesystem::remove(path);
+
+    enum class Outcome { LeftAlone, SetAside, Added };
+    struct Row {
+        testing::HostileFile file;
+        Outcome outcome;
+    };
+    std::vector<Row> rows;
+    for (const testing::HostileFile& file : testing::HostileFiles()) {
+        const bool regular = file.kind == testing::HostileKind::Sparse || file.kind == testing::HostileKind::Junk;
+        rows.push_back({file, file.kind == testing::HostileKind::Sparse ? Outcome::SetAside
+                              : regular                                 ? Outcome::Added
+                                                                        : Outcome::LeftAlone});
+    }
+    const auto real = [](const std::string& bytes) { return [bytes](const std::string& p) { testing::WriteBytes(p, bytes); }; };
+    rows.push_back({{"a real history over the cap", testing::HostileKind::Junk, real(over_cap)}, Outcome::SetAside});
+    rows.push_back({{"a real history near the cap", testing::HostileKind::Junk, real(within_cap)}, Outcome::Added});
+
+    const int16_t hand = 9001;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.name);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(path + ".1");
+        row.file.make(path);
+        testing::FillResultWindowAsAWonHand(client_);
+        const std::string old_bytes = row.outcome == Outcome::Added ? FileBytes() : "";
+        std::string said;
+        {
+            testing::Deadline deadline(row.file.name, testing::HostileFileSeconds);
+            ::testing::internal::CaptureStderr();
+            SaveRoundHistory(client_, hand);
+            said = ::testing::internal::GetCapturedStderr();
+            LoadRoundHistory(client_, 1);
+            Scramble();
+            LoadRoundHistory(client_, hand);
+        }
+        const FileContents refused = ReadFileContents(row.outcome == Outcome::SetAside ? path + ".1" : path, ProfileFileCap);
+        switch (row.outcome) {
+            case Outcome::LeftAlone:
+                EXPECT_EQ(said, "hovk: hand 9001 is not saved in the history: " + path + " " + refused.problem + "\n");
+                EXPECT_TRUE(testing::StillThere(row.file, path));
+                break;
+            case Outcome::SetAside:
+                EXPECT_EQ(said, "hovk: the hand history " + path + " " + refused.problem + ": it is kept as " + path +
+                                    ".1, and a new history begins\n");
+                if (row.file.kind == testing::HostileKind::Sparse)
+                    EXPECT_TRUE(testing::StillThere(row.file, path + ".1"));
+                else
+                    EXPECT_EQ(testing::ReadBytes(path + ".1"), over_cap);
+                EXPECT_EQ(FileBytes().find("[juNum:"), 0u);
+                EXPECT_EQ(FileBytes().find("[juNum:", 1), std::string::npos) << "the new history holds this hand alone";
+                EXPECT_EQ(score().State(4).Items(), Lines{"最终分：-100金币"});
+                break;
+            case Outcome::Added:
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(FileBytes().substr(0, old_bytes.size()), old_bytes);
+                EXPECT_EQ(score().State(4).Items(), Lines{"最终分：-100金币"});
+                break;
+        }
+    }
 }
 
 TEST_F(HandHistoryTest, HandZeroOrAMissingSectionLeavesTheListsAsTheyWere) {

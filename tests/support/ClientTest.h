@@ -94,13 +94,14 @@ protected:
         return name + "$secret$127.0.0.1$" + std::to_string(port) + "$Room 1$0$$0$$$0$$$0$0$";
     }
 
-    // Starts the client; a start that ends the program leaves the reason in `ended_`.
+    // Starts the client; a start that ends the program leaves the reason in `ended_` (and the
+    // whole end in `program_end_`).
     void Start(const std::string& command_line) {
         platform_.command_line = command_line;
         try {
             MainForm::Form_Load(client_);
         } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
+            Ended(end);
         }
     }
 
@@ -109,7 +110,7 @@ protected:
         try {
             platform_.loop().AdvanceBy(ms);
         } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
+            Ended(end);
         }
     }
 
@@ -119,7 +120,7 @@ protected:
         try {
             return PumpEvents(platform_.loop(), done, timeout_ms);
         } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
+            Ended(end);
             return done();
         }
     }
@@ -151,7 +152,7 @@ protected:
             ReceivedMessage received = DecodeReceivedMessage(client_);
             return DispatchServerMessage(client_, received);
         } catch (const ProgramEnd& end) {
-            ended_ = end.reason;
+            Ended(end);
             return std::nullopt;
         }
     }
@@ -160,11 +161,17 @@ protected:
     GameState& state() { return client_.state; }
     MainWindow& main() { return client_.Main(); }
 
+    void Ended(const ProgramEnd& end) {
+        ended_ = end.reason;
+        program_end_ = end;
+    }
+
     RuntimeDirectory runtime_;
     Platform platform_;
     Client client_;
     LobbyWindow lobby_;
     std::optional<std::string> ended_;
+    std::optional<ProgramEnd> program_end_;  // the whole end: its reason and exit status
 };
 
 // The whole messages the client queued to send after `from`, which moves past them.

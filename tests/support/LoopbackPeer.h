@@ -120,6 +120,12 @@ public:
         return ::recv(connection_.get(), &byte, 1, MSG_PEEK) == 0;
     }
     void Drop() { connection_.Reset(); }
+    // Resets the connection, as a lost network does: the client's next send on it fails.
+    void Abort() {
+        const linger abort{1, 0};
+        ::setsockopt(connection_.get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        connection_.Reset();
+    }
     void StopListening() { listener_.Reset(); }
 
 private:

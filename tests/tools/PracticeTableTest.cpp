@@ -61,7 +61,9 @@ public:
         return true;
     }
 
-    void Send(const Wire& message) { table_.Receive(message, now_); }
+    // As the client sends: stamped with the last message it took.
+    void Send(Wire message) { SendAsIs(message.Stamp(last_taken_)); }
+    void SendAsIs(const Wire& message) { table_.Receive(message, now_); }
 
     int64_t now_ = 0;
     std::vector<Tile> hand_;
@@ -73,6 +75,8 @@ public:
 private:
     void Take(const Wire& m) {
         seen_.push_back(m);
+        // The answer to a reconnect login is not taken as the client's stamp.
+        if (m.Command() != CmdReloginResult) last_taken_ = StampOf(m);
         switch (m.Command()) {
             case CmdDeal:
                 for (int i = 0; i < 12; ++i) hand_.push_back(m.bytes[17 + 2 * i]);
@@ -194,6 +198,7 @@ private:
     }
 
     Table& table_;
+    uint16_t last_taken_ = 0;
     bool answer_ready_ = false;
     Tile discard_ = 0;
     bool ting_ = false;
@@ -408,7 +413,7 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
         table.Connected(player.now_);
         const size_t before = player.seen_.size();
         player.answer_turns_ = true;
-        player.Send(Login("player1").Cmd(CmdRelogin).Ticket(ticket).Stamp(last_taken));
+        player.SendAsIs(Login("player1").Cmd(CmdRelogin).Ticket(ticket).Stamp(last_taken));
         const size_t expected = 1 + lost.size() + (c.offer_again ? 1 : 0);
         ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= before + expected; }));
         EXPECT_EQ(player.seen_[before].Command(), CmdReloginResult);
@@ -425,6 +430,96 @@ TEST(PracticeTable, TheReconnectLoginResumesAfterTheLastMessageTaken) {
         ASSERT_TRUE(at.PlayHands(1));
         EXPECT_EQ(table.Refused(), 0) << player.log_;
     }
+}
+
+// A cut just after the deal, with the hand's next messages due: the new connection gets nothing
+// before its reconnect login, however long it waits; after it, every message from the one the
+// login names comes exactly once, in order, and the hand plays on.
+TEST(PracticeTable, AfterACutMidHandEachMessageGoesToTheNewConnectionOnceAndOnlyAfterItsLogin) {
+    SeatedTable at(9);
+    Table& table = at.table;
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(player.RunUntil([&] {
+        return std::any_of(player.seen_.begin(), player.seen_.end(), [](const Wire& m) { return m.Command() == CmdDeal; });
+    }));
+    const uint32_t ticket = at.Ticket();
+    const uint16_t last_taken = StampOf(player.seen_.back());
+
+    table.Disconnected(player.now_);
+    table.Connected(player.now_ + 1000);
+    for (int64_t waited = 1000; waited <= 60000; waited += 1000) {
+        table.Tick(player.now_ + waited);
+        EXPECT_TRUE(table.TakeOutgoing().empty()) << "sent before the reconnect login, " << waited << " ms after the cut";
+    }
+    EXPECT_EQ(table.NextWake(), -1);
+    player.now_ += 60000;
+    const size_t before = player.seen_.size();
+    player.answer_turns_ = true;
+    player.Send(Login("player1").Cmd(CmdRelogin).Ticket(ticket).Stamp(last_taken));
+    ASSERT_TRUE(at.PlayHands(1));
+    ASSERT_GT(player.seen_.size(), before + 1);
+    EXPECT_EQ(player.seen_[before].Command(), CmdReloginResult);
+    EXPECT_EQ(player.seen_[before].ParamLow(3), 1);
+    for (size_t i = before + 1; i < player.seen_.size(); ++i) {
+        SCOPED_TRACE("message " + std::to_string(i - before) + " after the answer");
+        ASSERT_EQ(StampOf(player.seen_[i]), static_cast<uint16_t>(last_taken + (i - before)));
+    }
+    EXPECT_EQ(table.Refused(), 0) << player.log_;
+}
+
+// The client keeps what it queued while its connection was down and sends it after its
+// reconnect login: the answer it had given to the turn that the table then offers again counts
+// once. An answer given twice, or made before the turn it would answer was offered (its stamp
+// names an earlier message), is refused in the log, and the game goes on.
+TEST(PracticeTable, ALateAnswerCountsOnceAndAStaleOneIsRefused) {
+    SeatedTable at(9);
+    Table& table = at.table;
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(at.RunToOpenOffer());
+    const uint16_t offered = StampOf(player.seen_.back());
+    ASSERT_EQ(player.seen_.back().ParamLow(2), 1) << "the player's own discard turn";
+    const Tile thrown = player.hand_.back();
+    player.hand_.pop_back();
+    const Wire pass = ClientMessage(CmdClaim).Param(0, OpPass).Stamp(offered);
+    const Wire discard = ClientMessage(CmdDiscard).Param(3, 0x4000 | thrown).Stamp(offered);
+
+    // The connection goes before the answer does, and the client comes back having taken the
+    // offer.
+    table.Disconnected(player.now_);
+    player.now_ += 5000;
+    table.Connected(player.now_);
+    const size_t before = player.seen_.size();
+    player.SendAsIs(Login("player1").Cmd(CmdRelogin).Ticket(at.Ticket()).Stamp(offered));
+    ASSERT_TRUE(player.RunUntil([&] { return player.seen_.size() >= before + 2; }));
+    ASSERT_EQ(player.seen_[before + 1].Command(), CmdTurn) << "the turn offered again";
+    const uint16_t offered_again = StampOf(player.seen_[before + 1]);
+
+    player.SendAsIs(pass);
+    player.SendAsIs(discard);
+    EXPECT_EQ(table.Refused(), 0) << player.log_;
+    ASSERT_TRUE(player.RunUntil([&] { return player.seen_.back().Command() == CmdDiscard; }));
+    EXPECT_EQ(player.seen_.back().SeatBit(), 1);
+    EXPECT_EQ(player.seen_.back().bytes[15], thrown) << "the late discard is the one played";
+    player.SendAsIs(Wire(discard).Stamp(offered_again));
+    EXPECT_EQ(table.Refused(), 1) << "the same turn answered again";
+
+    // At the player's next offer, a pass made before it does not answer it; one made after it
+    // does.
+    ASSERT_TRUE(at.RunToOpenOffer());
+    const Wire& next = player.seen_.back();
+    player.SendAsIs(Wire(pass).Stamp(offered_again));
+    EXPECT_EQ(table.Refused(), 2) << "a stale pass";
+    player.Send(ClientMessage(CmdClaim).Param(0, OpPass));
+    if (next.ParamLow(2) == 1) {
+        const Tile tile = player.hand_.back();
+        player.hand_.pop_back();
+        player.Send(ClientMessage(CmdDiscard).Param(3, 0x4000 | tile));
+    }
+    EXPECT_EQ(table.Refused(), 2);
+    player.answer_turns_ = true;
+    ASSERT_TRUE(at.PlayHands(1));
+    EXPECT_EQ(table.Refused(), 2) << player.log_;
+    EXPECT_NE(player.log_.find("late or repeated answer"), std::string::npos) << player.log_;
 }
 
 // The client shows a line of its own only as the table sends it back: a typed line, a quick

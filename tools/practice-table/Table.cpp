@@ -22,6 +22,7 @@ constexpr size_t KeptMessages = 4096;
 // The chat body as the client writes it: the text up to offset 215 and the second byte of a
 // character that starts there.
 constexpr int ChatTextStart = 16, ChatTextEnd = 217;
+constexpr const char* StaleAnswer = "made before the open turn was offered: a late or repeated answer";
 
 struct Robot {
     const char* account;
@@ -61,7 +62,10 @@ Wire Table::Message(int command) const {
 void Table::Emit(Wire message) {
     message.Stamp(stamp_++);
     Log(now_, "S " + message.Describe());
-    if (message.Command() == CmdTurn) offer_number_ = static_cast<int64_t>(sent_count_);
+    if (message.Command() == CmdTurn) {
+        offer_number_ = static_cast<int64_t>(sent_count_);
+        if (turn_offered_ < 0) turn_offered_ = offer_number_;
+    }
     sent_.push_back({sent_count_++, message});
     if (sent_.size() > KeptMessages) sent_.pop_front();
     out_.push_back(message);
@@ -86,16 +90,18 @@ std::vector<std::string> Table::TakeLog() {
 
 void Table::Connected(int64_t now_ms) {
     connected_ = true;
+    logged_in_ = false;
     Log(now_ms, "# connected");
 }
 
 void Table::Disconnected(int64_t now_ms) {
     connected_ = false;
+    logged_in_ = false;
     Log(now_ms, "# connection lost; the game waits for the reconnect login");
 }
 
 int64_t Table::NextWake() const {
-    if (!connected_) return -1;
+    if (!connected_ || !logged_in_) return -1;
     if (!queue_.empty()) return queue_.front().due;
     if (stage_ == Stage::Seated || stage_ == Stage::InHand) {
         if (hand_due_ >= 0) return hand_due_;
@@ -106,7 +112,9 @@ int64_t Table::NextWake() const {
 
 void Table::Tick(int64_t now_ms) {
     now_ = now_ms;
-    if (!connected_) return;
+    // A message sent before the reconnect login would go again after it, from the stamp the
+    // login names: the client would take it twice.
+    if (!connected_ || !logged_in_) return;
     while (!queue_.empty() && queue_.front().due <= now_ms) {
         Emit(queue_.front().message);
         queue_.pop_front();
@@ -129,7 +137,7 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
     *this = Table(options_);
     log_ = std::move(log);
     refused_ = refused;
-    connected_ = true;
+    connected_ = logged_in_ = true;
     now_ = last_due_ = now_ms;
     accounts_[human_] = user.empty() ? "player1" : user;
     names_[human_] = "东方一鸣";
@@ -316,6 +324,7 @@ void Table::MakeOffer(const Wire& offer, int64_t now_ms) {
     Queue(offer, 0);
     offer_open_ = true;
     offer_number_ = -1;  // until it goes out
+    turn_offered_ = -1;
     offer_deadline_ = now_ms + options_.turn_seconds * 1000 + AnswerGraceMs;
 }
 
@@ -405,14 +414,15 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
     if (command == CmdRelogin) {
         const bool known = stage_ != Stage::AwaitLogin && message.TicketValue() == ticket_;
         if (!known) {
-            Queue(Message(CmdReloginResult).Param(3, 2), 0);
+            // At once: nothing queued goes to a connection that has not logged in.
+            Emit(Message(CmdReloginResult).Param(3, 2));
             Refuse(now_ms, message, "no game holds this ticket");
             return;
         }
         Resume(message, now_ms);
         return;
     }
-    if (stage_ == Stage::AwaitLogin) return Refuse(now_ms, message, "not logged in");
+    if (stage_ == Stage::AwaitLogin || !logged_in_) return Refuse(now_ms, message, "not logged in");
     switch (command) {
         case CmdKeepAlive: return;
         case CmdChat: return EchoChat(message);
@@ -452,6 +462,7 @@ void Table::EchoChat(const Wire& message) {
 // message again, as it was; an offer the client had already taken is made again, since its
 // answer may be what was lost.
 void Table::Resume(const Wire& relogin, int64_t now_ms) {
+    logged_in_ = true;
     // The answer is not kept: the client does not take its stamp, so it must never be resent.
     Wire answer = Message(CmdReloginResult).Param(3, 1);
     answer.Stamp(stamp_);
@@ -481,10 +492,25 @@ void Table::Resume(const Wire& relogin, int64_t now_ms) {
     // The time the player had for the open offer starts again with the resumed connection.
     if (offer_open_) offer_deadline_ = std::max(offer_deadline_, now_ms + options_.turn_seconds * 1000 + AnswerGraceMs);
     if (offer_taken) {
+        // The same turn offered again: the answer the player gave to it before the loss may
+        // still come, queued in the client while its connection was down.
+        const int64_t first_offered = turn_offered_;
         offer_open_ = false;
         if (game_.phase() == Game::Phase::Turn) OfferTurn(now_ms);
         if (game_.phase() == Game::Phase::Claims) OfferClaim(now_ms);
+        turn_offered_ = first_offered;
     }
+}
+
+// The client stamps what it sends with the last message it took, so an answer names what the
+// player had seen when making it.
+bool Table::AnswersOpenTurn(const Wire& answer) const {
+    if (turn_offered_ < 0) return false;
+    const uint16_t seen = static_cast<uint16_t>(answer.bytes[260] << 8 | answer.bytes[261]);
+    auto taken = std::find_if(sent_.rbegin(), sent_.rend(), [&](const Sent& s) {
+        return (s.message.bytes[260] << 8 | s.message.bytes[261]) == seen;
+    });
+    return taken != sent_.rend() && static_cast<int64_t>(taken->number) >= turn_offered_;
 }
 
 void Table::Played(const std::string& error, const Wire& message, int64_t now_ms) {
@@ -499,6 +525,7 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
     const bool own_turn = game_.phase() == Game::Phase::Turn && game_.turn_seat() == human_;
     if (stage_ != Stage::InHand || (!claims && !own_turn)) return Refuse(now_ms, message, "nothing to answer");
     if (!offer_open_) return Refuse(now_ms, message, "no offer is open");
+    if (!AnswersOpenTurn(message)) return Refuse(now_ms, message, StaleAnswer);
     const auto tile = static_cast<Tile>(message.bytes[11]);
     if (own_turn) {
         switch (op) {
@@ -525,6 +552,7 @@ void Table::HandleClaim(const Wire& message, int64_t now_ms) {
 void Table::HandleDiscard(const Wire& message, int64_t now_ms) {
     if (stage_ != Stage::InHand || game_.phase() != Game::Phase::Turn || game_.turn_seat() != human_)
         return Refuse(now_ms, message, "not the player's turn");
+    if (!offer_open_ || !AnswersOpenTurn(message)) return Refuse(now_ms, message, StaleAnswer);
     const auto tile = static_cast<Tile>(message.bytes[15]);
     const bool ting = message.ParamLow(1) == 1;
     std::string error = game_.Discard(human_, tile, ting);

@@ -26,6 +26,8 @@ public:
     explicit Table(const TableOptions& options);
 
     // The player's connection came or went; a lost one holds the game until the reconnect login.
+    // Nothing goes to a connection before its login: what the table had queued waits for the
+    // reconnect login, which resends from the message it names.
     void Connected(int64_t now_ms);
     void Disconnected(int64_t now_ms);
     void Receive(const Wire& message, int64_t now_ms);
@@ -74,6 +76,9 @@ private:
     void HandleDiscard(const Wire& message, int64_t now_ms);
     void EchoChat(const Wire& message);
     void Resume(const Wire& relogin, int64_t now_ms);
+    // False for an answer the player made before the open turn was first offered: one that
+    // came late for an earlier turn, or was given twice.
+    bool AnswersOpenTurn(const Wire& answer) const;
     void Played(const std::string& error, const Wire& message, int64_t now_ms);
 
     TableOptions options_;
@@ -87,6 +92,7 @@ private:
     std::array<int64_t, 4> coins_{};
     Stage stage_ = Stage::AwaitLogin;
     bool connected_ = false, left_ = false;
+    bool logged_in_ = false;  // the connection has sent its login or reconnect login
     int dealer_ = 0;
     int64_t now_ = 0, last_due_ = 0, hand_due_ = -1;
     std::deque<Pending> queue_;
@@ -95,6 +101,9 @@ private:
     bool offer_open_ = false;
     int64_t offer_deadline_ = 0;
     int64_t offer_number_ = -1;  // the open offer's number among the messages sent, -1 until it goes
+    // The number of the message that first offered the open turn, -1 until it goes; an offer
+    // made again after a reconnection keeps it, since an answer to the first answers it too.
+    int64_t turn_offered_ = -1;
     std::deque<Sent> sent_;      // the latest messages sent, for a reconnect to resume after
     uint64_t sent_count_ = 0;
     int dice_factor_ = 0;        // the hand's dice multiplier, 0 none

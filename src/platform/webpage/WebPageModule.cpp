@@ -1,6 +1,10 @@
 // The web-page module: Qt WebEngine behind the program's WebPage interface. Kept out of the
 // program so that a table without pages never starts a browser engine.
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -15,6 +19,51 @@
 namespace hovk::view {
 
 namespace {
+
+QLoggingCategory::CategoryFilter earlier_log_filter = nullptr;
+
+// The engine's start-up report of its OpenGL set-up reads the shared context's format without
+// asking whether there is one, and there is none: the report would end the program. Pages
+// composited in software have no OpenGL set-up to report, so it is switched off.
+void WithoutGlReport(QLoggingCategory* category) {
+    if (earlier_log_filter) earlier_log_filter(category);
+    if (std::string_view(category->categoryName()) == "qt.webenginecontext") {
+        category->setEnabled(QtDebugMsg, false);
+        category->setEnabled(QtInfoMsg, false);
+    }
+}
+
+// On an X display, the engine asks at its start whether the display offers OpenGL, even when
+// it composites in software, and Qt answers by making a throw-away context: that alone would
+// load the GL driver and start its rasteriser's threads. The program's connection to the display
+// settles its OpenGL support once, at the first question; asked here first with OpenGL ruled
+// out, it stays without. The variable is put back at once, for the programs started later.
+void WithoutOpenGlOnX() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    static constexpr char name[] = "QT_XCB_GL_INTEGRATION";
+    const bool was_set = qEnvironmentVariableIsSet(name);
+    const QByteArray was = qgetenv(name);
+    qputenv(name, "none");
+    QOpenGLContext::supportsThreadedOpenGL();
+    if (was_set)
+        qputenv(name, was);
+    else
+        qunsetenv(name);
+}
+
+// Pages are composited in software, so the engine needs no OpenGL context shared with the
+// program, which makes its application object without one: a table without pages never loads
+// a GL driver, and a page does not either. Chosen once, before the engine starts and before the
+// first view makes its scene.
+void ComposeInSoftware() {
+    static const bool chosen = [] {
+        earlier_log_filter = QLoggingCategory::installFilter(WithoutGlReport);
+        WithoutOpenGlOnX();
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    (void)chosen;
+}
 
 // One profile for every page of the run, kept in memory only: nothing of the pages (cookies,
 // cache, storage) outlives the program. Pages never download anything.
@@ -115,5 +164,6 @@ static_assert(std::string_view(hovk::view::MakeWebPageSymbol) == "hovk_make_web_
 
 extern "C" __attribute__((visibility("default"))) hovk::view::WebPage* hovk_make_web_page_v1(
     QWidget* parent, hovk::view::WebPage::Events events) {
+    hovk::view::ComposeInSoftware();
     return new hovk::view::EnginePage(parent, std::move(events));
 }

@@ -1,0 +1,160 @@
+// The staged client at the practice table on an X display of its own, at the table's fastest
+// pace, seen through screenshots and played with the mouse as a person would: a discard made
+// as the connection goes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PracticeRig.h"
+#include "XTableTest.h"
+#include "media/PictureResources.h"
+
+namespace hovk {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ReadBytes;
+using testing::WaitFor;
+
+// The own seat's hand row, in design pixels, and where a click takes the first concealed tile
+// of a hand without melds.
+constexpr int HandX = 19, HandY = 564, TileWidth = 48, TileHeight = 78;
+constexpr int ConcealedStart = 4;
+constexpr double FirstTileX = HandX + TileWidth * ConcealedStart + TileWidth / 2.0, FirstTileY = HandY + TileHeight / 2.0;
+// The pass button, shown with the claim buttons at every offer, in its plain picture.
+constexpr int PassLeft = 358 + 4 * 50, PassTop = 461;
+constexpr int16_t PlainPassPicture = 156;
+
+// The practice log's lines, and where in them something happens.
+std::vector<std::string> Lines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+bool Holds(const std::string& line, const std::vector<std::string>& words) {
+    for (const std::string& word : words)
+        if (line.find(word) == std::string::npos) return false;
+    return true;
+}
+// The first line from `from` on that holds every word; nothing when none does.
+std::optional<size_t> Find(const std::vector<std::string>& lines, size_t from, const std::vector<std::string>& words) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (Holds(lines[i], words)) return i;
+    return std::nullopt;
+}
+int CountFrom(const std::vector<std::string>& lines, size_t from, size_t to, const std::vector<std::string>& words) {
+    int n = 0;
+    for (size_t i = from; i < to && i < lines.size(); ++i) n += Holds(lines[i], words);
+    return n;
+}
+
+const std::vector<std::string> OwnDiscardOffer{"S CmdTurn(6) seat=1 ", " discard=1 "};
+const std::vector<std::string> OwnDiscard{"C CmdDiscard(2) seat=1 "};
+
+class PracticePlayEndToEndTest : public testing::XTableTest {
+protected:
+    // The client's process, as the lobby that started it logged it; 0 until then.
+    pid_t ClientPid() {
+        pid_t pid = 0;
+        WaitFor([&] {
+            const std::string log = ReadBytes(folder_.File("lobby.log"));
+            const size_t at = log.find("client started, pid ");
+            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + 20));
+            return pid > 0;
+        }, 20s);
+        return pid;
+    }
+    std::string Log() const { return testing::PracticeLog(*this); }
+    // Waits until the log holds a line with every word after line `from`; its index.
+    std::optional<size_t> WaitForLine(size_t from, const std::vector<std::string>& words, std::chrono::milliseconds limit) {
+        std::optional<size_t> at;
+        WaitFor([&] { return (at = Find(Lines(Log()), from, words)).has_value(); }, limit, 200ms);
+        return at;
+    }
+
+    // The own tiles standing in the hand row: the columns that differ from the bare table,
+    // counted in tile widths (the drawn tile stands half a tile apart).
+    int OwnTilesShown() const {
+        const int x = HandX + TileWidth * ConcealedStart, y = HandY + 10, width = TileWidth * 15 + TileWidth / 2,
+                  height = TileHeight - 20;
+        const PictureData bare = testing::BareTable(x, y, width, height);
+        const auto shot = table_.Grab(x, y, width, height);
+        if (!shot || bare.pixels.empty()) return -1;
+        int columns = 0;
+        for (int column = 0; column < width; ++column) {
+            int differing = 0;
+            for (int row = 0; row < height; ++row) {
+                const uint32_t want = bare.At(column, row);
+                const uint8_t* got = &shot->rgb[(static_cast<size_t>(row) * width + column) * 3];
+                const int channels[3] = {static_cast<int>(want >> 16 & 0xFF), static_cast<int>(want >> 8 & 0xFF),
+                                         static_cast<int>(want & 0xFF)};
+                bool same = true;
+                for (int c = 0; c < 3; ++c) same = same && std::abs(got[c] - channels[c]) <= 24;
+                differing += !same;
+            }
+            columns += 2 * differing >= height;
+        }
+        return (columns + TileWidth / 2) / TileWidth;
+    }
+};
+
+// The connection is cut after the player's click and before the discard goes out: the client
+// sends the pass first and the discard a heartbeat tick later, and the relay cuts between the
+// two. The client keeps the discard through the reconnection and sends it after its reconnect
+// login; the table takes it once, as the answer to the turn it offers again, and at the
+// player's next turn the hand on the screen holds the fourteen tiles it should.
+TEST_F(PracticePlayEndToEndTest, ADiscardMadeAsTheConnectionGoesReachesTheTableOnce) {
+    ASSERT_TRUE(OwnProgramFolder());
+    const int port = testing::StartPractice(*this, {"--seed", "3", "--turn-seconds", "8", "--pace-ms", "0"});
+    ASSERT_NE(port, 0);
+    testing::Relay relay;
+    const int relay_port = relay.Start(port);
+    ASSERT_NE(relay_port, 0);
+    StartLobby({"--server-port", std::to_string(relay_port)});
+    ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+    const pid_t client = ClientPid();
+    ASSERT_GT(client, 0);
+    const Picture plain_pass = ResourcePicture(PlainPassPicture);
+    ASSERT_TRUE(plain_pass);
+
+    // A cut the relay makes too late (the discard came with the pass) is tried again at the
+    // player's next turn; the hand goes on either way.
+    size_t offer = 0;
+    for (int attempt = 0;; ++attempt) {
+        ASSERT_LT(attempt, 3) << "every cut came too late\n" << Log();
+        const auto next = WaitForLine(offer + (attempt > 0), OwnDiscardOffer, 300s);
+        ASSERT_TRUE(next) << "no turn of the player's own\n" << Log();
+        offer = *next;
+        ASSERT_TRUE(table_.WaitForPicture(PassLeft, PassTop, *plain_pass, 60s)) << "the client never showed the offer";
+        relay.CutAfterClientMessage(client, [](const testing::Relay::Message& m) { return m[3] == 7 && m[9] == 1; });
+        ASSERT_TRUE(table_.Click(FirstTileX, FirstTileY));
+        ASSERT_TRUE(WaitFor([&] { return relay.Armed() != testing::Relay::ArmedCut::Waiting; }, 60s, 50ms))
+            << "no pass came after the click\n" << Log();
+        if (relay.Armed() == testing::Relay::ArmedCut::Made) break;
+    }
+    EXPECT_EQ(CountFrom(Lines(Log()), offer, SIZE_MAX, OwnDiscard), 0) << "the discard was not out when the cut came";
+
+    const auto resumed = WaitForLine(offer, {"# resumed after message"}, 120s);
+    ASSERT_TRUE(resumed) << Log() << ReadBytes(folder_.File("client.err"));
+    const auto late = WaitForLine(*resumed, OwnDiscard, 60s);
+    ASSERT_TRUE(late) << "the discard never came\n" << Log();
+    const auto next_turn = WaitForLine(*late, OwnDiscardOffer, 300s);
+    ASSERT_TRUE(next_turn) << "the hand ended before the player's next turn\n" << Log();
+    const std::vector<std::string> lines = Lines(Log());
+    EXPECT_EQ(CountFrom(lines, offer, *next_turn, OwnDiscard), 1) << "the table has the discard exactly once\n" << Log();
+    EXPECT_EQ(Log().find("REFUSED"), std::string::npos) << Log();
+    EXPECT_GE(relay.Connections(), 2);
+
+    // Thirteen tiles after the discard and the one drawn for the next turn.
+    int shown = 0;
+    EXPECT_TRUE(WaitFor([&] { return (shown = OwnTilesShown()) == 14; }, 30s, 200ms)) << shown << " tiles\n" << Log();
+}
+
+}  // namespace
+}  // namespace hovk

@@ -1,0 +1,137 @@
+// What anyone may put beside the program under the name of a file the client reads, made by the
+// test at that path, and a deadline for a step that must not hang on it.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TempFolder.h"
+
+namespace hovk::testing {
+
+enum class HostileKind { Directory, NamedPipe, LinkToDevice, Sparse, Junk };
+
+struct HostileFile {
+    const char* name;
+    HostileKind kind;
+    std::function<void(const std::string& path)> make;
+};
+
+// Far beyond any size cap, taking no room on the disk.
+inline constexpr uintmax_t SparseBytes = uintmax_t{16} << 30;
+
+// Bytes of every value, no INI text, with line breaks now and then: 64 KiB.
+inline std::string JunkBytes() {
+    std::string junk;
+    uint32_t x = 2463534242u;
+    for (int i = 0; i < 65536; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        junk.push_back(static_cast<char>(x >> 24));
+    }
+    return junk;
+}
+
+// The kinds the readers meet; each reader's test adds its own real files too large or too odd.
+inline std::vector<HostileFile> HostileFiles() {
+    return {
+        {"a directory", HostileKind::Directory, [](const std::string& p) { std::filesystem::create_directory(p); }},
+        {"a named pipe", HostileKind::NamedPipe, [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }},
+        {"a link to /dev/zero", HostileKind::LinkToDevice,
+         [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a sparse file of 16 GiB", HostileKind::Sparse,
+         [](const std::string& p) {
+             WriteBytes(p, "");
+             std::filesystem::resize_file(p, SparseBytes);
+         }},
+        {"binary junk", HostileKind::Junk, [](const std::string& p) { WriteBytes(p, JunkBytes()); }},
+    };
+}
+
+// Whether the path is still what the hostile file made it (a reader must leave it alone).
+inline bool StillThere(const HostileFile& file, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    switch (file.kind) {
+        case HostileKind::Directory: return fs::is_directory(fs::symlink_status(path, ec));
+        case HostileKind::NamedPipe: return fs::is_fifo(fs::symlink_status(path, ec));
+        case HostileKind::LinkToDevice: return fs::is_symlink(fs::symlink_status(path, ec)) && fs::read_symlink(path, ec) == "/dev/zero";
+        case HostileKind::Sparse: return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == SparseBytes;
+        case HostileKind::Junk: return ReadBytes(path) == JunkBytes();
+    }
+    return false;
+}
+
+// While it lives, this process may write files of at most `bytes` bytes, as on a nearly full
+// disk: a write beyond that fails with "File too large" (the signal that would end the
+// process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uintmax_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_ = SIG_DFL;
+};
+
+// While it lives, the steps run must not hang: when they have not finished within `seconds`,
+// the test program ends at once, saying which step hung (nothing else could stop a read that
+// never returns).
+class Deadline {
+public:
+    // Made before standard error is captured, so that the word of a hang reaches it.
+    Deadline(const std::string& what, unsigned seconds) {
+        std::snprintf(Message(), MessageSize, "hung for %u s: %s\n", seconds, what.c_str());
+        ErrorFd() = ::dup(STDERR_FILENO);
+        ::signal(SIGALRM, [](int) {
+            const char* text = Message();
+            [[maybe_unused]] const ssize_t n = ::write(ErrorFd(), text, std::strlen(text));
+            ::_exit(1);
+        });
+        ::alarm(seconds);
+    }
+    ~Deadline() {
+        ::alarm(0);
+        ::close(ErrorFd());
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    static constexpr size_t MessageSize = 512;
+    static char* Message() {
+        static char message[MessageSize];
+        return message;
+    }
+    static int& ErrorFd() {
+        static int fd = STDERR_FILENO;
+        return fd;
+    }
+};
+
+// Generous for a sanitizer build on a busy machine; a mended reader takes milliseconds.
+inline constexpr unsigned HostileFileSeconds = 30;
+
+}  // namespace hovk::testing
