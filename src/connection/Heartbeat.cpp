@@ -51,18 +51,19 @@ bool Connected(Client& client) { return client.Main().Winsock1.State() == Socket
 // proxy's handshake is done.
 bool LoginIsOut(const GameState& state) { return !state.LoginPending && state.ProxyHandshakeDone != False; }
 
+// A result that came during the bao-change animation shows once the animation is over. It does
+// not wait for the animation's backdrop, which a minimise hides on its own, and a window still
+// minimised when the animation ends shows it once it is restored.
 void ShowPendingResultWindow(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
-    if (BombPlayerAction(client) != 0 || !main.Img_bg.Visible()) return;
-    main.Img_bg.SetVisible(false);
-    if (!state.ScoreFormPending) return;
-    if (main.WindowState() != WindowState::Minimized) {
-        ScoreForm& score = Score(client);
-        score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
-        score.Show();
-        score.ZOrder(0);
-    }
+    if (BombPlayerAction(client) != 0) return;
+    if (main.Img_bg.Visible()) main.Img_bg.SetVisible(false);
+    if (!state.ScoreFormPending || main.WindowState() == WindowState::Minimized) return;
+    ScoreForm& score = Score(client);
+    score.Move(main.Left() + (main.Width() - score.Width()) / 2, main.Top() + (main.Height() - score.Height()) / 2);
+    score.Show();
+    score.ZOrder(0);
     state.ScoreFormPending = False;
 }
 

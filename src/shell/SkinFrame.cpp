@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
+#include "chat/SpeakBox.h"
 #include "core/LobbyWindow.h"
 #include "media/VosSet.h"
 #include "platform/Errors.h"
@@ -57,8 +58,10 @@ std::vector<Form*> SpeechBubbles(Client& client) {
 }
 
 // A bubble half faded when the window went away would come back half shown: it starts over,
-// out of sight and above the table.
+// out of sight and above the table. Its fade stops too, so that nothing touches it again until
+// the next phrase starts it afresh.
 void ResetSpeechBubble(Form& bubble) {
+    if (auto* box = dynamic_cast<SpeakBoxForm*>(&bubble)) box->tmrFadeIn.SetEnabled(false);
     bubble.SetOpacity(0);
     bubble.Hide();
     SetFormTopmost(bubble, true);

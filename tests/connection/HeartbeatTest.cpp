@@ -255,19 +255,21 @@ TEST_F(HeartbeatStepsTest, ClaimBubbleIsHiddenTwoSecondsAfterItAppeared) {
 }
 
 TEST_F(HeartbeatStepsTest, PendingResultWindowIsShownCentredOnceTheWinAnimationHasStopped) {
-    for (WindowState window_state : {WindowState::Minimized, WindowState::Normal}) {
-        SCOPED_TRACE(window_state == WindowState::Minimized ? "minimised" : "normal");
-        main().SetWindowState(window_state);
-        main().Img_bg.SetVisible(true);
-        state().ScoreFormPending = True;
-        ScoreForm& score = Score(client_);
-        score.Hide();
-        Advance(50);
-        EXPECT_FALSE(main().Img_bg.Visible());
-        EXPECT_EQ(state().ScoreFormPending, False) << "cleared in either case";
-        EXPECT_EQ(score.Visible(), window_state == WindowState::Normal);
-    }
     ScoreForm& score = Score(client_);
+    score.Hide();
+    main().Img_bg.SetVisible(true);
+    state().ScoreFormPending = True;
+    main().SetWindowState(WindowState::Minimized);
+    main().Img_bg.SetVisible(true);
+    Advance(50);
+    EXPECT_FALSE(main().Img_bg.Visible());
+    EXPECT_FALSE(score.Visible()) << "not over a minimised table";
+    EXPECT_EQ(state().ScoreFormPending, True) << "kept for the restore";
+
+    main().SetWindowState(WindowState::Normal);
+    Advance(50);
+    EXPECT_TRUE(score.Visible());
+    EXPECT_EQ(state().ScoreFormPending, False);
     EXPECT_EQ(score.Left(), main().Left() + (main().Width() - score.Width()) / 2);
     EXPECT_EQ(score.Top(), main().Top() + (main().Height() - score.Height()) / 2);
 }

@@ -7,11 +7,21 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
 #include "anigif/BombPlayer.h"
+#include "connection/Heartbeat.h"
 #include "hands/Discards.h"
 #include "hands/HandsTestSupport.h"
 #include "media/PictureResources.h"
+#include "platform/QtView.h"
 #include "platform/SoundDevice.h"
+#include "results/ResultWindows.h"
+#include "shell/SkinFrame.h"
+#include "support/SeenOnForm.h"
 
 namespace hovk::test {
 namespace {
@@ -313,6 +323,73 @@ TEST_F(BaoTileTest, TheChangeAnimationPlaysForThreeSecondsWithOrWithoutSound) {
         const bool played = std::count(SoundCalls().begin(), SoundCalls().end(),
                                        "load shared " + state().SoundFiles[SoundBaoChange]) > 0;
         EXPECT_EQ(played, static_cast<bool>(sound));
+    }
+}
+
+// A result that comes while the change animation plays waits for the animation. A minimise
+// meanwhile hides the animation and its backdrop, and the result window still comes once the
+// animation is over: at once when the window was restored during it, at the restore when it was
+// not. On the screen it shows as the result window renders.
+TEST_F(BaoTileTest, AResultThatCameDuringTheAnimationShowsAfterItWhateverTheWindowDid) {
+    QtView view(client_.forms);
+    main().OnResize = [this] { MainForm::Form_Resize(client_); };
+    main().TimerBong.OnTimer = [this] { MainForm::TimerBong_Timer(client_); };
+    ScoreForm& score = Score(client_);
+    for (const bool restored_during : {true, false}) {
+        SCOPED_TRACE(restored_during ? "restored during the animation" : "still minimised when it ends");
+        TableWithBaoSet();
+        score.Hide();
+        main().TimerBong.SetEnabled(true);
+
+        // Minimised 0.5 s into the animation, the result 0.3 s later, restored 0.4 s after that.
+        int step = 0;
+        const int64_t start = platform_.clock().NowMs();
+        Timer events(platform_.loop(), 10, true);
+        events.OnTimer = [&] {
+            const int64_t at = platform_.clock().NowMs() - start;
+            if (step == 0 && at >= 500) {
+                main().SetWindowState(WindowState::Minimized);
+                ++step;
+            } else if (step == 1 && at >= 800) {
+                ShowRoundResult(client_);
+                EXPECT_FALSE(score.Visible());
+                EXPECT_EQ(state().ScoreFormPending, True);
+                ++step;
+            } else if (step == 2 && at >= 1200 && restored_during) {
+                main().SetWindowState(WindowState::Normal);
+                ++step;
+            }
+        };
+        ChangeBao(0x27);
+        events.SetEnabled(false);
+        ASSERT_GE(step, 2);
+        ASSERT_EQ(BombPlayerAction(client_), 0) << "the animation is over";
+
+        if (!restored_during) {
+            Advance(500);
+            EXPECT_FALSE(score.Visible()) << "not over a minimised table";
+            EXPECT_EQ(state().ScoreFormPending, True);
+            main().SetWindowState(WindowState::Normal);
+            Advance(50);
+        }
+        EXPECT_TRUE(score.Visible());
+        EXPECT_EQ(state().ScoreFormPending, False);
+        EXPECT_EQ(score.Left(), main().Left() + (main().Width() - score.Width()) / 2);
+
+        view.ProcessReady();
+        QWidget* window = view.WindowOf(score);
+        ASSERT_NE(window, nullptr) << "the result window is not on the screen";
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const Picture rendered = RenderFormToPicture(score);
+        ASSERT_TRUE(rendered);
+        ASSERT_EQ(shown.width(), rendered->width);
+        ASSERT_EQ(shown.height(), rendered->height);
+        int differing = 0;
+        for (int y = 0; y < rendered->height; ++y)
+            for (int x = 0; x < rendered->width; ++x)
+                differing += Noticeable(shown.pixel(x, y), rendered->At(x, y));
+        EXPECT_LT(differing, rendered->width * rendered->height / 50) << "the screen shows something else";
+        main().TimerBong.SetEnabled(false);
     }
 }
 

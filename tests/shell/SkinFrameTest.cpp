@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chat/ChatWindows.h"
+#include "chat/SpeakBox.h"
 #include "core/LobbyWindow.h"
 #include "platform/Keys.h"
 #include "shell/ShellForms.h"
@@ -351,6 +352,30 @@ TEST(SkinFrameTest, MinimiseSilencesAndHidesRestoreBringsBack) {
         if (c.restored) c.restored(client);
         EXPECT_EQ(main.Activations(), raised + 1) << "one raise request per restore";
     }
+}
+
+// A bubble fading in when the window went away starts over at the restore: its fade stops, so
+// nothing raises its opacity again while it waits, hidden, for the next phrase.
+TEST(SkinFrameTest, RestoreStopsTheFadeOfABubbleCaughtHalfWay) {
+    FreshClient fresh;
+    ASSERT_FALSE(fresh.Start(StartLine));
+    Client& client = fresh.client;
+    client.state.HandNumber = 3;
+    CreateSpeakBox(client, 2);
+    auto& bubble = dynamic_cast<SpeakBoxForm&>(*client.forms.FindByTag(SpeakBoxTag(2)));
+    bubble.showMe(client, 2, "快点吧", 210, 8, 4, 2000);
+    bubble.Show();
+    fresh.platform.loop().AdvanceBy(10 * FadeTickMs);
+    ASSERT_GT(bubble.Opacity(), 0);
+    ASSERT_LT(bubble.Opacity(), 210) << "half-way up";
+
+    client.Main().SetWindowState(WindowState::Minimized);
+    client.Main().SetWindowState(WindowState::Normal);
+    EXPECT_FALSE(bubble.tmrFadeIn.Enabled());
+    EXPECT_EQ(bubble.Opacity(), 0);
+    fresh.platform.loop().AdvanceBy(100 * FadeTickMs);
+    EXPECT_EQ(bubble.Opacity(), 0) << "the fade went on behind the reset";
+    EXPECT_FALSE(bubble.Visible());
 }
 
 TEST(SkinFrameTest, RestoreTellsTheRunningPluginAndMinimisesTheLobbyOrEndsWithoutIt) {
