@@ -5,7 +5,12 @@
 //
 //   hovk_floor first-flush   quits right after the first flush of the whole window
 //   hovk_floor repaint N     then repaints the whole window N times in RepaintWhole and quits
-//   hovk_floor idle          stays up with a 50 ms timer, as the client's heartbeat, until killed
+//   hovk_floor idle [MUSIC]  stays up with a 50 ms timer, as the client's heartbeat, until killed;
+//                            with MUSIC (a WAV file) looping through SDL2_mixer, opened as the
+//                            client opens its sound device, as the client's music at the table
+#include <SDL.h>
+#include <SDL_mixer.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -103,6 +108,17 @@ void Table::AfterFirstFlush() {
     std::_Exit(0);  // as the client's bench exit: no tear-down in the count
 }
 
+// The sound device as the client opens it: 22050 Hz mono in blocks of 512 samples, five
+// channels, the music looping on the first. False when the device or the file will not open.
+bool LoopMusic(const char* path) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) return false;
+    Mix_AllocateChannels(5);
+    Mix_Chunk* music = Mix_LoadWAV(path);  // kept until the program is killed
+    return music && Mix_PlayChannel(0, music, -1) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +129,10 @@ int main(int argc, char** argv) {
     table.repaints = mode == "repaint" ? repaints : 0;
     QTimer heartbeat;
     if (mode == "idle") {
+        if (argc > 2 && !LoopMusic(argv[2])) {
+            std::fprintf(stderr, "hovk_floor: no music: %s\n", SDL_GetError());
+            return 1;
+        }
         table.whole_flush_seen = true;  // stays up
         QObject::connect(&heartbeat, &QTimer::timeout, [] {});
         heartbeat.start(50);

@@ -48,7 +48,7 @@ void TakeTingOffer(GameState& state, const ReceivedMessage& message) {
 // Account names are GBK like every other text on the wire; the own one, from the command line,
 // is compared with them as text.
 void TakeSeatName(GameState& state, const ReceivedMessage& message) {
-    state.SeatNames[BitIndex(message.Header().SeatBit)] += message.Text(WireOffset::Body, SeatNameLength);
+    state.SeatNames[BitIndex(message.Header().SeatBit)] += message.AccountName(WireOffset::Body, SeatNameLength);
 }
 
 }  // namespace

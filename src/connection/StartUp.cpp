@@ -232,7 +232,9 @@ void ReadCommandLine(Client& client, const std::string& line) {
         rest = dollar == std::string::npos ? std::string() : rest.substr(dollar + 1);
         return field;
     };
-    state.UserName = next_field();
+    // The own account as the login carries it, GBK within its 16 bytes: the server knows the
+    // player by that name, and every name it sends is compared with this one.
+    state.UserName = GbkToUtf8(TruncateGbk(Utf8ToGbk(next_field()), LoginNameBytes));
     state.SeatHands[0].AccountName = state.UserName;
     state.LoginCredential = next_field();
     state.ServerHost = next_field();

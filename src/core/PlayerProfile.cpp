@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/ReceivedMessage.h"
 #include "platform/Text.h"
 
 namespace hovk {
@@ -130,7 +131,7 @@ void DecodePlayerProfile(PlayerProfile& profile, const WireMessage& message) {
     profile.DropCount = Count32(message, F::DropCount);
     profile.WinCount = Count32(message, F::WinCount);
     profile.LossCount = Count32(message, F::LossCount);
-    profile.AccountName = SingleByteText(message, F::AccountName, F::AccountNameWidth);
+    profile.AccountName = AccountNameText(message, F::AccountName, F::AccountNameWidth);
     profile.Title = DoubleByteText(message, F::Title, F::TitleWidth);
     profile.VoiceGroup = SingleByteText(message, F::VoiceGroup, F::VoiceGroupWidth);
     profile.VoiceVariant = SingleByteText(message, F::VoiceVariant, F::VoiceVariantWidth);

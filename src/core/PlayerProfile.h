@@ -50,8 +50,8 @@ using PlayerProfiles = FixedTable<PlayerProfile, 4>;
 void DecodePlayerProfile(PlayerProfile& profile, const WireMessage& message);
 
 // Text of one byte per character, from `offset` up to the first 0 byte within `width` bytes; a
-// byte of 0x80 or more is converted by itself, so it becomes U+FFFD. The account names of the
-// player-info message are read this way.
+// byte of 0x80 or more is converted by itself, so it becomes U+FFFD. The avatar code and the
+// voice fields are read this way; the account name is read as every account name is.
 std::string SingleByteText(const WireMessage& message, int offset, int width);
 
 // The portrait of an avatar code, 0..19: "m1".."m10" give 0..9, "w1".."w10" give 10..19, a number

@@ -1,6 +1,7 @@
 // Bounded reads of a received message.
 #include "core/ReceivedMessage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,29 +53,36 @@ std::span<const uint8_t> ReceivedMessage::Run(int offset, int count) const {
     return std::span<const uint8_t>(bytes_).subspan(static_cast<size_t>(offset), static_cast<size_t>(Clamped(offset, count)));
 }
 
-std::string ReceivedMessage::Text(int offset, int max_length) const {
-    const int end = offset + Clamped(offset, max_length);
+std::string ReceivedMessage::Text(int offset, int max_length) const { return GbkText(bytes_, offset, max_length); }
+
+std::string ReceivedMessage::AccountName(int offset, int max_length) const {
+    return AccountNameText(bytes_, offset, max_length);
+}
+
+std::string ReceivedMessage::RawText(int offset, int max_length) const {
+    std::string text;
+    for (uint8_t byte : Run(offset, max_length)) {
+        if (byte == 0) break;
+        text += static_cast<char>(byte);
+    }
+    return text;
+}
+
+std::string GbkText(const WireMessage& bytes, int offset, int max_length) {
+    if (offset < 0 || offset >= MessageSize) ReadOutsideMessage(offset, 1);
+    const int end = offset + std::clamp(max_length, 0, MessageSize - offset);
     std::string gbk;
-    for (int i = offset; i < end && bytes_[i] != 0;) {
-        if (!IsGbkLeadByte(bytes_[i])) {
-            gbk += static_cast<char>(bytes_[i++]);
+    for (int i = offset; i < end && bytes[i] != 0;) {
+        if (!IsGbkLeadByte(bytes[i])) {
+            gbk += static_cast<char>(bytes[i++]);
             continue;
         }
-        if (i + 1 >= MessageSize || bytes_[i + 1] == 0) break;
-        gbk += static_cast<char>(bytes_[i]);
-        gbk += static_cast<char>(bytes_[i + 1]);
+        if (i + 1 >= MessageSize || bytes[i + 1] == 0) break;
+        gbk += static_cast<char>(bytes[i]);
+        gbk += static_cast<char>(bytes[i + 1]);
         i += 2;
     }
     return GbkToUtf8(gbk);
-}
-
-std::string ReceivedMessage::AccountName(int offset, int max_length) const {
-    std::string name;
-    for (uint8_t byte : Run(offset, max_length)) {
-        if (byte == 0) break;
-        name += static_cast<char>(byte);
-    }
-    return name;
 }
 
 }  // namespace hovk

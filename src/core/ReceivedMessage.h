@@ -48,9 +48,12 @@ public:
     // ends the text without it. Bytes that are not GBK become U+FFFD.
     std::string Text(int offset, int max_length) const;
 
-    // An account name as the raw bytes that name it, one byte per character, up to the first
-    // 0 byte within `max_length` bytes; nothing is decoded.
+    // A player's account name, read as every account name is read (AccountNameText below).
     std::string AccountName(int offset, int max_length) const;
+
+    // The raw bytes up to the first 0 byte within `max_length` bytes, one byte per character;
+    // nothing is decoded.
+    std::string RawText(int offset, int max_length) const;
 
 private:
     uint64_t Read(int offset, int size, bool big_endian) const;
@@ -60,5 +63,16 @@ private:
     WireMessage bytes_;
     CommandRecord* header_;
 };
+
+// A GBK text field of a message, read as ReceivedMessage::Text reads it.
+std::string GbkText(const WireMessage& bytes, int offset, int max_length);
+
+// An account name, wherever a message names a player (the seat names, the profiles, the
+// departures, the ready marks, the coin changes): GBK text read as ReceivedMessage::Text reads
+// it, so that every such name compares with the others and with the own account from the
+// command line, whatever characters it holds.
+inline std::string AccountNameText(const WireMessage& bytes, int offset, int max_length) {
+    return GbkText(bytes, offset, max_length);
+}
 
 }  // namespace hovk

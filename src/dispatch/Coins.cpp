@@ -4,7 +4,6 @@
 
 #include "core/SharedRoutines.h"
 #include "dispatch/Handlers.h"
-#include "platform/Text.h"
 
 namespace hovk {
 
@@ -13,7 +12,7 @@ namespace {
 constexpr int SignOffset = 16;
 constexpr int MagnitudeOffset = 17;  // 17..24, least significant byte first
 constexpr int AccountOffset = 25;
-constexpr int AccountLastLead = 41;  // a lead byte here takes its trail byte from 42
+constexpr int AccountWidth = 17;  // 25..41; a lead byte at 41 takes its trail byte from 42
 
 // The signed amount, in double precision: magnitudes past 2^53 keep a double's precision
 // rather than wrapping.
@@ -32,25 +31,6 @@ void ChangeCoins(Client& client, int position, double amount) {
     client.Main().Cash[position].SetCaption(NumberText(profile.Coins) + "金币");
 }
 
-// The account, walked character by character so that a two-byte character whose lead byte is
-// the field's last byte is taken whole, then decoded from GBK.
-std::string AccountNamed(const ReceivedMessage& message) {
-    std::string name;
-    int offset = AccountOffset;
-    while (offset <= AccountLastLead) {
-        const uint8_t byte = message.Byte(offset);
-        if (byte == 0) break;
-        name += static_cast<char>(byte);
-        if (byte >= 0x80) {
-            name += static_cast<char>(message.Byte(offset + 1));
-            offset += 2;
-        } else {
-            offset += 1;
-        }
-    }
-    return GbkToUtf8(name);
-}
-
 }  // namespace
 
 // CmdOwnCoins: 16 0 added, else taken; 17..24 the amount, unsigned little-endian
@@ -60,7 +40,7 @@ void OnOwnCoins(Client& client, ReceivedMessage& message) { ChangeCoins(client, 
 // player's account, ended by 0. Only the other seats are looked at, the lowest position first.
 void OnPlayerCoins(Client& client, ReceivedMessage& message) {
     const double amount = SignedAmount(message);
-    const std::string account = AccountNamed(message);
+    const std::string account = message.AccountName(AccountOffset, AccountWidth);
     for (int position = 1; position <= 3; ++position) {
         if (client.state.PlayerProfiles[position].AccountName != account) continue;
         ChangeCoins(client, position, amount);

@@ -73,7 +73,7 @@ void OnLogin(Client& client, ReceivedMessage& message) {
     state.TurnTimeLimit = static_cast<int16_t>(header.Params[1] & 15);
     // At most through offset 115, whatever the byte there; the bytes as they came, so that an
     // address that is not plain ASCII stays one that no page loads.
-    state.AdPageUrl = message.AccountName(WireOffset::Body, PageLength);
+    state.AdPageUrl = message.RawText(WireOffset::Body, PageLength);
     if (state.AdPageUrl.empty()) return;
     state.WaitingAdUrl = state.AdPageUrl + ".gamead";
     ShowAdPage(client, state.AdPageUrl);

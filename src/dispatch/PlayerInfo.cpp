@@ -243,7 +243,7 @@ void OnPlayerInfo(Client& client, ReceivedMessage& message) {
     state.LeaveOnStart = False;
     if (state.SpectatorMode && !StoreWatchedProfile(client, message)) return;
     ClearSeatChangeScreen(client);
-    const std::string seat_name = SingleByteText(message.Bytes(), SeatNameOffset, SeatNameWidth);
+    const std::string seat_name = message.AccountName(SeatNameOffset, SeatNameWidth);
     if (state.SeatNamesComplete) ++state.SeatMessageCount;
 
     // Only the own player's message may fill the own position: any other message that points

@@ -29,8 +29,7 @@ std::optional<std::string> DepartedName(const ReceivedMessage& message) {
     uint8_t& first = bytes[WireOffset::Body];
     if (message.Byte(NameShiftedOffset) == 1 && first != 0) --first;
     if (first == 0) return std::nullopt;
-    CommandRecord unused;
-    std::string name = ReceivedMessage(bytes, unused).Text(WireOffset::Body, NameLength);
+    std::string name = AccountNameText(bytes, WireOffset::Body, NameLength);
     if (name.empty()) return std::nullopt;
     return name;
 }
@@ -132,7 +131,7 @@ void OnPlayerReady(Client& client, ReceivedMessage& message) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     if (message.Header().Params[3] != ReadyNow) return;
-    const std::string name = message.Text(WireOffset::Body, NameLength);
+    const std::string name = message.AccountName(WireOffset::Body, NameLength);
     for (int position = 0; position < 4; ++position) {
         if (main.Nid[position].Caption().empty() || state.SeatHands[position].AccountName != name) continue;
         main.OK[position].SetVisible(true);

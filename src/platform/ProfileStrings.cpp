@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Text.h"
@@ -219,8 +221,9 @@ int Save(const std::string& file, const Document& doc) {
 }
 
 // Appends `bytes` to the file, which held `old_size` bytes when it was read, and syncs it. On
-// any failure the file is cut back to `old_size`, so what it held stays whole. 0, or the error.
-int Append(const std::string& file, size_t old_size, std::string_view bytes) {
+// any failure the file is cut back to `old_size`, so what it held stays whole. 0, or the error;
+// on success `after` is the file as the append left it.
+int Append(const std::string& file, size_t old_size, std::string_view bytes, struct stat& after) {
     if (StepFails(RewriteStep::Create)) return FaultError;
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return errno;
@@ -238,6 +241,7 @@ int Append(const std::string& file, size_t old_size, std::string_view bytes) {
         error = WriteAll(fd, bytes);
     }
     if (!error) error = StepFails(RewriteStep::Sync) ? FaultError : ::fsync(fd) == 0 ? 0 : errno;
+    if (!error && ::fstat(fd, &after) != 0) error = errno;
     if (error) {
         ::ftruncate(fd, static_cast<off_t>(old_size));
         ::fsync(fd);
@@ -393,17 +397,53 @@ std::optional<SectionText> SectionLinesOf(std::string_view section, std::span<co
     return text;
 }
 
-// Whether the file holds a section of this name.
-bool HoldsSection(std::string_view bytes, std::string_view section) {
-    bool found = false;
+// The name (as NameKey gives it) of every section the file holds.
+std::unordered_set<std::string> SectionNames(std::string_view bytes) {
+    std::unordered_set<std::string> names;
     ForEachLine(bytes, [&](std::string_view line) {
-        if (found) return;
         const std::string_view text = Trim(line);
         if (text.empty() || text[0] != '[') return;
         const ParsedLine parsed = Parse(text);
-        found = !parsed.broken_header && SameName(parsed.name, section);
+        if (!parsed.broken_header) names.insert(NameKey(parsed.name));
     });
-    return found;
+    return names;
+}
+
+// The bytes that append the section to a file whose last line ends (or, with `break_first`,
+// does not yet end) with `line_end`.
+std::string SectionBytes(const SectionText& text, const std::string& line_end, bool break_first) {
+    std::string bytes = break_first ? line_end : "";
+    bytes.append(text.header).append(line_end);
+    for (const std::string& line : text.lines) bytes.append(line).append(line_end);
+    return bytes;
+}
+
+// The file as the last append through here left it, and the names of its sections. A hand
+// history grows by one new section a hand: while the file is the one left then (the same file,
+// size and time of change, so nobody else has written it), the next new section goes on its end
+// without the whole file read and scanned again, and a hand costs the same however many hands
+// came before it.
+struct AppendedFile {
+    std::string path;
+    struct stat left {};
+    std::string line_end;
+    std::unordered_set<std::string> sections;
+
+    bool StillAt(const std::string& file, const struct stat& now) const {
+        return !path.empty() && path == file && S_ISREG(now.st_mode) && now.st_dev == left.st_dev &&
+               now.st_ino == left.st_ino && now.st_size == left.st_size && now.st_mtim.tv_sec == left.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == left.st_mtim.tv_nsec && static_cast<uintmax_t>(now.st_size) <= ProfileFileCap;
+    }
+};
+
+std::mutex& AppendedLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+AppendedFile& Appended() {
+    static AppendedFile appended;
+    return appended;
 }
 
 // The keys set in a document in one pass over it: each key's line where SetKey would put it.
@@ -461,15 +501,32 @@ bool WriteProfileString(const std::string& file, std::string_view section, std::
 ProfileWrite WriteProfileStrings(const std::string& file, std::string_view section, std::span<const ProfileEntry> entries) {
     if (entries.empty()) return Outcome(FileStatus::Read, 0);
     if (file.empty()) return Outcome(FileStatus::Missing, ENOENT);
+    const std::optional<SectionText> text = SectionLinesOf(section, entries);
+    const std::string name = text ? NameKey(Parse(text->header).name) : std::string();
+    std::lock_guard lock(AppendedLock());
+    AppendedFile& appended = Appended();
+    struct stat now {};
+    if (text && ::stat(file.c_str(), &now) == 0 && appended.StillAt(file, now) && !appended.sections.contains(name)) {
+        const int error = Append(file, static_cast<size_t>(now.st_size), SectionBytes(*text, appended.line_end, false), appended.left);
+        if (error) appended = {};
+        else appended.sections.insert(name);
+        return Outcome(FileStatus::Read, error);
+    }
+    if (appended.path == file) appended = {};
     FileContents contents = ReadFileContents(file, ProfileFileCap);
     if (contents.status != FileStatus::Read && contents.status != FileStatus::Missing) return Refused(contents);
-    const std::optional<SectionText> text = SectionLinesOf(section, entries);
-    if (text && contents.status == FileStatus::Read && !contents.bytes.empty() && !HoldsSection(contents.bytes, Parse(text->header).name)) {
-        const std::string line_end = LineEnd(contents.bytes);
-        std::string appended = contents.bytes.back() == '\n' ? "" : line_end;
-        appended.append(text->header).append(line_end);
-        for (const std::string& line : text->lines) appended.append(line).append(line_end);
-        return Outcome(contents.status, Append(file, contents.bytes.size(), appended));
+    if (text && contents.status == FileStatus::Read && !contents.bytes.empty()) {
+        std::unordered_set<std::string> sections = SectionNames(contents.bytes);
+        if (!sections.contains(name)) {
+            const std::string line_end = LineEnd(contents.bytes);
+            struct stat after {};
+            const int error = Append(file, contents.bytes.size(), SectionBytes(*text, line_end, contents.bytes.back() != '\n'), after);
+            if (!error) {
+                sections.insert(name);
+                appended = {file, after, line_end, std::move(sections)};
+            }
+            return Outcome(contents.status, error);
+        }
     }
     Document doc = Parsed(contents.bytes);
     if (text) {

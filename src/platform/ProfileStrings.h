@@ -82,7 +82,8 @@ struct ProfileWrite {
 
 // Sets the keys of `section` in order, leaving the same keys and values as that many
 // WriteProfileString calls would, with one read of the file and one durable write, whose cost
-// does not grow with the sections already there. A section the file does not hold yet is
+// does not grow with the sections already there (and no read at all when the last write here
+// appended a section and left the file as it still is). A section the file does not hold yet is
 // appended, so every byte before it stays as it was; otherwise the file is rewritten as below.
 // Afterwards the file holds all of the keys or, when it cannot be written, is as it was.
 // Nothing to write leaves the file untouched.

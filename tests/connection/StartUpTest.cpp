@@ -256,6 +256,8 @@ TEST(StartUpTest, LoginMessageCarriesNameAndCredentialInTheirFields) {
         {"a credential is cut to 240", "abc", long_credential, "abc", std::string(240, 'k')},
         {"a two-byte character is not split", "abcdefghijklmno张", "pw", "abcdefghijklmno", "pw"},
         {"GBK name", "张三", "pw", Utf8ToGbk("张三"), "pw"},
+        {"eight characters fill the field", "一二三四五六七八九", "pw", Utf8ToGbk("一二三四五六七八"), "pw"},
+        {"a character GBK lacks", "a😀b", "pw", "a?b", "pw"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,6 +270,9 @@ TEST(StartUpTest, LoginMessageCarriesNameAndCredentialInTheirFields) {
         std::copy(c.name_bytes.begin(), c.name_bytes.end(), expected.begin() + 16);
         std::copy(c.credential_bytes.begin(), c.credential_bytes.end(), expected.begin() + 32);
         EXPECT_EQ(login, expected);
+        // The own account is the name the login carries, so the seat names find it.
+        EXPECT_EQ(fresh.client.state.UserName, GbkToUtf8(c.name_bytes));
+        EXPECT_EQ(fresh.client.state.SeatHands[0].AccountName, GbkToUtf8(c.name_bytes));
     }
 }
 

@@ -109,9 +109,17 @@ TEST(PlayerProfileTest, EdgesOfTheTextAndFigureFields) {
         {"single-byte letters in a double-byte field are read as letters", "@184=\"56 49 50 00 00 41\"",
          [](const PlayerProfile& p) { EXPECT_EQ(p.Title, "VIP"); }},
         {"single-byte text converts each byte alone and stops at its width",
-         "@168=\"71 d5 c5 72\" text@172=abcdefghijkl text@184=大",
+         "@48=\"71 d5 c5 72\" text@52=abcdefghijkl @64=01",
          [](const PlayerProfile& p) {
-             EXPECT_EQ(p.AccountName, "q" + Bad + Bad + "rabcdefghijkl");
+             EXPECT_EQ(p.AvatarCode, "q" + Bad + Bad + "rabcdefghijkl");
+             EXPECT_EQ(p.Gender, 1);
+         }},
+        {"the account name is GBK text, as every message that names a player carries it",
+         "text@168=张三丰 text@184=大", [](const PlayerProfile& p) { EXPECT_EQ(p.AccountName, "张三丰"); }},
+        {"an account name of eight characters fills its field and stops there",
+         "text@168=一二三四五六七八 text@184=大",
+         [](const PlayerProfile& p) {
+             EXPECT_EQ(p.AccountName, "一二三四五六七八");
              EXPECT_EQ(p.Title, "大");
          }},
         {"the spare figures are each their own", "@104=\"01 02\" @128=\"03 04\"",

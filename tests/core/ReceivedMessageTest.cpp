@@ -116,10 +116,13 @@ TEST_F(ReceivedMessageDeathTest, EveryTypedReadOnePastTheLastOffsetStopsTheProgr
     }
     EXPECT_DEATH(message.Text(MessageSize, 1), "runs outside");
     EXPECT_DEATH(message.AccountName(-1, 4), "runs outside");
+    EXPECT_DEATH(message.RawText(-1, 4), "runs outside");
     EXPECT_DEATH(message.Run(MessageSize, 0), "runs outside");
 }
 
-TEST(ReceivedMessageTest, TextFieldsEndAtTheFieldTheirFirstZeroOrTheirLastWholeCharacter) {
+// Account names are read as any text: the ones the seat names, the profiles, the departures, the
+// ready marks and the coin changes carry compare with each other.
+TEST(ReceivedMessageTest, TextFieldsAndAccountNamesEndAtTheFieldTheirFirstZeroOrTheirLastWholeCharacter) {
     const std::string zhong = "\xD6\xD0";  // 中
     struct Case {
         const char* name;
@@ -146,19 +149,22 @@ TEST(ReceivedMessageTest, TextFieldsEndAtTheFieldTheirFirstZeroOrTheirLastWholeC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommandRecord header;
-        EXPECT_EQ(ReceivedMessage(c.message, header).Text(c.offset, c.max_length), c.text);
+        const ReceivedMessage message(c.message, header);
+        EXPECT_EQ(message.Text(c.offset, c.max_length), c.text);
+        EXPECT_EQ(message.AccountName(c.offset, c.max_length), c.text);
+        EXPECT_EQ(AccountNameText(c.message, c.offset, c.max_length), c.text);
     }
 }
 
-TEST(ReceivedMessageTest, AccountNamesAreTheRawBytesUpToTheirFirstZero) {
+TEST(ReceivedMessageTest, RawTextIsTheBytesUpToTheirFirstZero) {
     WireMessage m = WithBytes(16, "Lee\xD6\xD0\x80");
     std::fill(m.begin() + 200, m.end(), 'n');
     CommandRecord header;
     const ReceivedMessage message(m, header);
-    EXPECT_EQ(message.AccountName(16, 16), "Lee\xD6\xD0\x80") << "nothing decoded";
-    EXPECT_EQ(message.AccountName(16, 4), "Lee\xD6") << "cut at the field, even inside a character";
-    EXPECT_EQ(message.AccountName(200, 1000), std::string(72, 'n')) << "clamped at the message's end";
-    EXPECT_EQ(message.AccountName(30, 16), "");
+    EXPECT_EQ(message.RawText(16, 16), "Lee\xD6\xD0\x80") << "nothing decoded";
+    EXPECT_EQ(message.RawText(16, 4), "Lee\xD6") << "cut at the field, even inside a character";
+    EXPECT_EQ(message.RawText(200, 1000), std::string(72, 'n')) << "clamped at the message's end";
+    EXPECT_EQ(message.RawText(30, 16), "");
 }
 
 TEST(ReceivedMessageTest, RunsTakeWhatTheMessageHolds) {

@@ -19,6 +19,7 @@
 #include "results/ResultWindows.h"
 #include "support/ClientTest.h"
 #include "support/RecordingPlugin.h"
+#include "table/TableReset.h"
 
 namespace hovk {
 namespace {
@@ -507,6 +508,79 @@ TEST_F(PlayerInfoTest, WatchingKeepsTheFourProfilesAndSeatsThemWithTheFourth) {
     Info(bits[2], Profile("late"));
     EXPECT_EQ(state().SpectatorProfileStore, store);
     EXPECT_EQ(main().Nid[2].Caption(), "[late-title] late-name");
+}
+
+// A table whose accounts are not ASCII, the own 张三丰 among them, seated as a server seats it:
+// the four seat names, then the four profiles, the own one first. Every later message that names
+// a player by account finds that player.
+class AccountNameTest : public test::ClientTest {
+protected:
+    // By server seat; the own account sits on seat 1 (bit 2), so the left is 李四, the opposite
+    // 赵六 and the right 王五.
+    std::array<std::string, 4> names_ = {"李四", "张三丰", "王五", "赵六"};
+
+    void SetUp() override {
+        Start(DirectLine(test::RefusingPort(), "张三丰"));
+        state().LoggedIn = True;
+    }
+
+    // The seat names go to a table reset for the next hand, as the client's ready leaves it.
+    void SeatTable() {
+        ResetForNewHand(client_);
+        ResetSeatRecords(client_);
+        for (int seat = 0; seat < 4; ++seat)
+            DecodeAndDispatch("cmd=3 seat=" + std::to_string(1 << seat) + " text@16=" + names_[seat]);
+        DecodeAndDispatch("cmd=20 seat=15 " + Profile(names_[1]));
+        for (int seat : {0, 2, 3})
+            DecodeAndDispatch("cmd=20 seat=" + std::to_string(1 << seat) + " " + Profile(names_[seat], "@208=01"));
+    }
+};
+
+TEST_F(AccountNameTest, TheOwnSeatIsFoundAgainWhenTheTableChangesAfterTheOwnProfile) {
+    SeatTable();
+    ASSERT_EQ(state().SeatHands[0].SeatBit, 2);
+    EXPECT_EQ(state().SeatHands[0].AccountName, "张三丰");
+    EXPECT_EQ(state().PlayerProfiles[0].AccountName, "张三丰");
+
+    // The right seat's player leaves, which takes every seat bit away, and another sits down.
+    DecodeAndDispatch("cmd=21 text@16=王五");
+    ASSERT_EQ(state().SeatHands[0].SeatBit, 0);
+    names_[2] = "孙七";
+    SeatTable();
+    EXPECT_EQ(state().SeatHands[0].SeatBit, 2) << "the own seat was not found";
+    EXPECT_EQ(state().SeatHands[3].SeatBit, 4);
+    EXPECT_EQ(state().SeatHands[3].AccountName, "孙七");
+    EXPECT_EQ(main().Nid[3].Caption(), "[孙七-title] 孙七-name");
+}
+
+TEST_F(AccountNameTest, ACoinChangeAReadyMarkAndADepartureFindThePlayerTheyName) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::function<void(Client&)> check;
+    };
+    const Case cases[] = {
+        {"coins", "cmd=92 le64@17=500 text@25=李四",
+         [](Client& c) {
+             EXPECT_EQ(c.state.PlayerProfiles[1].Coins, 1500);
+             EXPECT_EQ(c.Main().Cash[1].Caption(), "1500金币");
+         }},
+        {"a ready mark", "cmd=23 p3=1 text@16=李四", [](Client& c) { EXPECT_TRUE(c.Main().OK[1].Visible()); }},
+        {"a departure", "cmd=21 text@16=李四",
+         [](Client& c) {
+             EXPECT_EQ(c.Main().Nid[1].Caption(), "");
+             EXPECT_EQ(c.state.SeatHands[1].AccountName, "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeatTable();
+        ASSERT_EQ(main().Nid[1].Caption(), "[李四-title] 李四-name");
+        main().OK[1].SetVisible(false);
+        DecodeAndDispatch(c.fields);
+        c.check(client_);
+        EXPECT_TRUE(main().Nid[2].Caption() != "" && main().Cash[2].Caption() == "1000金币") << "only the one named";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The staged client at the practice table on an X display of its own, at the table's fastest
 // pace, seen through screenshots and played with the mouse as a person would: a discard made
-// as the connection goes.
+// as the connection goes, and an account that is not ASCII at a table that changes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "PracticeRig.h"
 #include "XTableTest.h"
 #include "media/PictureResources.h"
+#include "platform/Text.h"
 
 namespace hovk {
 namespace {
@@ -154,6 +155,52 @@ TEST_F(PracticePlayEndToEndTest, ADiscardMadeAsTheConnectionGoesReachesTheTableO
     // Thirteen tiles after the discard and the one drawn for the next turn.
     int shown = 0;
     EXPECT_TRUE(WaitFor([&] { return (shown = OwnTilesShown()) == 14; }, 30s, 200ms)) << shown << " tiles\n" << Log();
+}
+
+// The account 张三丰, from the lobby's command line, at a table that changes between hands: after
+// the first hand the robot opposite leaves and 东郭先生 sits down, and the seat names and the
+// profiles go out again. The client finds its own seat among them and plays on: its ready names
+// its seat, and the second hand starts. The second hand's coin change named for 东郭先生 reaches
+// the coins on the panel opposite: the relay holds it back until the result has settled there.
+TEST_F(PracticePlayEndToEndTest, AnAccountThatIsNotAsciiKeepsItsSeatWhenTheTableChanges) {
+    ASSERT_TRUE(OwnProgramFolder());
+    const int port = testing::StartPractice(
+        *this, {"--seed", "6", "--turn-seconds", "2", "--pace-ms", "0", "--change-robot-after", "1"});
+    ASSERT_NE(port, 0);
+    testing::Relay relay;
+    const int relay_port = relay.Start(port);
+    ASSERT_NE(relay_port, 0);
+    const std::string newcomer = Utf8ToGbk("东郭先生");
+    relay.HoldFromServerMessage([newcomer](const testing::Relay::Message& m) {
+        return m[3] == 92 && std::equal(newcomer.begin(), newcomer.end(), m.begin() + 25,
+                                        [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }) &&
+               m[25 + newcomer.size()] == 0;
+    });
+    StartLobby({"--server-port", std::to_string(relay_port), "--user", "张三丰"});
+    ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+
+    ASSERT_TRUE(WaitForLine(0, {"C CmdLogin(18)", " user=张三丰 "}, 60s)) << "the account as the login carries it\n" << Log();
+    const auto change = WaitForLine(0, {"# 西门听雪 leaves the table; 东郭先生 sits down"}, 400s);
+    ASSERT_TRUE(change) << Log() << ReadBytes(folder_.File("client.err"));
+    const auto ready = WaitForLine(*change, {"C CmdTableState(16) seat=1 state=1"}, 120s);
+    ASSERT_TRUE(ready) << "no ready from the own seat after the table changed\n" << Log();
+    ASSERT_TRUE(WaitForLine(*ready, {"# hand 2,"}, 60s)) << Log();
+
+    // The panel opposite once the second hand's result has settled there, with the coin change
+    // still held back.
+    ASSERT_TRUE(WaitFor([&] { return relay.Holding(); }, 400s, 200ms)) << "no coin change for 东郭先生\n" << Log();
+    ASSERT_TRUE(table_.WaitForWindowTitled("战绩板", [](const testing::XTable::Geometry&) { return true; }, 60s));
+    constexpr int CoinsLeft = 509, CoinsTop = 40, CoinsWidth = 161, CoinsHeight = 17;
+    std::optional<testing::Shot> settled;
+    ASSERT_TRUE(WaitFor([&] {
+        const auto now = table_.Grab(CoinsLeft, CoinsTop, CoinsWidth, CoinsHeight);
+        const bool same = now && settled && now->rgb == settled->rgb;
+        settled = now;
+        return same;
+    }, 60s, 1s));
+    relay.Release();
+    EXPECT_TRUE(table_.WaitForChange(CoinsLeft, CoinsTop, *settled, 60s, 8)) << "the coins opposite never changed";
+    EXPECT_EQ(Log().find("REFUSED"), std::string::npos) << Log();
 }
 
 }  // namespace

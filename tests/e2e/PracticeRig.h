@@ -96,6 +96,22 @@ public:
         return armed_;
     }
 
+    // Holds back the table's next message that `matches` and everything after it: the client
+    // gets what came before, and the rest when Release is called.
+    void HoldFromServerMessage(std::function<bool(const Message&)> matches) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hold_matches_ = std::move(matches);
+    }
+    bool Holding() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return holding_;
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        release_ = true;
+    }
+
 private:
     void CloseCarried(bool reset) {
         for (int* fd : {&client_, &server_}) {
@@ -108,6 +124,7 @@ private:
             *fd = -1;
         }
         upstream_.clear();
+        downstream_.clear();
     }
 
     // Whether the process has stopped: the state letter after its name in /proc/PID/stat.
@@ -125,13 +142,6 @@ private:
             sent += k;
         }
         return true;
-    }
-
-    // Moves what one side has to the other; false when that side is gone.
-    static bool Carry(int from, int to) {
-        char buffer[4096];
-        const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
-        return n > 0 && SendAll(to, buffer, n);
     }
 
     // The client's side, cut into messages for an armed cut; false when a side is gone or the
@@ -162,8 +172,43 @@ private:
         return true;
     }
 
+    // The table's side. Without a hold, armed or made, its bytes go on as they come; with one,
+    // whole messages go on up to the one held. False when a side is gone.
+    bool CarryFromServer() {
+        char buffer[4096];
+        const ssize_t n = ::recv(server_, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!hold_matches_ && !holding_ && downstream_.empty()) return SendAll(client_, buffer, n);
+        downstream_.insert(downstream_.end(), buffer, buffer + n);
+        return ForwardDownstream();
+    }
+    // With the mutex held.
+    bool ForwardDownstream() {
+        size_t at = 0;
+        for (; !holding_ && downstream_.size() - at >= 272; at += 272) {
+            Message message;
+            std::copy_n(downstream_.begin() + static_cast<std::ptrdiff_t>(at), 272, message.begin());
+            if (hold_matches_ && hold_matches_(message)) {
+                hold_matches_ = nullptr;
+                holding_ = true;
+                break;
+            }
+            if (!SendAll(client_, reinterpret_cast<const char*>(message.data()), 272)) return false;
+        }
+        downstream_.erase(downstream_.begin(), downstream_.begin() + static_cast<std::ptrdiff_t>(at));
+        return true;
+    }
+
     void Run() {
         while (!stop_) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (release_ && client_ >= 0) {
+                    release_ = false;
+                    if (!ForwardDownstream()) downstream_.clear();
+                }
+            }
             if (cut_) {
                 CloseCarried(true);
                 cut_ = false;
@@ -187,17 +232,20 @@ private:
             }
             if (client_ < 0) continue;
             const bool gone = ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !CarryFromClient()) ||
-                              (client_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !Carry(server_, client_));
+                              (client_ >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) && !CarryFromServer());
             if (gone) CloseCarried(false);
         }
     }
 
     int listener_ = -1, client_ = -1, server_ = -1, target_ = 0;
     std::vector<uint8_t> upstream_;  // the client's bytes not yet cut into messages
+    std::vector<uint8_t> downstream_;  // the table's bytes held back or not yet whole (relay thread only)
     mutable std::mutex mutex_;
     std::function<bool(const Message&)> matches_;
     pid_t client_pid_ = 0;
     ArmedCut armed_ = ArmedCut::Waiting;
+    std::function<bool(const Message&)> hold_matches_;
+    bool holding_ = false, release_ = false;
     std::atomic<bool> stop_{false}, cut_{false};
     std::atomic<int> connections_{0};
     std::thread thread_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -261,6 +262,51 @@ TEST_F(IniFixture, AWriteThatFailsAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(written.problem, "");
     EXPECT_EQ(Bytes(), old + "\r\n[juNum:2]\r\nname( 0 )=b\r\ncount( 9 )=1\r\n");
     EXPECT_EQ(FolderNames(folder), std::set<std::string>{"info.bw"});
+}
+
+// New sections written one after another go on the end as the first did, without the file read
+// again; but a file that anyone else changed meanwhile, grown in place or replaced under its
+// name by one of the same size, is read again, so that a section it now holds is set rather
+// than added twice.
+TEST_F(IniFixture, NewSectionsInARowAreAppendedAndAFileChangedMeanwhileIsReadAgain) {
+    const ProfileEntry entries[] = {{"x", "1"}};
+    Put("[a]\r\nk=v\r\n");
+    ASSERT_TRUE(WriteProfileStrings(file, "b", entries));
+    ASSERT_TRUE(WriteProfileStrings(file, "c", entries));
+    EXPECT_EQ(Bytes(), "[a]\r\nk=v\r\n[b]\r\nx=1\r\n[c]\r\nx=1\r\n");
+
+    // Replaced as an editor saves, through a new file renamed over it, with the same size.
+    const std::string replaced = "[a]\r\nk=v\r\n[b]\r\nx=1\r\n[E]\r\nx=0\r\n";
+    testing::WriteBytes(temp.File("replacement"), replaced);
+    std::filesystem::rename(temp.File("replacement"), file);
+    ASSERT_TRUE(WriteProfileStrings(file, "e", entries));
+    EXPECT_EQ(Bytes(), "[a]\r\nk=v\r\n[b]\r\nx=1\r\n[E]\r\nx=1\r\n");
+
+    // Grown in place after an append.
+    ASSERT_TRUE(WriteProfileStrings(file, "f", entries));
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out << "[g]\r\nx=0\r\n";
+    }
+    ASSERT_TRUE(WriteProfileStrings(file, "g", entries));
+    ASSERT_TRUE(WriteProfileStrings(file, "h", entries));
+    EXPECT_EQ(Bytes(), "[a]\r\nk=v\r\n[b]\r\nx=1\r\n[E]\r\nx=1\r\n[f]\r\nx=1\r\n[g]\r\nx=1\r\n[h]\r\nx=1\r\n");
+}
+
+// An append may take the file past the cap; the next write refuses it as a read would, however
+// it was left.
+TEST_F(IniFixture, AFileAnAppendTookPastTheCapIsRefusedByTheNextWrite) {
+    std::string near_cap = "[a]\nk=v\n";
+    near_cap.append(ProfileFileCap - near_cap.size() - 20, ';').append("\n");
+    Put(near_cap);
+    const ProfileEntry entries[] = {{"x", std::string(100, '1')}};
+    ASSERT_TRUE(WriteProfileStrings(file, "b", entries));
+    const std::string past_cap = Bytes();
+    ASSERT_GT(past_cap.size(), ProfileFileCap);
+    const ProfileWrite refused = WriteProfileStrings(file, "c", entries);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.old_file, FileStatus::TooLarge);
+    EXPECT_EQ(Bytes(), past_cap);
 }
 
 // A write the system refuses part of the way, as a full disk does: a file-size limit stops

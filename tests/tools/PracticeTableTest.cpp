@@ -101,6 +101,10 @@ private:
             case CmdDiscard:
                 discard_ = m.bytes[15];
                 break;
+            case CmdPlayerLeft:
+                // A departure starts the client's ready countdown again.
+                answer_ready_ = true;
+                break;
             case CmdClaim:
                 if (m.SeatBit() == 1) Confirmed(m);
                 break;
@@ -212,7 +216,8 @@ public:
 
 // A table of the given seed, ten-second turns, with the player connected and logged in.
 struct SeatedTable {
-    explicit SeatedTable(uint64_t seed, const std::string& user = "player1") : table({seed, 10, 600, {}}), player(table) {
+    explicit SeatedTable(uint64_t seed, const std::string& user = "player1") : SeatedTable(TableOptions{seed, 10, 600, {}}, user) {}
+    explicit SeatedTable(const TableOptions& options, const std::string& user = "player1") : table(options), player(table) {
         table.Connected(0);
         player.Send(Login(user));
     }
@@ -302,6 +307,57 @@ TEST(PracticeTable, SeatsThePlayerUnderTheNameItLoggedInWith) {
     EXPECT_EQ(player.seen_[1].RawName(16, 16), raw);
     EXPECT_EQ(player.seen_[6].RawName(168, 16), raw) << "the own profile's account";
     EXPECT_EQ(player.seen_[6].SeatBit(), 15);
+}
+
+// Asked to, the table changes between hands: at the player's ready after the first hand the
+// robot opposite leaves, and the seat names and the four profiles go out again with a robot
+// whose account is not ASCII in its seat. The next hand waits for a ready that names the
+// player's seat; one that names no seat is refused.
+TEST(PracticeTable, ARobotLeavesBetweenHandsAndAnotherSitsDown) {
+    const std::vector<uint8_t> gbk = tools::GbkBytes("东郭先生");
+    const std::string newcomer(gbk.begin(), gbk.end());
+    TableOptions options{6, 10, 600, {}};
+    options.change_robot_after = 1;
+    SeatedTable at(options);
+    TimeoutPlayer& player = at.player;
+    ASSERT_TRUE(player.RunUntil([&] {
+        return std::any_of(player.seen_.begin(), player.seen_.end(), [](const Wire& m) { return m.Command() == CmdPlayerLeft; });
+    })) << player.log_;
+    ASSERT_TRUE(player.RunUntil([&] { return player.seen_.back().Command() == CmdPlayerInfo && player.seen_.back().SeatBit() == 8; }));
+    const size_t left = std::find_if(player.seen_.begin(), player.seen_.end(), [](const Wire& m) { return m.Command() == CmdPlayerLeft; }) -
+                        player.seen_.begin();
+    ASSERT_EQ(player.seen_.size(), left + 9) << "the departure, four seat names and four profiles";
+    EXPECT_EQ(player.seen_[left].RawName(16, 16), "robot-west");
+    EXPECT_EQ(player.seen_[left].bytes[11], 1) << "the short ready countdown";
+    const std::string seat_names[] = {"player1", "robot-south", newcomer, "robot-north"};
+    const int profile_seats[] = {15, 2, 4, 8};
+    for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        const Wire& name = player.seen_[left + 1 + j];
+        EXPECT_EQ(name.Command(), CmdSeatName);
+        EXPECT_EQ(name.SeatBit(), 1 << j);
+        EXPECT_EQ(name.RawName(16, 16), seat_names[j]);
+        const Wire& profile = player.seen_[left + 5 + j];
+        EXPECT_EQ(profile.Command(), CmdPlayerInfo);
+        EXPECT_EQ(profile.SeatBit(), profile_seats[j]);
+        EXPECT_EQ(profile.RawName(168, 16), seat_names[j]);
+    }
+    EXPECT_EQ(player.seen_[left + 7].Name(16, 32), "东郭先生");
+    EXPECT_EQ(Le64At(player.seen_[left + 7], 96), 50000);
+    EXPECT_EQ(at.table.NextWake(), -1) << "the table waits for the player's ready";
+
+    player.Send(ClientMessage(CmdTableState, 0).Param(3, 1));
+    EXPECT_EQ(at.table.Refused(), 1) << "a ready that names no seat";
+    EXPECT_EQ(at.table.NextWake(), -1);
+    ASSERT_TRUE(at.PlayHands(3)) << player.log_;
+    EXPECT_EQ(at.table.Refused(), 1) << player.log_;
+    int departures = 0, coins_named = 0;
+    for (const Wire& m : player.seen_) {
+        departures += m.Command() == CmdPlayerLeft;
+        coins_named += m.Command() == CmdPlayerCoins && m.RawName(25, 17) == newcomer;
+    }
+    EXPECT_EQ(departures, 1) << "once";
+    EXPECT_GE(coins_named, 1) << "the coins of a later hand for the newcomer";
 }
 
 // Messages the table may not take at that moment are refused in the log and change nothing:

@@ -5,6 +5,7 @@
 
 #include "HexLog.h"
 #include "Robot.h"
+#include "platform/Text.h"
 
 namespace hovk::practice {
 
@@ -35,6 +36,8 @@ constexpr std::array<Robot, 3> Robots = {{
     {"robot-west", "西门听雪", "m7", "雀圣"},
     {"robot-north", "北斗星君", "w10", "雀童"},
 }};
+// The robot that takes the seat opposite when a robot leaves; its account is not ASCII.
+constexpr Robot Newcomer = {"东郭先生", "东郭先生", "m2", "雀士"};
 
 }  // namespace
 
@@ -142,28 +145,18 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
     accounts_[human_] = user.empty() ? "player1" : user;
     names_[human_] = "东方一鸣";
     levels_[human_] = "雀豪";
+    portraits_[human_] = "m3";
     for (int k = 0; k < 3; ++k) {
         accounts_[human_ + 1 + k] = Robots[k].account;
         names_[human_ + 1 + k] = Robots[k].name;
         levels_[human_ + 1 + k] = Robots[k].level;
+        portraits_[human_ + 1 + k] = Robots[k].portrait;
     }
     // Accepted, no limit of time-outs, the turn time (four bits) and the page, if any.
     Queue(Message(CmdLogin).Param(0, 0).Param(1, std::min(options_.turn_seconds, 15)).Param(3, 1).Raw(16, options_.page, 100), 0);
-    for (int j = 0; j < 4; ++j) {
-        const int seat = (human_ + j) % 4;
-        Queue(Message(CmdSeatName).Seat(Bit(seat)).Raw(16, accounts_[seat], 16), 0);
-    }
+    QueueSeatNames();
     Queue(Message(CmdTableState).Param(3, 0), 0);
-    for (int j = 0; j < 4; ++j) {
-        const int seat = (human_ + j) % 4;
-        Wire profile = Message(CmdPlayerInfo);
-        profile.Seat(seat == human_ ? 15 : Bit(seat)).Text(16, names_[seat], 32).Raw(168, accounts_[seat], 16);
-        profile.Text(48, seat == human_ ? "m3" : Robots[j - 1].portrait, 16).Byte(64, seat == human_ || j == 2 ? 1 : 0);
-        profile.Text(72, "练习桌", 8).Le64(80, 1000).Le64(88, 100).Le64(96, coins_[seat]).Text(112, levels_[seat], 16);
-        profile.Text(184, seat == human_ ? "新秀" : "高手", 16).Byte(208, seat == human_ ? 0 : 1);
-        profile.Le64(226, 100001 + j).Le32(234, 100);
-        Queue(profile, 0);
-    }
+    QueueProfiles();
     // Two robots greet the table as players do: a typed line, then a quick phrase, which the
     // client shows in a bubble beside the speaker and says in its voice.
     const int left = (human_ + 3) % 4, opposite = (human_ + 2) % 4;
@@ -173,6 +166,47 @@ void Table::StartSession(const std::string& user, int64_t now_ms) {
           2 * options_.pace_ms);
     stage_ = Stage::Seated;
     hand_due_ = last_due_ + 4 * options_.pace_ms;
+}
+
+void Table::QueueSeatNames() {
+    for (int j = 0; j < 4; ++j) {
+        const int seat = (human_ + j) % 4;
+        Queue(Message(CmdSeatName).Seat(Bit(seat)).Raw(16, accounts_[seat], 16), 0);
+    }
+}
+
+void Table::QueueProfiles() {
+    for (int j = 0; j < 4; ++j) Queue(Profile((human_ + j) % 4), 0);
+}
+
+// The player's own profile names no seat; the robots are ready.
+Wire Table::Profile(int seat) const {
+    const int j = (seat - human_ + 4) % 4;
+    Wire profile = Message(CmdPlayerInfo);
+    profile.Seat(seat == human_ ? 15 : Bit(seat)).Text(16, names_[seat], 32).Raw(168, accounts_[seat], 16);
+    profile.Text(48, portraits_[seat], 16).Byte(64, seat == human_ || j == 2 ? 1 : 0);
+    profile.Text(72, "练习桌", 8).Le64(80, 1000).Le64(88, 100).Le64(96, coins_[seat]).Text(112, levels_[seat], 16);
+    profile.Text(184, seat == human_ ? "新秀" : "高手", 16).Byte(208, seat == human_ ? 0 : 1);
+    profile.Le64(226, 100001 + j).Le32(234, 100);
+    return profile;
+}
+
+// Between hands the robot opposite leaves and another sits down in its seat. As a server does
+// when the table changes, the four seat names go out again and then the four profiles; the
+// departure starts the player's ready countdown again, and its next ready starts the hand.
+void Table::ChangeRobot(int64_t now_ms) {
+    robot_changed_ = true;
+    const int seat = (human_ + 2) % 4;
+    Log(now_ms, "# " + names_[seat] + " leaves the table; " + Newcomer.name + " sits down");
+    // Offset 11: the short ready countdown.
+    Queue(Message(CmdPlayerLeft).Byte(11, 1).Raw(16, accounts_[seat], 16), 0);
+    accounts_[seat] = Utf8ToGbk(Newcomer.account);
+    names_[seat] = Newcomer.name;
+    levels_[seat] = Newcomer.level;
+    portraits_[seat] = Newcomer.portrait;
+    coins_[seat] = StartingCoins;
+    QueueSeatNames();
+    QueueProfiles();
 }
 
 void Table::StartHand(int64_t now_ms) {
@@ -423,6 +457,10 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
         return;
     }
     if (stage_ == Stage::AwaitLogin || !logged_in_) return Refuse(now_ms, message, "not logged in");
+    // The player's moves and its ready name its seat, as the seat names gave it.
+    const bool move = command == CmdClaim || command == CmdDiscard || (command == CmdTableState && message.ParamLow(3) == 1);
+    if (move && message.SeatBit() != Bit(human_))
+        return Refuse(now_ms, message, "names seat " + std::to_string(message.SeatBit()) + ", not the player's");
     switch (command) {
         case CmdKeepAlive: return;
         case CmdChat: return EchoChat(message);
@@ -434,6 +472,8 @@ void Table::Receive(const Wire& message, int64_t now_ms) {
             }
             if (message.ParamLow(3) != 1) return Refuse(now_ms, message, "no such table request");
             if (stage_ == Stage::HandDone) {
+                if (options_.change_robot_after > 0 && hands_played_ == options_.change_robot_after && !robot_changed_)
+                    return ChangeRobot(now_ms);
                 Queue(Message(CmdPlayerReady).Param(3, 1).Raw(16, accounts_[human_], 16), 0);
                 hand_due_ = now_ms + 2 * options_.pace_ms;
                 stage_ = Stage::Seated;

@@ -19,6 +19,9 @@ struct TableOptions {
     int turn_seconds = 15;
     int pace_ms = 600;
     std::string page;  // the login answer's page address, as it goes on the wire; empty: none
+    // After this hand, at the player's ready, the robot opposite leaves and another sits down
+    // in its seat; 0: the robots stay.
+    int change_robot_after = 0;
 };
 
 class Table {
@@ -64,6 +67,12 @@ private:
     int Bit(int seat) const { return 1 << seat; }
 
     void StartSession(const std::string& user, int64_t now_ms);
+    // The four seat names and the four players' profiles, as a server sends them whenever the
+    // table changes.
+    void QueueSeatNames();
+    void QueueProfiles();
+    Wire Profile(int seat) const;
+    void ChangeRobot(int64_t now_ms);
     void StartHand(int64_t now_ms);
     void Advance(int64_t now_ms);
     void SendEvents();
@@ -88,7 +97,7 @@ private:
     uint32_t ticket_;
     int human_ = 0;
     std::array<std::string, 4> accounts_;  // GBK bytes, as the login gave the player's
-    std::array<std::string, 4> names_, levels_;
+    std::array<std::string, 4> names_, levels_, portraits_;
     std::array<int64_t, 4> coins_{};
     Stage stage_ = Stage::AwaitLogin;
     bool connected_ = false, left_ = false;
@@ -108,6 +117,7 @@ private:
     uint64_t sent_count_ = 0;
     int dice_factor_ = 0;        // the hand's dice multiplier, 0 none
     int refused_ = 0, hands_played_ = 0;
+    bool robot_changed_ = false;
 };
 
 }  // namespace hovk::practice

@@ -27,6 +27,7 @@ const char* CommandName(int command) {
         case CmdLogin: return "CmdLogin";
         case CmdChat: return "CmdChat";
         case CmdPlayerInfo: return "CmdPlayerInfo";
+        case CmdPlayerLeft: return "CmdPlayerLeft";
         case CmdPlayerReady: return "CmdPlayerReady";
         case CmdKeepAlive: return "CmdKeepAlive";
         case CmdRelogin: return "CmdRelogin";
@@ -151,7 +152,8 @@ std::string Wire::Describe() const {
         case CmdRelogin:
             line += " user=" + Name(16, 16) + " p3=" + std::to_string(ParamLow(3)) + " ticket=" + Hex(static_cast<int>(TicketValue()));
             break;
-        case CmdSeatName: line += " name=" + Name(16, 16); break;
+        case CmdSeatName:
+        case CmdPlayerLeft: line += " name=" + Name(16, 16); break;
         case CmdHandResult: {
             int64_t score = 0, coins = 0;
             for (int i = 7; i >= 0; --i) score = score << 8 | bytes[16 + i], coins = coins << 8 | bytes[26 + i];

@@ -26,6 +26,7 @@ enum Command : int {
     CmdLogin = 18,
     CmdChat = 19,
     CmdPlayerInfo = 20,
+    CmdPlayerLeft = 21,
     CmdPlayerReady = 23,
     CmdKeepAlive = 24,
     CmdRelogin = 28,

@@ -34,6 +34,7 @@ void Usage() {
         "  --turn-seconds N     the player's turn time, 1..99 (15)\n"
         "  --pace-ms N          the pause between the robots' moves (600)\n"
         "  --page URL           the table's page named in the login answer (none)\n"
+        "  --change-robot-after N  after hand N the robot opposite leaves and another sits down (never)\n"
         "The port is printed as the first line of standard output.\n",
         stderr);
 }
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
         else if (arg == "--turn-seconds") options.turn_seconds = static_cast<int>(ParseNumber(arg, value, 1, 99));
         else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
         else if (arg == "--page") options.page = value;
+        else if (arg == "--change-robot-after") options.change_robot_after = static_cast<int>(ParseNumber(arg, value, 1, 1000000));
         else {
             std::fprintf(stderr, "practice-table: unknown option %s\n", arg.c_str());
             Usage();
