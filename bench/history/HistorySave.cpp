@@ -81,8 +81,27 @@ void SaveHand(benchmark::State& state, bool new_hand) {
 void BM_SaveNewHand(benchmark::State& state) { SaveHand(state, true); }
 void BM_SaveHandAgain(benchmark::State& state) { SaveHand(state, false); }
 
+// A session at the table: the history has `hands` hands when the first of the session's hands is
+// saved (not measured), and each iteration saves the session's next hand after it, as the end of
+// every later hand does.
+void BM_SaveNextHandAtTheTable(benchmark::State& state) {
+    const int hands = static_cast<int>(state.range(0));
+    HistoryRig rig(hands);
+    const int standard_error = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    ::dup2(nowhere, STDERR_FILENO);
+    int hand = hands + 1;
+    SaveRoundHistory(rig.client(), static_cast<int16_t>(hand));
+    for (auto _ : state) SaveRoundHistory(rig.client(), static_cast<int16_t>(++hand));
+    ::dup2(standard_error, STDERR_FILENO);
+    ::close(standard_error);
+    ::close(nowhere);
+    state.counters["file_KiB"] = static_cast<double>(rig.FileBytes()) / 1024;
+}
+
 BENCHMARK(BM_SaveNewHand)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_SaveHandAgain)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SaveNextHandAtTheTable)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 }  // namespace hovk
