@@ -137,7 +137,8 @@ TEST(Raster, CopiesMatchThePixelByPixelModel) {
     const std::vector<RasterColor> one_bit_tables[] = {{RasterBlack, RasterWhite}, {0x123456, 0xFEDCBA}};
     for (int dst_bits : depths) {
         for (int src_bits : depths) {
-            if (dst_bits == 8 && src_bits != 8) continue;  // refused, tested elsewhere
+            // An 8-bit target takes indexes from 8-bit sources only: from any other nothing is drawn.
+            const bool refused = dst_bits == 8 && src_bits != 8;
             for (RasterOp op : ops) {
                 for (int round = 0; round < 40; ++round) {
                     const int w = 1 + static_cast<int>(gen() % 37);
@@ -150,7 +151,7 @@ TEST(Raster, CopiesMatchThePixelByPixelModel) {
                     std::memcpy(expected.Pixels().data(), dst.Pixels().data(), dst.Pixels().size());
                     SCOPED_TRACE(testing::Message() << src_bits << " into " << dst_bits << " bits, op "
                                                     << static_cast<int>(op) << ", w " << w << ", dx " << dx << ", sx " << sx);
-                    ModelBlt(expected, dx, 1, w, h, src, sx, 0, op);
+                    if (!refused) ModelBlt(expected, dx, 1, w, h, src, sx, 0, op);
                     BitBlt(dst, dx, 1, w, h, src, sx, 0, op);
                     ASSERT_TRUE(std::equal(dst.Pixels().begin(), dst.Pixels().end(), expected.Pixels().begin()));
                 }
@@ -213,7 +214,7 @@ TEST(Raster, MirrorsMatchThePixelByPixelModel) {
     const RasterOp ops[] = {RasterOp::Copy, RasterOp::And, RasterOp::Paint};
     for (int dst_bits : depths) {
         for (int src_bits : depths) {
-            if (dst_bits == 8 && src_bits != 8) continue;
+            const bool refused = dst_bits == 8 && src_bits != 8;  // draws nothing, as a copy does
             for (RasterOp op : ops) {
                 for (int round = 0; round < 40; ++round) {
                     const bool in_place = dst_bits == src_bits && round % 5 == 4;
@@ -240,7 +241,7 @@ TEST(Raster, MirrorsMatchThePixelByPixelModel) {
                     Bitmap before = Make(src.Width(), src.Height(), src_bits);
                     std::memcpy(before.Pixels().data(), src.Pixels().data(), src.Pixels().size());
                     before.SetColorTable(src.ColorTable());
-                    for (int j = 0; j < h; ++j) {
+                    for (int j = 0; j < h && !refused; ++j) {
                         for (int i = 0; i < w; ++i) {
                             const int x = to.x + i, y = to.y + j;
                             const int sx = from.x + sign_x * i, sy = from.y + sign_y * j;
