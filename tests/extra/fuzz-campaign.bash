@@ -50,7 +50,8 @@ campaign() {
 }
 
 # summary NAME: the runs, the findings and the coverage of the fuzzer's campaign, from its log:
-# the coverage once the seeds and the kept corpus were read, and at the end.
+# the features once the seeds and the kept corpus were read, and the coverage and features at
+# the end. (The first line of a forked campaign gives its features for its coverage too.)
 summary() {
   local name=$1 home=$OUT/$1
   local log=$home/$STAMP.log
@@ -60,7 +61,7 @@ summary() {
   found=$(find "$home/crashes" -type f -newer "$home/.started" | wc -l)
   echo "$name: $(awk '{sub(/^#/, "", $1); sub(/:$/, "", $1); printf "%d runs", $1}' <<<"${last:-#0:}")," \
     "$found new finding(s) in $home/crashes," \
-    "coverage $(awk '{print $3}' <<<"${first:-x x ?}") -> $(awk '{print $3}' <<<"${last:-x x ?}")" \
+    "coverage $(awk '{print $3}' <<<"${last:-x x ?}") at the end" \
     "(features $(awk '{print $5}' <<<"${first:-x x x x ?}") -> $(awk '{print $5}' <<<"${last:-x x x x ?}")," \
     "corpus $(awk '{print $7}' <<<"${first:-x x x x x x ?}") -> $(awk '{print $7}' <<<"${last:-x x x x x x ?}") inputs)"
   echo "  log: $log"
