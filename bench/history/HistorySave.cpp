@@ -58,23 +58,36 @@ private:
     Client client_;
 };
 
+// The line that says a file over the cap is set aside, once a save, is not shown while it lives.
+class QuietStandardError {
+public:
+    QuietStandardError() : standard_error_(::dup(STDERR_FILENO)), nowhere_(::open("/dev/null", O_WRONLY)) {
+        ::dup2(nowhere_, STDERR_FILENO);
+    }
+    ~QuietStandardError() {
+        ::dup2(standard_error_, STDERR_FILENO);
+        ::close(standard_error_);
+        ::close(nowhere_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int standard_error_;
+    int nowhere_;
+};
+
 void SaveHand(benchmark::State& state, bool new_hand) {
     const int hands = static_cast<int>(state.range(0));
     HistoryRig rig(hands);
     const int16_t hand = static_cast<int16_t>(new_hand ? hands + 1 : hands / 2 + 1);
-    // The line that says the file over the cap is set aside, once a save, is not shown.
-    const int standard_error = ::dup(STDERR_FILENO);
-    const int nowhere = ::open("/dev/null", O_WRONLY);
-    ::dup2(nowhere, STDERR_FILENO);
+    const QuietStandardError quiet;
     for (auto _ : state) {
         state.PauseTiming();
         rig.Restore();
         state.ResumeTiming();
         SaveRoundHistory(rig.client(), hand);
     }
-    ::dup2(standard_error, STDERR_FILENO);
-    ::close(standard_error);
-    ::close(nowhere);
     state.counters["file_KiB"] = static_cast<double>(rig.FileBytes()) / 1024;
 }
 
@@ -87,15 +100,10 @@ void BM_SaveHandAgain(benchmark::State& state) { SaveHand(state, false); }
 void BM_SaveNextHandAtTheTable(benchmark::State& state) {
     const int hands = static_cast<int>(state.range(0));
     HistoryRig rig(hands);
-    const int standard_error = ::dup(STDERR_FILENO);
-    const int nowhere = ::open("/dev/null", O_WRONLY);
-    ::dup2(nowhere, STDERR_FILENO);
+    const QuietStandardError quiet;
     int hand = hands + 1;
     SaveRoundHistory(rig.client(), static_cast<int16_t>(hand));
     for (auto _ : state) SaveRoundHistory(rig.client(), static_cast<int16_t>(++hand));
-    ::dup2(standard_error, STDERR_FILENO);
-    ::close(standard_error);
-    ::close(nowhere);
     state.counters["file_KiB"] = static_cast<double>(rig.FileBytes()) / 1024;
 }
 
