@@ -192,46 +192,66 @@ Container::Container(const Container& element0, int index)
 
 Container::~Container() {
     // Children declared before their container outlive it; cut them loose.
-    for (Control* c : children_) c->parent_ = nullptr;
+    CutChildrenLoose();
+}
+
+void Container::CutChildrenLoose() {
+    ForEachChild([](Control* c) {
+        c->parent_ = nullptr;
+        c->behind_ = c->in_front_ = nullptr;
+    });
+    back_ = front_ = nullptr;
+    child_count_ = 0;
+}
+
+void Container::Link(Control* child, Control* in_front) {
+    Control* behind = in_front ? in_front->behind_ : front_;
+    child->behind_ = behind;
+    child->in_front_ = in_front;
+    (behind ? behind->in_front_ : back_) = child;
+    (in_front ? in_front->behind_ : front_) = child;
+    ++child_count_;
+}
+
+void Container::Unlink(Control* child) {
+    (child->behind_ ? child->behind_->in_front_ : back_) = child->in_front_;
+    (child->in_front_ ? child->in_front_->behind_ : front_) = child->behind_;
+    child->behind_ = child->in_front_ = nullptr;
+    --child_count_;
 }
 
 // A control is attached while it is made and detached while it is destroyed, when it cannot
 // say where it is (its kind is not known then). A new control has no size or is hidden; a
 // control going away marks its whole container.
 void Container::Attach(Control* child) {
-    children_.push_back(child);  // a new control starts at the front of its layer
+    Link(child, nullptr);  // a new control starts at the front of its layer
     TouchUnseen();
 }
 
-// Searched from the front of the order, where the controls made last stand: they are the
-// ones most often moved to the front again, and among the first to go.
+// Only a control whose parent this is stands among its children.
 void Container::Detach(Control* child) {
-    auto it = std::find(children_.rbegin(), children_.rend(), child);
-    if (it != children_.rend()) children_.erase(std::next(it).base());
+    if (child->parent_ == this) Unlink(child);
     Touch();
 }
 
 void Container::ReleaseChildren() {
-    for (Control* c : children_) {
+    ForEachChild([](Control* c) {
         if (c->Kind() == ControlKind::PictureBox) static_cast<Container*>(c)->ReleaseChildren();
-        c->parent_ = nullptr;
-    }
-    children_.clear();
+    });
+    CutChildrenLoose();
 }
 
 bool Container::MoveToFront(Control* child) {
-    auto it = std::find(children_.rbegin(), children_.rend(), child);
-    if (it == children_.rend() || it == children_.rbegin()) return false;
-    children_.erase(std::next(it).base());
-    children_.push_back(child);
+    if (child->parent_ != this || child == front_) return false;
+    Unlink(child);
+    Link(child, nullptr);
     return true;
 }
 
 bool Container::MoveToBack(Control* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end() || it == children_.begin()) return false;
-    children_.erase(it);
-    children_.insert(children_.begin(), child);
+    if (child->parent_ != this || child == back_) return false;
+    Unlink(child);
+    Link(child, back_);
     return true;
 }
 
@@ -240,16 +260,18 @@ float Container::ScaleHeight() const { return PixelHeight() * UnitsPerPixel(); }
 
 std::vector<Control*> Container::PaintOrder() const {
     std::vector<Control*> order;
-    order.reserve(children_.size());
-    for (Control* c : children_)
+    order.reserve(child_count_);
+    ForEachChild([&](Control* c) {
         if (c->GetLayer() == Layer::Windowless) order.push_back(c);
-    for (Control* c : children_)
+    });
+    ForEachChild([&](Control* c) {
         if (c->GetLayer() == Layer::Windowed) order.push_back(c);
+    });
     return order;
 }
 
 bool Container::Holds(const Control* control) const {
-    for (const Control* c : children_) {
+    for (const Control* c = back_; c; c = c->in_front_) {
         if (c == control) return true;
         if (c->Kind() == ControlKind::PictureBox && static_cast<const Container*>(c)->Holds(control)) return true;
     }

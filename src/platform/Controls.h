@@ -139,6 +139,9 @@ private:
     template <class T> friend class ControlArray;
     void SetArrayIndex(int index) { index_ = index; }
     Container* parent_ = nullptr;
+    // Neighbours among the parent's children, back to front; null at either end.
+    Control* behind_ = nullptr;
+    Control* in_front_ = nullptr;
     std::string name_;
     int index_ = -1;
     Layer layer_;
@@ -193,8 +196,25 @@ private:
     // False when the child already was there.
     bool MoveToFront(Control* child);
     bool MoveToBack(Control* child);
+    // The list of children changes at either end or where a child stands, so a change of
+    // order needs no search: the main window holds hundreds of controls, and every hand
+    // restacks its walls.
+    void Link(Control* child, Control* in_front);  // in front of everything when null
+    void Unlink(Control* child);
+    // Back to front; `f` may cut the child it is given loose.
+    template <class F> void ForEachChild(F f) const {
+        for (Control* c = back_; c;) {
+            Control* next = c->in_front_;
+            f(c);
+            c = next;
+        }
+    }
+    // Cuts every child loose without marking anything.
+    void CutChildrenLoose();
 
-    std::vector<Control*> children_;  // back to front
+    Control* back_ = nullptr;  // the children back to front
+    Control* front_ = nullptr;
+    size_t child_count_ = 0;
     ScaleMode scale_mode_;
     Color back_color_ = RGB(0xF0, 0xF0, 0xF0);
     Picture picture_;

@@ -82,6 +82,31 @@ TEST_F(TableFixture, AControlGoingAwayLeavesItsSiblingsInTheirOrder) {
     EXPECT_EQ(names(), "eb");
 }
 
+// Children declared before their container outlive it: cut loose, they reorder nothing and go
+// away without reaching it or each other (the sanitizer build sees any such reach).
+TEST_F(TableFixture, ControlsOutlivingTheirContainerGoAwayAlone) {
+    std::unique_ptr<Label> a, b, c;
+    {
+        PictureBox box(&table, "box");
+        a = std::make_unique<Label>(&box, "a");
+        b = std::make_unique<Label>(&box, "b");
+        c = std::make_unique<Label>(&box, "c");
+        a->ZOrder(0);
+        c->ZOrder(1);
+        ASSERT_EQ(box.PaintOrder(), (std::vector<Control*>{c.get(), b.get(), a.get()}));
+    }
+    for (Label* loose : {a.get(), b.get(), c.get()}) {
+        EXPECT_EQ(loose->Parent(), nullptr);
+        EXPECT_EQ(loose->RootForm(), nullptr);
+        loose->ZOrder(0);
+        loose->ZOrder(1);
+    }
+    b.reset();
+    a.reset();
+    c.reset();
+    EXPECT_TRUE(table.PaintOrder().empty());
+}
+
 TEST_F(TableFixture, MouseCoordinatesComeInTheUnitOfTheControlsContainer) {
     Image tile(&table, "MJ_Image");
     tile.Move(100.5f, 20, 40, 60);
