@@ -16,6 +16,7 @@ this script and the tools' versions ($HOVK_VOICE_CACHE, else $XDG_CACHE_HOME/hov
 done to a staged clip can change the cache.
 """
 import argparse
+import fcntl
 import hashlib
 import os
 import shutil
@@ -170,6 +171,16 @@ def cached_pack(jobs):
     if os.path.exists(os.path.join(final, ".complete")):
         return final, False
     os.makedirs(root, exist_ok=True)
+    # ./run test builds two trees at once: the second waits for the first one's pack rather
+    # than making the same one beside it.
+    with open(os.path.join(root, ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if os.path.exists(os.path.join(final, ".complete")):
+            return final, False
+        return make_pack(root, final, jobs)
+
+
+def make_pack(root, final, jobs):
     work = tempfile.mkdtemp(prefix="making-", dir=root)
     try:
         started = time.monotonic()

@@ -116,10 +116,11 @@ TEST_F(ClientEndToEndTest, LobbyQuestionsWhileLoggingInAndDuringAHand) {
 // The demo's two hands at a short pace, as ./run demo plays them: the client plays them to the
 // script's hold without anything going wrong (no restore of the lobby window, which every
 // abnormal end comes with), tells the lobby once a hand that a hand started, and answers the
-// lobby's question after the second hand's result as a client between hands.
+// lobby's question after the second hand's result as a client between hands. Left alone, each
+// own turn lasts its whole countdown, so the turns are a second long.
 TEST_F(ClientEndToEndTest, DemoHandPlaysToItsHold) {
     ASSERT_TRUE(OwnProgramFolder());  // the results are archived beside the program
-    const int port = StartServer(Script("demo-hand.script"), {"STEP=150", "QUIET=3000"});
+    const int port = StartServer(Script("demo-hand.script"), {"STEP=150", "QUIET=3000", "TURN=01"});
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
     ASSERT_TRUE(LobbyLogHas("received 771")) << "logged in";

@@ -28,7 +28,7 @@ protected:
 
 TEST_F(PracticeEndToEndTest, LeftAloneTheClientPlaysWholeHands) {
     ASSERT_TRUE(OwnProgramFolder());
-    const int port = StartPractice({"--seed", "7", "--turn-seconds", "2", "--pace-ms", "60"});
+    const int port = StartPractice({"--seed", "7", "--turn-seconds", "1", "--pace-ms", "0"});
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
 
@@ -51,7 +51,7 @@ TEST_F(PracticeEndToEndTest, LeftAloneTheClientPlaysWholeHands) {
 // result without anything refused: the client's table was whole again.
 TEST_F(PracticeEndToEndTest, AConnectionCutMidHandResumesWhereTheClientStopped) {
     ASSERT_TRUE(OwnProgramFolder());
-    const int port = StartPractice({"--seed", "11", "--turn-seconds", "2", "--pace-ms", "60"});
+    const int port = StartPractice({"--seed", "11", "--turn-seconds", "1", "--pace-ms", "0"});
     ASSERT_NE(port, 0);
     testing::Relay relay;
     const int relay_port = relay.Start(port);

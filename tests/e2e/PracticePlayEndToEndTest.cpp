@@ -165,7 +165,7 @@ TEST_F(PracticePlayEndToEndTest, ADiscardMadeAsTheConnectionGoesReachesTheTableO
 TEST_F(PracticePlayEndToEndTest, AnAccountThatIsNotAsciiKeepsItsSeatWhenTheTableChanges) {
     ASSERT_TRUE(OwnProgramFolder());
     const int port = testing::StartPractice(
-        *this, {"--seed", "6", "--turn-seconds", "2", "--pace-ms", "0", "--change-robot-after", "1"});
+        *this, {"--seed", "6", "--turn-seconds", "1", "--pace-ms", "0", "--change-robot-after", "1"});
     ASSERT_NE(port, 0);
     testing::Relay relay;
     const int relay_port = relay.Start(port);
