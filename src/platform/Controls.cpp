@@ -614,11 +614,17 @@ void Form::PaintPicture(const Picture& picture, float dest_left, float dest_top,
                 for (int x = 0; x < std::min(width, painted_surface_->width); ++x)
                     resized->pixels[static_cast<size_t>(y) * width + x] = painted_surface_->At(x, y);
         painted_surface_ = std::move(resized);
+        surface_taken_ = false;
     }
     const RectPx dest{pixels(dest_left), pixels(dest_top), pixels(dest_width), pixels(dest_height)};
     const RectPx source{pixels(source_left), pixels(source_top), pixels(source_width), pixels(source_height)};
     if (!picture || dest.width <= 0 || dest.height <= 0 || source.width <= 0 || source.height <= 0) return;
-    auto painted = std::make_shared<PictureData>(*painted_surface_);
+    if (surface_taken_) {
+        painted_surface_ = std::make_shared<PictureData>(*painted_surface_);
+        surface_taken_ = false;
+    }
+    // Made here or by the copy above, never const, and held by this form alone.
+    PictureData* painted = const_cast<PictureData*>(painted_surface_.get());
     // Nearest source pixel for each destination pixel; source pixels outside the picture are
     // not there to copy, so those destination pixels keep what they had.
     for (int y = std::max(0, dest.y); y < std::min(height, dest.y + dest.height); ++y) {
@@ -630,7 +636,6 @@ void Form::PaintPicture(const Picture& picture, float dest_left, float dest_top,
             painted->pixels[static_cast<size_t>(y) * width + x] = picture->At(sx, sy);
         }
     }
-    painted_surface_ = std::move(painted);
     MarkDamaged(dest);
 }
 

@@ -500,8 +500,12 @@ public:
     // both rectangles in the form's own unit. A rectangle without extent paints nothing.
     void PaintPicture(const Picture& picture, float dest_left, float dest_top, float dest_width, float dest_height,
                       float source_left, float source_top, float source_width, float source_height);
-    // The surface at the window's size when it was last painted on; null before that.
-    const Picture& PaintedSurface() const { return painted_surface_; }
+    // The surface at the window's size when it was last painted on; null before that. A surface
+    // once taken never changes: the next paint goes onto a copy.
+    const Picture& PaintedSurface() const {
+        surface_taken_ = true;
+        return painted_surface_;
+    }
     bool KeyPreview() const { return key_preview_; }
     void SetKeyPreview(bool v) { key_preview_ = v; }
     // The window's own font, for text drawn on the window itself.
@@ -571,6 +575,10 @@ private:
     int opacity_ = 255;
     bool shown_once_ = false;
     Picture painted_surface_;
+    // Whether the surface may be held outside the form (the view keys its pixmaps by it), so
+    // that it must not be painted on in place. A window's skin is painted in many pieces at a
+    // time, and a copy of the whole surface for each of them made every window's load slow.
+    mutable bool surface_taken_ = false;
     bool always_on_top_ = false;
     uint64_t activations_ = 0;
     uint64_t system_moves_ = 0;

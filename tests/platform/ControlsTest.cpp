@@ -664,9 +664,17 @@ TEST(FormTest, PaintedPicturesStayOnTheSurfaceStretchedToTheirPlace) {
     form.PaintPicture(source, 0, 0, -3 * TwipsPerPixel, 2 * TwipsPerPixel, 0, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel);
     form.PaintPicture(source, 20 * TwipsPerPixel, 0, 3 * TwipsPerPixel, 2 * TwipsPerPixel, 0, 0, 3 * TwipsPerPixel,
                       2 * TwipsPerPixel);
+    const Picture first = surface;
     surface = form.PaintedSurface();
     EXPECT_EQ(surface->At(2, 1), place(2, 1));
     EXPECT_EQ(surface->At(3, 2), place(1, 0)) << "the first picture where the second did not reach";
+    // A surface once taken (the view keys its pixmaps by it) stays as it was.
+    EXPECT_NE(surface, first);
+    EXPECT_EQ(first->At(2, 1), place(1, 0));
+    form.PaintPicture(source, 0, 0, TwipsPerPixel, TwipsPerPixel, 3 * TwipsPerPixel, 2 * TwipsPerPixel, TwipsPerPixel,
+                      TwipsPerPixel);
+    EXPECT_EQ(surface->At(0, 0), place(0, 0)) << "painted on in place after it was taken";
+    EXPECT_EQ(form.PaintedSurface()->At(0, 0), place(3, 2));
 
     // The window grows: what was painted stays where it was.
     form.SetWidth(12 * TwipsPerPixel);
