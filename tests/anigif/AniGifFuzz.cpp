@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "anigif/GifAnimation.h"
 #include "anigif/GifEncoder.h"
@@ -39,9 +40,10 @@ void CheckReencoding(const GifAnimation& animation, int frame, GifAnimation& bac
     if (gif.empty()) return;
     back.GifBytes = gif;
     if (back.LoadGifBytes() != 1) __builtin_trap();
+    // A row at a time: the strips hold a byte a pixel.
     for (int y = 0; y < f.Height; ++y) {
-        for (int x = 0; x < f.Width; ++x) {
-            if (back.Strip.Row(y)[x] != animation.Strip.Row(y)[f.StripX + x]) __builtin_trap();
+        if (std::memcmp(back.Strip.Row(y), animation.Strip.Row(y) + f.StripX, static_cast<size_t>(f.Width)) != 0) {
+            __builtin_trap();
         }
     }
 }
