@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace hovk {
 
@@ -338,6 +339,46 @@ bool CellsInside(int origin, int step, int n, int limit, int& first, int& end) {
     return first < end;
 }
 
+// A rectangle of whole bytes a pixel mirrored onto itself, wholly inside its bitmap: rows
+// trade places with their mirror rows and are turned round as they go, with no copy of the
+// whole rectangle (a GIF's frame strip is mirrored so, and may be megabytes). False, with
+// nothing done, for any other mirror.
+bool TurnInPlace(Bitmap& bitmap, const RasterRect& to, const RasterRect& from) {
+    const int x0 = from.width > 0 ? from.x : from.x + from.width + 1;
+    const int y0 = from.height > 0 ? from.y : from.y + from.height + 1;
+    if (bitmap.Bits() == 1 || to.x != x0 || to.y != y0 || !SourceInside(bitmap, from)) return false;
+    const int bytes = bitmap.Bits() / 8;
+    const size_t row_bytes = static_cast<size_t>(to.width) * bytes;
+    const bool across = from.width < 0;
+    auto turn_across = [&](uint8_t* row) {
+        if (!across) return;
+        for (uint8_t *left = row, *right = row + row_bytes - bytes; left < right; left += bytes, right -= bytes) {
+            for (int k = 0; k < bytes; ++k) {
+                const uint8_t kept = left[k];
+                left[k] = right[k];
+                right[k] = kept;
+            }
+        }
+    };
+    if (from.height > 0) {
+        for (int j = 0; j < to.height; ++j) turn_across(bitmap.Row(y0 + j) + static_cast<size_t>(x0) * bytes);
+        return true;
+    }
+    std::vector<uint8_t> kept(row_bytes);
+    for (int j = 0, k = to.height - 1; j <= k; ++j, --k) {
+        uint8_t* top = bitmap.Row(y0 + j) + static_cast<size_t>(x0) * bytes;
+        uint8_t* bottom = bitmap.Row(y0 + k) + static_cast<size_t>(x0) * bytes;
+        if (j != k) {
+            std::memcpy(kept.data(), top, row_bytes);
+            std::memcpy(top, bottom, row_bytes);
+            std::memcpy(bottom, kept.data(), row_bytes);
+            turn_across(bottom);
+        }
+        turn_across(top);
+    }
+    return true;
+}
+
 // A stretch that keeps the size and only mirrors: each destination pixel takes one source
 // pixel, and those outside the source are left alone. The part of the source rectangle inside
 // its bitmap is turned the right way round into a bitmap of its own, which a plain copy draws.
@@ -464,6 +505,7 @@ void StretchBlt(Bitmap& dst, const RasterRect& to, const Bitmap& src, const Rast
     // Keeping the size, the copy only mirrors; it reads the whole source rectangle before it
     // writes, so in place too when the rectangle lies inside the bitmap.
     const bool mirror = std::abs(int64_t{from.width}) == to.width && std::abs(int64_t{from.height}) == to.height;
+    if (mirror && &dst == &src && op == RasterOp::Copy && TurnInPlace(dst, to, from)) return;
     if (mirror && (&dst != &src || SourceInside(src, from))) {
         MirrorBlt(dst, to, src, from, op);
         return;

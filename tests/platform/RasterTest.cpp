@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include "platform/Raster.h"
 
@@ -259,6 +260,38 @@ TEST(Raster, MirrorsMatchThePixelByPixelModel) {
                     }
                     StretchBlt(dst, to, src, from, op, round % 2 ? StretchMode::Halftone : StretchMode::ColorOnColor);
                     ASSERT_TRUE(std::equal(dst.Pixels().begin(), dst.Pixels().end(), expected.Pixels().begin()));
+                }
+            }
+        }
+    }
+}
+
+// A rectangle mirrored onto itself, as a GIF's frame strip is: every depth and direction, odd
+// and even sizes, the pixels around it untouched.
+TEST(Raster, ARectangleMirroredOntoItselfMatchesThePixelByPixelModel) {
+    std::mt19937 gen(5);
+    for (int bits : {1, 8, 24}) {
+        for (const auto& [sign_x, sign_y] : {std::pair{-1, 1}, std::pair{1, -1}, std::pair{-1, -1}}) {
+            for (int w : {1, 2, 5}) {
+                for (int h : {1, 2, 3, 4}) {
+                    SCOPED_TRACE(testing::Message() << bits << " bits, " << sign_x * w << "x" << sign_y * h);
+                    Bitmap bitmap = RandomBitmap(gen, w + 4, h + 3, bits, false);
+                    Bitmap before = Make(bitmap.Width(), bitmap.Height(), bits);
+                    std::memcpy(before.Pixels().data(), bitmap.Pixels().data(), bitmap.Pixels().size());
+                    before.SetColorTable(bitmap.ColorTable());
+                    Bitmap expected = Make(bitmap.Width(), bitmap.Height(), bits);
+                    std::memcpy(expected.Pixels().data(), bitmap.Pixels().data(), bitmap.Pixels().size());
+                    const RasterRect to{2, 1, w, h};
+                    const RasterRect from{sign_x < 0 ? to.x + w - 1 : to.x, sign_y < 0 ? to.y + h - 1 : to.y, sign_x * w,
+                                          sign_y * h};
+                    for (int j = 0; j < h; ++j) {
+                        for (int i = 0; i < w; ++i) {
+                            ModelPut(expected, to.x + i, to.y + j, before, from.x + sign_x * i, from.y + sign_y * j,
+                                     RasterOp::Copy);
+                        }
+                    }
+                    StretchBlt(bitmap, to, bitmap, from, RasterOp::Copy);
+                    ASSERT_TRUE(std::equal(bitmap.Pixels().begin(), bitmap.Pixels().end(), expected.Pixels().begin()));
                 }
             }
         }
