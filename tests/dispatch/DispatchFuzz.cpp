@@ -1,7 +1,7 @@
 // libFuzzer target over the path of a server message: a fresh client (virtual clock, offscreen
-// view, recording sound and plug-in, no socket), playing and then watching, takes the input as a sequence of 272-byte
-// messages into its receive ring, and each goes through DecodeReceivedMessage and
-// DispatchServerMessage as a heartbeat tick takes it. The end of the program and a run-time
+// view, recording sound and plug-in, no socket), playing or watching, takes the input as a
+// sequence of 272-byte messages into its receive ring, and each goes through
+// DecodeReceivedMessage and DispatchServerMessage as a heartbeat tick takes it. The end of the program and a run-time
 // error are outcomes the client is built for (the loop restores the lobby window and ends);
 // anything else that escapes, and every sanitizer report, is a finding.
 #include <stdlib.h>
@@ -84,27 +84,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-// Every input is played twice: by a client at the table and by one watching it, whose deals,
-// discards and claims take handlers of their own.
+// An input is played to a client at the table, or, when bytes are left past its last whole
+// message, to one watching the table, whose deals, discards and claims take handlers of their
+// own. One client an input rather than both keeps an input's cost to the play it holds: the
+// fresh client's set-up is most of it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    for (const Flag watching : {False, True}) {
-        Platform platform(std::make_unique<VirtualClock>(), 1);
-        platform.program_folder = ScratchFolder();
-        Client client(platform);
-        // The hand history an input writes is its own: the next one starts without it, as a
-        // crash found then replays alone.
-        std::error_code ignored;
-        std::filesystem::remove(HistoryFilePath(client), ignored);
-        try {
-            SetUpTable(client);
-            client.state.SpectatorMode = watching;
-            for (size_t at = 0; at + MessageSize <= size; at += MessageSize) {
-                AppendToReceiveRing(client, std::vector<uint8_t>(data + at, data + at + MessageSize));
-                ReceiveAll(client);
-            }
-        } catch (const ProgramEnd&) {
-        } catch (const RuntimeError&) {
+    const Flag watching = size % MessageSize != 0 ? True : False;
+    Platform platform(std::make_unique<VirtualClock>(), 1);
+    platform.program_folder = ScratchFolder();
+    Client client(platform);
+    // The hand history an input writes is its own: the next one starts without it, as a
+    // crash found then replays alone.
+    std::error_code ignored;
+    std::filesystem::remove(HistoryFilePath(client), ignored);
+    try {
+        SetUpTable(client);
+        client.state.SpectatorMode = watching;
+        for (size_t at = 0; at + MessageSize <= size; at += MessageSize) {
+            AppendToReceiveRing(client, std::vector<uint8_t>(data + at, data + at + MessageSize));
+            ReceiveAll(client);
         }
+    } catch (const ProgramEnd&) {
+    } catch (const RuntimeError&) {
     }
     return 0;
 }

@@ -17,7 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteSeed(const fs::path& file, const std::string& messages) { std::ofstream(file, std::ios::binary) << messages; }
+// Each seed is written twice: as it stands, for the client at the table, and with one byte past
+// its last message, which has the fuzzer play it to a client watching the table.
+void WriteSeed(const fs::path& file, const std::string& messages) {
+    std::ofstream(file, std::ios::binary) << messages;
+    std::ofstream(fs::path(file).concat("-watching"), std::ios::binary) << messages << '\0';
+}
 
 std::string Bytes(const hovk::practice::Wire& message) { return {message.bytes.begin(), message.bytes.end()}; }
 

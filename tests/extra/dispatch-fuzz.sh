@@ -23,5 +23,5 @@ trap 'rm -rf "$WORK"' EXIT
 dispatch_seeds "$DIR" "$WORK/seeds"
 mkdir "$WORK/new"
 cd "$WORK"
-TMPDIR=$WORK "$DIR/tests/dispatch/dispatch_fuzz" -runs="$RUNS" -max_total_time="$SECONDS_AT_MOST" -seed=1 -max_len=$((272 * DISPATCH_SEED_MESSAGES)) -timeout=30 -rss_limit_mb=4096 \
+TMPDIR=$WORK "$DIR/tests/dispatch/dispatch_fuzz" -runs="$RUNS" -max_total_time="$SECONDS_AT_MOST" -seed=1 -max_len="$DISPATCH_MAX_LEN" -timeout=30 -rss_limit_mb=4096 \
   -print_final_stats=1 "$WORK/new" "$WORK/seeds"

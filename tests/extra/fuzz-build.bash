@@ -18,8 +18,10 @@ fuzz_build() {
 export ASAN_OPTIONS=quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-# The longest dispatch input, and so the longest seed, in messages.
+# The longest dispatch seed, in messages, and the longest dispatch input in bytes: a seed played
+# to a watching client carries one byte past its messages.
 DISPATCH_SEED_MESSAGES=32
+DISPATCH_MAX_LEN=$((272 * DISPATCH_SEED_MESSAGES + 1))
 
 # dispatch_seeds FOLDER OUTPUT: the dispatch fuzzer's seeds, made afresh from every message the
 # table server's scripts send, the seed-only scripts of tests/dispatch/seeds and the practice

@@ -71,7 +71,7 @@ summary() {
 echo "fuzzing for $MINUTES minute(s): dispatch_fuzz with $DISPATCH_WORKERS worker(s), anigif_fuzz with" \
   "$ANIGIF_WORKERS; findings and new inputs go to $OUT"
 touch "$OUT/dispatch/.started" "$OUT/anigif/.started"
-campaign dispatch "$DISPATCH_WORKERS" $((272 * DISPATCH_SEED_MESSAGES)) "$DIR/tests/dispatch/dispatch_fuzz" \
+campaign dispatch "$DISPATCH_WORKERS" "$DISPATCH_MAX_LEN" "$DIR/tests/dispatch/dispatch_fuzz" \
   "$OUT/dispatch/seeds" &
 dispatch=$!
 campaign anigif "$ANIGIF_WORKERS" 32768 "$DIR/tests/anigif/anigif_fuzz" \
