@@ -1,9 +1,9 @@
 // libFuzzer target over the path of a server message: a fresh client (virtual clock, offscreen
 // view, recording sound and plug-in, no socket), playing or watching, takes the input as a
 // sequence of 272-byte messages into its receive ring, and each goes through
-// DecodeReceivedMessage and DispatchServerMessage as a heartbeat tick takes it. The end of the program and a run-time
-// error are outcomes the client is built for (the loop restores the lobby window and ends);
-// anything else that escapes, and every sanitizer report, is a finding.
+// DecodeReceivedMessage and DispatchServerMessage as a heartbeat tick takes it. The end of the
+// program and a run-time error are outcomes the client is built for (the loop restores the
+// lobby window and ends); anything else that escapes, and every sanitizer report, is a finding.
 #include <stdlib.h>
 
 #include <cstddef>
