@@ -73,16 +73,14 @@ public:
     }
 
     // The calls so far, less the heartbeat's polls for items, which come every tick.
-    std::vector<Call> Calls() const {
-        std::vector<Call> calls;
-        std::istringstream in(ReadBytes(folder_.File("plugin.log")));
-        for (std::string line; std::getline(in, line);) {
-            const size_t blank = line.find(' ');
-            if (blank == std::string::npos) continue;
-            Call call{std::atoll(line.c_str()), line.substr(blank + 1)};
-            if (call.text != "CheckSendBuff" && call.text != "GetSendBuff") calls.push_back(std::move(call));
+    std::vector<Call> Calls() const { return LoggedCalls(false); }
+    // The times of those polls: the client's own clock, one tick after another.
+    std::vector<long long> Ticks() const {
+        std::vector<long long> ticks;
+        for (const Call& call : LoggedCalls(true)) {
+            if (call.text == "CheckSendBuff") ticks.push_back(call.ms);
         }
-        return calls;
+        return ticks;
     }
     Lines CallTexts() const {
         Lines texts;
@@ -95,7 +93,42 @@ public:
 
     std::string HistoryFile() const { return ProgramFolder() + "/info.bw"; }
     int PluginReports() const { return Count(ReadBytes(folder_.File("client.err")), "hovk: plug-in: "); }
+
+private:
+    std::vector<Call> LoggedCalls(bool with_polls) const {
+        std::vector<Call> calls;
+        std::istringstream in(ReadBytes(folder_.File("plugin.log")));
+        for (std::string line; std::getline(in, line);) {
+            const size_t blank = line.find(' ');
+            if (blank == std::string::npos) continue;
+            Call call{std::atoll(line.c_str()), line.substr(blank + 1)};
+            if (with_polls || (call.text != "CheckSendBuff" && call.text != "GetSendBuff")) calls.push_back(std::move(call));
+        }
+        return calls;
+    }
 };
+
+// The heartbeat ticks every 50 ms; a tick later than this by far means the client was kept
+// off the processor by other work on the machine, not that it waited on purpose.
+constexpr long long LateTickMs = 250;
+
+// Over the ticks in [from, to]: how many there were, and the milliseconds the client lay still
+// beyond LateTickMs between two of them.
+struct TickSpan {
+    int ticks = 0;
+    long long stalled_ms = 0;
+};
+TickSpan SpanOfTicks(const std::vector<long long>& ticks, long long from, long long to) {
+    TickSpan span;
+    long long previous = -1;
+    for (long long tick : ticks) {
+        if (tick < from || tick > to) continue;
+        ++span.ticks;
+        if (previous >= 0) span.stalled_ms += std::max(0LL, tick - previous - LateTickMs);
+        previous = tick;
+    }
+    return span;
+}
 
 // The first call `text` at or after `from`; the end when there is none.
 std::vector<Call>::const_iterator Find(const std::vector<Call>& calls, std::vector<Call>::const_iterator from,
@@ -172,9 +205,16 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     ASSERT_NE(counted, calls.end()) << log;
     EXPECT_NE(Find(calls, counted, "InitShowNext(false)"), calls.end()) << log;
     EXPECT_EQ(Find(calls, opened + 1, "ShowGif(1,true)"), calls.end()) << "a box opened twice\n" << log;
+    // The countdown runs on the heartbeat, 20 ticks a second: counted in the client's own ticks
+    // the box opens after five seconds, and on the clock no earlier; how late it may come is
+    // measured on the time the client had the processor, as a loaded machine can stop it for
+    // seconds between two ticks.
     const long long to_open = opened->ms - handed->ms;
+    const TickSpan countdown = SpanOfTicks(table.Ticks(), handed->ms, opened->ms);
+    EXPECT_GE(countdown.ticks, 80) << log;
+    EXPECT_LE(countdown.ticks, 140) << log;
     EXPECT_GE(to_open, 4000) << log;
-    EXPECT_LE(to_open, NoLaterThan(7000)) << log;
+    EXPECT_LE(to_open - countdown.stalled_ms, NoLaterThan(7000)) << "stalled " << countdown.stalled_ms << " ms\n" << log;
 
     // The plug-in took the hand at the fourth detail; what the ready message took beyond that
     // is the countdown after the count-up.
