@@ -62,9 +62,9 @@ void TakeFromWall(GameState& state, bool from_back) {
 }
 
 // The watched seat holds its tiles' codes, so the discarded code leaves the run wherever it
-// stands (the codes after it close up) and the faces it moved are painted again; the last
-// slot's image, which the discard takes, goes with the last slot. A code the run does not hold
-// leaves the codes as they are.
+// stands (the codes after it close up) and the tiles it moved that show a face show their new
+// codes; the last slot's image, which the discard takes, goes with the last slot. A code the
+// run does not hold leaves the codes as they are.
 int TakeDiscardedCodeOut(SeatHand& hand, TileCode tile) {
     const int end = hand.ConcealedStart + hand.ConcealedCount;
     for (int k = hand.ConcealedStart; k < end; ++k) {
@@ -257,7 +257,7 @@ void ShowDiscardWatching(Client& client, uint8_t seat_bit, TileCode tile) {
     SkipOnError([&] { SetCell(state, seat, FiledStandingCells[seat]); });
     SkipOnError([&] { hand.ConcealedCount = To16(hand.ConcealedCount - 1); });
     SkipOnError([&] {
-        if (seat == 0) RepaintWatchedRun(client, moved_from);
+        if (seat == 0) RefreshWatchedFaces(client, moved_from);
     });
     SkipOnError([&] {
         if (state.ShownWallImage >= 0) main.MJ_Image[state.ShownWallImage].ZOrder(0);

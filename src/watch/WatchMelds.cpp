@@ -257,6 +257,19 @@ void RepaintWatchedRun(Client& client, int from) {
         PaintTile(client, hand.Slots[slot].TileImage, TilePictureIndex(ViewOwnStanding, hand.Slots[slot].TileCode));
 }
 
+// Only the dispatcher's sort turns the watched hand face up; until then its tiles keep the
+// backs the restore and the draws gave them, whatever codes move behind them.
+void RefreshWatchedFaces(Client& client, int from) {
+    const SeatHand& hand = client.state.SeatHands[0];
+    const ControlArray<Image>& images = client.Main().MJ_Image;
+    const Picture back = ResourcePicture(PictureId(client.state.TilePictures[StandingBack(ViewOwnLying)]));
+    for (int slot = from; slot < hand.ConcealedStart + hand.ConcealedCount; ++slot) {
+        const TileSlot& tile = hand.Slots[slot];
+        if (!images.Exists(tile.TileImage) || images[tile.TileImage].GetPicture() == back) continue;
+        PaintTile(client, tile.TileImage, TilePictureIndex(ViewOwnStanding, tile.TileCode));
+    }
+}
+
 void LayClaimWatching(Client& client, int16_t op, int16_t seat, const FixedTable<int16_t, 3>& tiles) {
     SeatHand& hand = client.state.SeatHands[seat];
     if (seat == 0) StageWatchedCodes(hand, op, tiles);
@@ -268,7 +281,7 @@ void LayClaimWatching(Client& client, int16_t op, int16_t seat, const FixedTable
         case OpAddedKong: LayAddedKongOrAside(client, seat, tiles); break;
         default: break;
     }
-    if (seat == 0) RepaintWatchedRun(client, hand.ConcealedStart);
+    if (seat == 0) RefreshWatchedFaces(client, hand.ConcealedStart);
     RestackSideRows(client, op, seat);
 }
 

@@ -29,5 +29,9 @@ void LayClaimWatching(Client& client, int16_t op, int16_t seat, const FixedTable
 
 // Paints the watched seat's concealed tiles from slot `from` on face up from their codes.
 void RepaintWatchedRun(Client& client, int from);
+// After the watched seat's codes have moved within its run: each of its concealed tiles from
+// slot `from` on that shows a face shows its slot's code; a tile standing face down (a
+// restored hand not yet sorted, a tile just drawn) stays so.
+void RefreshWatchedFaces(Client& client, int from);
 
 }  // namespace hovk
