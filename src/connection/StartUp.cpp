@@ -20,6 +20,7 @@
 #include "media/Sound.h"
 #include "platform/Errors.h"
 #include "platform/Text.h"
+#include "results/HandHistory.h"
 #include "results/PropPluginControl.h"
 #include "shell/ButtonBar.h"
 #include "shell/HoverCards.h"
@@ -299,6 +300,8 @@ void Form_Load(Client& client) {
         RestoreLobbyWindow(client);
         EndProgram("another copy is running");
     }
+    // Only now, with the lock held, is whatever history lies beside the program no other copy's.
+    SetAsideEarlierHistory(client);
     ResetRingIndexes(client);
     state.TurnTimeLimit = 10;
     state.HandOver = False;

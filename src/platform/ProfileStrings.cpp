@@ -189,6 +189,22 @@ void SyncFolder(const std::filesystem::path& folder) {
     }
 }
 
+// The letters mkostemp fills in at the end of a temporary file's name: six, each an ASCII letter
+// or digit.
+constexpr std::string_view UniqueLetters = "XXXXXX";
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// The name a rewrite's temporary file takes beside the file, before its last letters are made
+// unique: hidden, and plainly the file's.
+std::string TemporaryName(const std::filesystem::path& path) {
+    return "." + path.filename().string() + "." + std::string(UniqueLetters);
+}
+
+bool IsUniqueLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 // The new contents go to a temporary file of a unique name in the same folder, reach the disk,
 // and only then take the old file's place in one rename; the folder is synced so that the
 // rename itself survives a crash. Whatever fails on the way, the old file stays as it was and
@@ -202,8 +218,8 @@ int Save(const std::string& file, const Document& doc) {
     for (const std::string& line : doc.lines) bytes.append(line).append(doc.line_end);
 
     const std::filesystem::path path(file);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const std::filesystem::path folder = FolderOf(path);
+    std::string temporary = (folder / TemporaryName(path)).string();
     if (StepFails(RewriteStep::Create)) return FaultError;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return errno;
@@ -538,6 +554,29 @@ ProfileWrite WriteProfileStrings(const std::string& file, std::string_view secti
 }
 
 void SetRewriteFault(std::function<bool(RewriteStep)> fault) { RewriteFault() = std::move(fault); }
+
+void RemoveRewriteLeftovers(const std::string& file) {
+    if (file.empty()) return;
+    const std::filesystem::path path(file);
+    const std::filesystem::path folder = FolderOf(path);
+    const std::string pattern = TemporaryName(path);
+    const std::string_view prefix = std::string_view(pattern).substr(0, pattern.size() - UniqueLetters.size());
+    std::vector<std::filesystem::path> leftovers;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() == pattern.size() && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<ptrdiff_t>(prefix.size()), name.end(), IsUniqueLetter))
+            leftovers.push_back(entry->path());
+    }
+    // Only what a rewrite of ours makes: a regular file of this user, never a link, a folder or
+    // another user's file that happens to bear such a name.
+    for (const std::filesystem::path& leftover : leftovers) {
+        struct stat info {};
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(leftover.c_str());
+    }
+}
 
 bool DeleteProfileKey(const std::string& file, std::string_view section, std::string_view key) {
     std::optional<Document> doc = Load(file);

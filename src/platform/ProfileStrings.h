@@ -105,4 +105,10 @@ enum class RewriteStep { Create, Write, Sync, Rename };
 // an empty function (the default) lets every step run.
 void SetRewriteFault(std::function<bool(RewriteStep)> fault);
 
+// Removes the temporary files that rewrites of `file` left beside it when they were cut off
+// before their rename (the process killed): the regular files of this user named exactly as a
+// rewrite names them. Anything else is left alone. Only for a time when nothing may be
+// rewriting the file.
+void RemoveRewriteLeftovers(const std::string& file);
+
 }  // namespace hovk

@@ -6,9 +6,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "core/Client.h"
@@ -16,6 +18,7 @@
 #include "media/PictureResources.h"
 #include "platform/FileContents.h"
 #include "platform/Platform.h"
+#include "platform/ProfileStrings.h"
 #include "results/ResultWindows.h"
 
 namespace hovk {
@@ -174,16 +177,41 @@ std::string HistoryFilePath(const Client& client) { return client.platform.progr
 
 namespace {
 
-// A history too large to read is set aside whole and a new one begun; one line says where.
-bool SetHistoryAside(const std::string& path, const std::string& problem) {
+// A history that is not to be written on is set aside whole and a new one begun; one line
+// says where. 0, or why it stays where it is.
+int SetHistoryAside(const std::string& path, const std::string& problem) {
     int error = 0;
     const std::string aside = MoveAside(path, error);
-    if (aside.empty()) return false;
+    if (aside.empty()) return error;
     ReportLine("the hand history " + path + " " + problem + ": it is kept as " + aside + ", and a new history begins");
-    return true;
+    return 0;
+}
+
+// Whether the history's name holds a regular file (or a link to one); whatever else stands
+// there is left alone.
+bool HistoryIsAFile(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
 }
 
 }  // namespace
+
+void SetAsideEarlierHistory(Client& client) {
+    const std::string path = HistoryFilePath(client);
+    RemoveRewriteLeftovers(path);
+    if (!HistoryIsAFile(path)) return;
+    if (const int error = SetHistoryAside(path, "was left by an earlier run"))
+        ReportLine("the hand history " + path + " was left by an earlier run and cannot be set aside: " +
+                   std::generic_category().message(error));
+}
+
+void DeleteHistory(Client& client) {
+    const std::string path = HistoryFilePath(client);
+    if (!HistoryIsAFile(path)) return;
+    std::error_code error;
+    if (!std::filesystem::remove(path, error) && error)
+        ReportLine("the hand history " + path + " cannot be deleted: " + error.message());
+}
 
 void SaveRoundHistory(Client& client, int16_t n) {
     const GameState& state = client.state;
@@ -202,7 +230,7 @@ void SaveRoundHistory(Client& client, int16_t n) {
     for (int i = 0; i < 4; ++i) keys.push_back({ForeColorKey(i), std::to_string(score.State(i).ForeColor())});
     const classIniFile file{HistoryFilePath(client)};
     ProfileWrite saved = file.WriteIniSection(Section(n), keys);
-    if (!saved && saved.old_file == FileStatus::TooLarge && SetHistoryAside(file.INIFileName, saved.problem))
+    if (!saved && saved.old_file == FileStatus::TooLarge && SetHistoryAside(file.INIFileName, saved.problem) == 0)
         saved = file.WriteIniSection(Section(n), keys);
     if (!saved) ReportLine("hand " + std::to_string(n) + " is not saved in the history: " + file.INIFileName + " " + saved.problem);
 }

@@ -17,6 +17,17 @@ void ShowResultPortrait(Client& client, Image& target, const std::string& pic_in
 // The history file: the program's folder and "info.bw".
 std::string HistoryFilePath(const Client& client);
 
+// At start-up, while no other copy can be writing it: a history that an earlier run left (one
+// killed, or whose leave could not delete it) is set aside whole, as an oversized one is, with
+// one line saying where, so that this login's history begins empty; and the temporary files of
+// rewrites that a kill cut short are removed. Whatever is no regular file under the history's
+// name is left alone.
+void SetAsideEarlierHistory(Client& client);
+
+// At leaving: deletes the history. Whatever is no regular file under its name is left alone; a
+// history that cannot be deleted stays whole, and one line says why.
+void DeleteHistory(Client& client);
+
 // Writes the result window as it stands as the section of hand `n`, with one read and one
 // durable write of the file, whose cost does not grow with the hands before it. A write that
 // fails, or a file that is no regular file, leaves the file as it was and the hand out of it,

@@ -1,8 +1,6 @@
 // Leaving the table and shut-down.
 #include "shell/Leaving.h"
 
-#include <filesystem>
-
 #include "chat/ChatWindows.h"
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
@@ -122,8 +120,7 @@ void CloseSession(Client& client) {
     state.TimeoutCount = 0;
     state.StartNotPressed = True;
 
-    std::error_code ignored;
-    std::filesystem::remove(HistoryFilePath(client), ignored);
+    DeleteHistory(client);
     state.TableResetDone = False;
     state.HandNumber = 0;
     main.SetWindowState(WindowState::Minimized);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "chat/ChatWindows.h"
 #include "chat/SpeakBox.h"
@@ -11,9 +13,11 @@
 #include "core/Commands.h"
 #include "media/VosSet.h"
 #include "platform/SoundDevice.h"
+#include "results/HandHistory.h"
 #include "results/ResultWindows.h"
 #include "shell/Leaving.h"
 #include "support/ClientTest.h"
+#include "support/HostileFiles.h"
 #include "support/RecordingPlugin.h"
 
 namespace hovk {
@@ -117,6 +121,57 @@ TEST_F(LeavingTest, CloseSessionResetsTheTableAndIsHarmlessTwice) {
         EXPECT_EQ(state().PropPluginState, PluginState::Off);
     }
     EXPECT_EQ(std::count(recorded.calls.begin(), recorded.calls.end(), "InitExit(0)"), 1) << "stopped once";
+}
+
+// Leaving deletes the history and nothing else: whatever else stands under its name stays, and
+// a history that cannot be deleted (a read-only folder) stays whole, with the reason said.
+TEST_F(LeavingTest, LeavingDeletesTheHistoryOnlyAndSaysWhenItCannot) {
+    testing::TempFolder program;
+    platform_.program_folder = program.Path();
+    Start(DirectLine(test::RefusingPort()));
+    const std::string path = HistoryFilePath(client_);
+    const std::string history = "[juNum:1]\r\nname( 0 )=a\r\n[juNum:2]\r\nname( 0 )=b\r\n";
+
+    enum class Outcome { Deleted, LeftAlone, Stays };
+    struct Row {
+        testing::HostileFile file;
+        Outcome outcome;
+        bool read_only_folder = false;
+    };
+    const auto write_history = [&history](const std::string& p) { testing::WriteBytes(p, history); };
+    std::vector<Row> rows = {{{"a history in a read-only folder", testing::HostileKind::Junk, write_history}, Outcome::Stays, true}};
+    for (const testing::HostileFile& file : testing::HostileFiles()) {
+        const bool regular = file.kind == testing::HostileKind::Sparse || file.kind == testing::HostileKind::Junk;
+        rows.push_back({file, regular ? Outcome::Deleted : Outcome::LeftAlone});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file.name);
+        std::filesystem::remove_all(path);
+        row.file.make(path);
+        std::optional<testing::ReadOnlyFolder> read_only;
+        if (row.read_only_folder) {
+            read_only.emplace(program.Path());
+            ASSERT_TRUE(read_only->Holds());
+        }
+        ::testing::internal::CaptureStderr();
+        CloseSession(client_);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        read_only.reset();
+        switch (row.outcome) {
+            case Outcome::Deleted:
+                EXPECT_EQ(said, "");
+                EXPECT_FALSE(std::filesystem::exists(path));
+                break;
+            case Outcome::LeftAlone:
+                EXPECT_EQ(said, "");
+                EXPECT_TRUE(testing::StillThere(row.file, path));
+                break;
+            case Outcome::Stays:
+                EXPECT_EQ(said, "hovk: the hand history " + path + " cannot be deleted: Permission denied\n");
+                EXPECT_EQ(testing::ReadBytes(path), history);
+                break;
+        }
+    }
 }
 
 TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {

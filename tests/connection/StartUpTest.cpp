@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -296,15 +297,25 @@ TEST(StartUpTest, WithoutACommandLineTheGameSaysItStartsFromTheLobby) {
     EXPECT_EQ(fresh.platform.message_boxes[0].title, "警告");
 }
 
-TEST(StartUpTest, ASecondCopyForTheSameUserEnds) {
+TEST(StartUpTest, ASecondCopyForTheSameUserEndsAndLeavesTheFirstCopysFilesAlone) {
     FreshClient fresh;
     RunningCopyLock first;
     ASSERT_TRUE(first.Acquire(fresh.client.lobby_link.Directory()));
+    // Beside the program: the first copy's history and a rewrite of it under way.
+    testing::TempFolder program;
+    fresh.platform.program_folder = program.Path();
+    const std::string history = "[juNum:1]\r\nname( 0 )=a\r\n", rewrite = history + "[juNum:2]\r\n";
+    testing::WriteBytes(program.File("info.bw"), history);
+    testing::WriteBytes(program.File(".info.bw.AbC123"), rewrite);
+
     EXPECT_TRUE(fresh.Start(Line({"Lee", "x", "127.0.0.1", Refused, "R", "0"})));
     ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
     EXPECT_EQ(fresh.platform.message_boxes[0].text, "Varnholt游戏已经运行！");
     EXPECT_EQ(fresh.platform.message_boxes[0].title, "警告");
     EXPECT_FALSE(fresh.client.Main().Visible());
+    EXPECT_EQ(testing::ReadBytes(program.File("info.bw")), history);
+    EXPECT_EQ(testing::ReadBytes(program.File(".info.bw.AbC123")), rewrite);
+    EXPECT_FALSE(std::filesystem::exists(program.File("info.bw.1")));
 }
 
 }  // namespace

@@ -60,17 +60,6 @@ const std::vector<std::string> OwnDiscard{"C CmdDiscard(2) seat=1 "};
 
 class PracticePlayEndToEndTest : public testing::XTableTest {
 protected:
-    // The client's process, as the lobby that started it logged it; 0 until then.
-    pid_t ClientPid() {
-        pid_t pid = 0;
-        WaitFor([&] {
-            const std::string log = ReadBytes(folder_.File("lobby.log"));
-            const size_t at = log.find("client started, pid ");
-            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + 20));
-            return pid > 0;
-        }, 20s);
-        return pid;
-    }
     std::string Log() const { return testing::PracticeLog(*this); }
     // Waits until the log holds a line with every word after line `from`; its index.
     std::optional<size_t> WaitForLine(size_t from, const std::vector<std::string>& words, std::chrono::milliseconds limit) {

@@ -1,9 +1,12 @@
 // The staged program at the end of a hand: a won hand settled and shown, two drawn hands, each
 // followed by the countdown to the ready message; the history file beside the program holds
-// each hand's result window line for line, and leaving the table on the lobby's order deletes
-// it. Each test runs the client from a program folder of its own, so the history files of
-// tests running side by side stay apart.
+// each hand's result window line for line, leaving the table on the lobby's order deletes it,
+// and what a killed run left is kept apart from the next run's history. Each test runs the
+// client from a program folder of its own, so the history files of tests running side by side
+// stay apart.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -166,6 +169,42 @@ TEST_F(ResultEndToEndTest, TwoDrawnHandsAreArchivedAndEachReadyFollowsTheCountdo
     EXPECT_EQ(SectionLines(first_file, "juNum:1"), SectionLines(file, "juNum:1"));
 
     LeaveOnTheLobbysOrder();
+}
+
+// A run killed after saving two hands leaves its history behind, and a kill inside a rewrite
+// leaves the rewrite's temporary file. The next run keeps that history whole under another name,
+// removes the temporary file, and its login's first hand begins a history of its own rather than
+// taking the place of the killed run's first hand beside its second.
+TEST_F(ResultEndToEndTest, AKilledRunsHistoryIsKeptWholeApartFromTheNextLogins) {
+    // The last key of a section: the section is saved whole.
+    const auto saved_whole = [](const std::string& file, const std::string& section) {
+        const std::vector<std::string> lines = SectionLines(file, section);
+        return !lines.empty() && lines.back().starts_with("count( 3 ) ForeColor=");
+    };
+    Start("killed-run.script");
+    ASSERT_TRUE(ReachedNote("second drawn"));
+    std::string killed_run;
+    ASSERT_TRUE(WaitFor([&] { return saved_whole(killed_run = ReadBytes(HistoryFile()), "juNum:2"); }, 60s)) << killed_run;
+    ASSERT_TRUE(saved_whole(killed_run, "juNum:1")) << killed_run;
+    const pid_t client = ClientPid();
+    ASSERT_GT(client, 0);
+    ASSERT_EQ(::kill(client, SIGKILL), 0);
+    ASSERT_TRUE(LobbyLogHas("client killed by signal 9"));
+    const std::string leftover = ProgramFolder() + "/.info.bw.AbC123";
+    testing::WriteBytes(leftover, killed_run);
+
+    Start("killed-run.script");
+    EXPECT_TRUE(ClientSaid("hovk: the hand history " + HistoryFile() + " was left by an earlier run: it is kept as " +
+                           HistoryFile() + ".1, and a new history begins\n"))
+        << ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(ReadBytes(HistoryFile() + ".1"), killed_run);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    // The new login's first hand, once the history it began holds it.
+    ASSERT_TRUE(ReachedNote("first drawn"));
+    std::string file;
+    ASSERT_TRUE(WaitFor([&] { return saved_whole(file = ReadBytes(HistoryFile()), "juNum:1"); }, 60s)) << file;
+    EXPECT_EQ(file.find("[juNum:1]"), 0u) << file;
+    EXPECT_EQ(file.find("[juNum:2]"), std::string::npos) << "the killed run's second hand is in the new history";
 }
 
 }  // namespace

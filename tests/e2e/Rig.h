@@ -185,6 +185,19 @@ public:
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
     }
 
+    // The client's process, the last the lobby logged starting; 0 when it starts none.
+    pid_t ClientPid() const {
+        const std::string started = "client started, pid ";
+        pid_t pid = 0;
+        WaitFor([&] {
+            const std::string log = ReadBytes(folder_.File("lobby.log"));
+            const size_t at = log.rfind(started);
+            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + started.size()));
+            return pid > 0;
+        }, 20s);
+        return pid;
+    }
+
     // Gives the client a program folder of this rig's own: a copy of the staged program (it
     // finds its folder through /proc/self/exe, so a link would lead back to the shared one) and
     // of its chat.ini and web-page module when they are there, an empty plugin/tools/, and

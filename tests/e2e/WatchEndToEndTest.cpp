@@ -26,6 +26,8 @@ protected:
     // `sets` go to the script; `lobby_args` come before the watching option.
     void Watch(const std::string& script, const std::vector<std::string>& sets = {},
                std::vector<std::string> lobby_args = {}) {
+        // A watched hand's result goes into the history beside the program.
+        ASSERT_TRUE(OwnProgramFolder());
         const int port = StartServer(OwnScript(script), sets);
         ASSERT_NE(port, 0);
         lobby_args.insert(lobby_args.end(), {"--server-port", std::to_string(port), "--watch", "5001"});

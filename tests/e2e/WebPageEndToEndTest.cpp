@@ -30,13 +30,6 @@ constexpr int SampleSize = testing::PageSampleSize;
 constexpr double PageMiddleX = testing::PageLeft + testing::PageWidth / 2.0;
 constexpr double PageMiddleY = testing::PageTop + testing::PageHeight / 2.0;
 
-// The client's process, as the lobby's log names it; 0 before the lobby started it.
-int ClientPid(const std::string& lobby_log) {
-    std::smatch found;
-    static const std::regex started(R"(client started, pid (\d+):)");
-    return std::regex_search(lobby_log, found, started) ? std::stoi(found[1]) : 0;
-}
-
 // The libraries of Mesa's OpenGL and its software rasteriser the process has mapped, one a line;
 // the GL dispatch libraries every Qt program links against are no driver and are not named.
 std::string GlDriverLibraries(int pid) {
@@ -109,7 +102,7 @@ TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
 TEST_F(WebPageEndToEndTest, NoGraphicsDriverLoadsWithOrWithoutAPage) {
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(HOVK_CLIENT).parent_path() / "hovk-webpage.so"));
     StartTableWithPage("");
-    int pid = ClientPid(ReadBytes(folder_.File("lobby.log")));
+    int pid = ClientPid();
     ASSERT_GT(pid, 0) << ReadBytes(folder_.File("lobby.log"));
     // The table shows Bird: whatever start-up loads is loaded by now.
     const Picture bird = LayoutPicture("MainForm.Bird");
@@ -125,7 +118,7 @@ TEST_F(WebPageEndToEndTest, NoGraphicsDriverLoadsWithOrWithoutAPage) {
     EndLobby();
 
     StartTableWithPage(pages_.Address("ad.html"));
-    pid = ClientPid(ReadBytes(folder_.File("lobby.log")));
+    pid = ClientPid();
     ASSERT_GT(pid, 0) << ReadBytes(folder_.File("lobby.log"));
     ASSERT_TRUE(table_.WaitForPicture(SampleLeft, SampleTop, PageSquare(PageColour), 120s))
         << "the loaded page never showed over Bird";

@@ -1,8 +1,12 @@
 // The history file and the history window: a hand's result window written as a section and
-// read back, values from the file that cannot be trusted, a write that fails, and the window's
-// layout and rows.
+// read back, values from the file that cannot be trusted, a write that fails, what an earlier
+// run left beside the program, and the window's layout and rows.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -350,6 +354,139 @@ TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLo
                 break;
         }
     }
+}
+
+// A history that an earlier run left beside the program (the run was killed, or its leave could
+// not delete the file) is kept whole under the next free name when the next run starts, so the
+// new login's hands are never mixed into it; what is no regular file is left alone, and a
+// history that cannot be moved stays whole, with the reason said.
+TEST_F(HandHistoryTest, AtStartUpAHistoryLeftByAnEarlierRunIsSetAsideWholeAndTheLoginBeginsAnew) {
+    testing::FillResultWindowAsAWonHand(client_);
+    SaveRoundHistory(client_, 1);
+    const std::string earlier = testing::HistoryOfHands(FileBytes(), 3);
+
+    enum class Outcome { SetAside, Stays, LeftAlone };
+    struct Row {
+        testing::HostileFile file;
+        Outcome outcome;
+        std::vector<int> set_aside_before;  // info.bw.N already taken
+        bool read_only_folder = false;
+        bool earlier_history = false;  // the three hands
+    };
+    const auto history = [&earlier](const std::string& p) { testing::WriteBytes(p, earlier); };
+    const testing::HostileFile three_hands{"three hands of a killed run", testing::HostileKind::Junk, history};
+    std::vector<Row> rows = {
+        {three_hands, Outcome::SetAside, {}, false, true},
+        {three_hands, Outcome::SetAside, {1, 2}, false, true},
+        {three_hands, Outcome::SetAside, {2}, false, true},
+        {three_hands, Outcome::Stays, {}, true, true},
+    };
+    for (const testing::HostileFile& file : testing::HostileFiles()) {
+        const bool regular = file.kind == testing::HostileKind::Sparse || file.kind == testing::HostileKind::Junk;
+        rows.push_back({file, regular ? Outcome::SetAside : Outcome::LeftAlone, {}});
+    }
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file.name) + ", " + std::to_string(row.set_aside_before.size()) +
+                     " set aside before" + (row.read_only_folder ? ", in a read-only folder" : ""));
+        test::FreshClient next;
+        testing::TempFolder program;
+        next.platform.program_folder = program.Path();
+        const std::string path = HistoryFilePath(next.client);
+        row.file.make(path);
+        for (int n : row.set_aside_before)
+            testing::WriteBytes(path + "." + std::to_string(n), "hands of run " + std::to_string(n));
+        int aside = 1;
+        while (std::find(row.set_aside_before.begin(), row.set_aside_before.end(), aside) != row.set_aside_before.end()) ++aside;
+        const std::string aside_path = path + "." + std::to_string(aside);
+
+        std::optional<testing::ReadOnlyFolder> read_only;
+        if (row.read_only_folder) {
+            read_only.emplace(program.Path());
+            ASSERT_TRUE(read_only->Holds());
+        }
+        ::testing::internal::CaptureStderr();
+        const std::optional<std::string> ended = next.Start(DirectLine(test::RefusingPort()));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        read_only.reset();
+        ASSERT_FALSE(ended) << *ended;
+
+        const auto said_about_history = [&said] {
+            const std::string line = "hovk: the hand history ";
+            int lines = 0;
+            for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) ++lines;
+            return lines;
+        };
+        switch (row.outcome) {
+            case Outcome::SetAside:
+                EXPECT_NE(said.find("hovk: the hand history " + path + " was left by an earlier run: it is kept as " +
+                                    aside_path + ", and a new history begins\n"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(said_about_history(), 1) << said;
+                if (row.earlier_history)
+                    EXPECT_EQ(testing::ReadBytes(aside_path), earlier);
+                else
+                    EXPECT_TRUE(testing::StillThere(row.file, aside_path));
+                for (int n : row.set_aside_before)
+                    EXPECT_EQ(testing::ReadBytes(path + "." + std::to_string(n)), "hands of run " + std::to_string(n));
+                break;
+            case Outcome::Stays:
+                EXPECT_NE(said.find("hovk: the hand history " + path +
+                                    " was left by an earlier run and cannot be set aside: Permission denied\n"),
+                          std::string::npos)
+                    << said;
+                EXPECT_EQ(said_about_history(), 1) << said;
+                EXPECT_EQ(testing::ReadBytes(path), earlier);
+                EXPECT_FALSE(std::filesystem::exists(aside_path));
+                continue;
+            case Outcome::LeftAlone:
+                EXPECT_EQ(said_about_history(), 0) << said;
+                EXPECT_TRUE(testing::StillThere(row.file, path));
+                EXPECT_FALSE(std::filesystem::exists(aside_path));
+                continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+
+        // The new login's first hand makes a history of its own.
+        testing::FillResultWindowAsAWonHand(next.client);
+        SaveRoundHistory(next.client, 1);
+        const std::string now = testing::ReadBytes(path);
+        EXPECT_EQ(now.find("[juNum:1]"), 0u);
+        EXPECT_EQ(now.find("[juNum:", 1), std::string::npos) << "the new history holds this hand alone";
+    }
+}
+
+// A kill between a rewrite's temporary file and its rename leaves the temporary behind, as large
+// as the history; the next start removes such leftovers, and nothing else beside the program.
+TEST_F(HandHistoryTest, AtStartUpTheTemporariesOfCutOffRewritesAreRemovedAndNothingElse) {
+    test::FreshClient next;
+    testing::TempFolder program;
+    next.platform.program_folder = program.Path();
+    const std::vector<std::string> leftovers = {".info.bw.AbC123", ".info.bw.zzzzzz", ".info.bw.009XYZ"};
+    std::set<std::string> kept = {".info.bw.txt",   ".info.bw.AbC12",    ".info.bw.AbC1234", ".info.bw.AbC-12",
+                                  ".info.bw.AbC12 ", "info.bw.AbC123",   "x.info.bw.AbC123", ".chat.ini.AbC123",
+                                  "info.bw.1",      ".info.bw.AbC123~"};
+    for (const std::string& name : leftovers) testing::WriteBytes(program.File(name), "[juNum:1]\r\n");
+    for (const std::string& name : kept) testing::WriteBytes(program.File(name), "kept");
+    // Named like a leftover, but not a file a rewrite of ours makes.
+    std::filesystem::create_directory(program.File(".info.bw.Dir123"));
+    std::filesystem::create_symlink("info.bw.1", program.File(".info.bw.Lnk123"));
+    ::mkfifo(program.File(".info.bw.Fifo12").c_str(), 0600);
+    kept.insert({".info.bw.Dir123", ".info.bw.Lnk123", ".info.bw.Fifo12"});
+    if (::geteuid() == 0) {
+        testing::WriteBytes(program.File(".info.bw.Other1"), "another user's");
+        ASSERT_EQ(::chown(program.File(".info.bw.Other1").c_str(), 4242, 4242), 0);
+        kept.insert(".info.bw.Other1");
+    }
+
+    ASSERT_FALSE(next.Start(DirectLine(test::RefusingPort())));
+
+    std::set<std::string> there;
+    for (const auto& entry : std::filesystem::directory_iterator(program.Path())) there.insert(entry.path().filename().string());
+    EXPECT_EQ(there, kept);
+    EXPECT_EQ(testing::ReadBytes(program.File("info.bw.1")), "kept");
+    EXPECT_TRUE(std::filesystem::is_directory(program.File(".info.bw.Dir123")));
 }
 
 TEST_F(HandHistoryTest, HandZeroOrAMissingSectionLeavesTheListsAsTheyWere) {

@@ -2,11 +2,15 @@
 // test at that path, and a deadline for a step that must not hang on it.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,6 +98,44 @@ public:
 private:
     rlimit old_{};
     sighandler_t old_handler_ = SIG_DFL;
+};
+
+// While it lives, nothing can be added to the folder or removed from it, as in a read-only
+// folder: its write permission is taken away and, when the test runs as root (whom permissions do
+// not bind), so is this thread's power to override them. The steps run meanwhile must run on
+// this thread.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+        ::chmod(path_.c_str(), 0555);
+        if (::geteuid() != 0) return;
+        ::syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+        lowered_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~ReadOnlyFolder() {
+        if (lowered_) ::syscall(SYS_capset, &header_, saved_);
+        ::chmod(path_.c_str(), 0700);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // Whether a new file is in fact refused there.
+    bool Holds() const {
+        const std::string probe = path_ + "/.probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return errno == EACCES;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::string path_;
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool lowered_ = false;
 };
 
 // While it lives, the steps run must not hang: when they have not finished within `seconds`,
