@@ -215,24 +215,15 @@ class Soak:
             os.symlink(os.path.join(self.stage, "common"), self.file("program/common"))
 
     def start_table(self):
-        # The lobby's command line carries the port as a signed 16-bit number: a port below 32768,
-        # tried until one binds.
-        for _ in range(20):
-            port = random.randrange(20000, 32000)
-            port_file = self.file("practice-table.port")
-            if os.path.exists(port_file):
-                os.unlink(port_file)
-            table = self.start("practice table", [
-                os.path.join(self.stage, "tools/practice-table"), "--port", str(port), "--port-file", port_file,
-                "--log", self.file("practice-table.log"), "--seed", str(self.seed),
-                "--turn-seconds", str(self.args.turn_seconds), "--pace-ms", str(self.args.pace_ms)],
-                "practice-table.out", "practice-table.err")
-            if wait_for(lambda: read(port_file).strip() != b"" or table.poll() is not None, 10):
-                if table.poll() is None:
-                    return port
-            table.wait(timeout=10)
-            self.processes.remove(("practice table", table))
-        raise Failure("the practice table found no free port")
+        port_file = self.file("practice-table.port")
+        table = self.start("practice table", [
+            os.path.join(self.stage, "tools/practice-table"), "--port", "0", "--port-file", port_file,
+            "--log", self.file("practice-table.log"), "--seed", str(self.seed),
+            "--turn-seconds", str(self.args.turn_seconds), "--pace-ms", str(self.args.pace_ms)],
+            "practice-table.out", "practice-table.err")
+        if not wait_for(lambda: read(port_file).strip() != b"" or table.poll() is not None, 10) or table.poll() is not None:
+            raise Failure("the practice table did not start:\n" + read(self.file("practice-table.err")).decode(errors="replace"))
+        return int(read(port_file))
 
     def start_lobby_and_client(self, port):
         lobby = os.path.join(self.stage, "tools/lobby")

@@ -151,6 +151,7 @@ void LoginStep(Client& client) {
         state.AwaitingLoginReply = True;
         PostLobbyMessage(client, LobbyMsgConnected);
         client.Main().Winsock1.SendData(state.LoginMessage);
+        WatchForLoginAnswer(client);
         state.ConnectionWatchOn = true;
         state.WatchTicks = 0;
         state.LoginPending = false;
@@ -289,6 +290,16 @@ void BubbleStep(Client& client) {
 
 }  // namespace
 
+void WatchForLoginAnswer(Client& client) {
+    Timer& timer = client.Main().TimerLoginAnswer;
+    timer.SetInterval(LoginAnswerWaitMs);
+    timer.SetEnabled(true);
+}
+
+std::string ServerAddressText(const GameState& state) {
+    return state.ServerHost + ":" + std::to_string(state.ServerPort);
+}
+
 namespace MainForm {
 
 void TimerBong_Timer(Client& client) {
@@ -325,6 +336,13 @@ void TimerLobbyWatch_Timer(Client& client) {
     // A client started without a lobby has none to lose.
     if (client.state.LobbyTitle.find_first_not_of(' ') == std::string::npos) return;
     if (FindLobbyWindow(client) == 0) EndProgram("the lobby window is gone and there is no connection");
+}
+
+void TimerLoginAnswer_Timer(Client& client) {
+    client.Main().TimerLoginAnswer.SetEnabled(false);
+    if (client.state.AwaitingLoginReply && Connected(client))
+        ReportLine(ServerAddressText(client.state) + ": no answer to the login " + std::to_string(LoginAnswerWaitMs / 1000) +
+                   " s after it went out; still waiting");
 }
 
 void TimerKeepAlive_Timer(Client& client) {

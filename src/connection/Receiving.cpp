@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "chat/IncomingChat.h"
+#include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
@@ -51,6 +52,16 @@ void TakeSeatName(GameState& state, const ReceivedMessage& message) {
     state.SeatNames[BitIndex(message.Header().SeatBit)] += message.AccountName(WireOffset::Body, SeatNameLength);
 }
 
+// The game server's connection is gone while its login is under way (a direct attempt, or a
+// login out and unanswered): the client stays at its table as it always has, and one line
+// says why nothing happens. A proxy's handshake says its own failures.
+void SayLostBeforeLoginAnswer(Client& client, const std::string& what) {
+    GameState& state = client.state;
+    if (state.ProxyHandshakeDone == False || !(state.LoginPending || state.AwaitingLoginReply)) return;
+    client.Main().TimerLoginAnswer.SetEnabled(false);
+    ReportLine(ServerAddressText(state) + ": " + what);
+}
+
 }  // namespace
 
 namespace MainForm {
@@ -67,10 +78,18 @@ void Winsock1_DataArrival(Client& client) {
 
 void Winsock1_Close(Client& client) {
     client.Main().Winsock1.Close();
+    SayLostBeforeLoginAnswer(client, "the connection closed before the login was answered");
     ProxyConnectionLost(client);
 }
 
-void Winsock1_Error(Client& client, int, const std::string&) { ProxyConnectionLost(client); }
+void Winsock1_Error(Client& client, int, const std::string& description) {
+    // A direct attempt whose login is not out yet failed to connect (or lost the connection
+    // at once): the reason alone says it.
+    const bool attempt = client.state.LoginPending;
+    SayLostBeforeLoginAnswer(client,
+                             attempt ? description : "the connection failed before the login was answered: " + description);
+    ProxyConnectionLost(client);
+}
 
 }  // namespace MainForm
 

@@ -74,6 +74,7 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
     WriteSessionStamp(login_message, state.SessionStamp);
     WriteRejoinTicket(login_message, static_cast<uint32_t>(state.RejoinTicket));
     state.ProxyHandshakeDone = True;
+    main.TimerLoginAnswer.SetEnabled(false);
     main.Winsock1.Close();
     if (state.ProxyKind == ProxyKindDirect) {
         // The part of a message that was in the ring when the connection dropped must not

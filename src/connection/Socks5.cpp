@@ -1,9 +1,10 @@
 // The SOCKS5 handshake.
 #include "connection/Socks5.h"
 
-#include <charconv>
+#include <optional>
 
 #include "chat/IncomingChat.h"
+#include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Receiving.h"
 #include "core/Rings.h"
@@ -75,6 +76,7 @@ void TunnelReady(Client& client, int reply_length) {
     main.Sysmsg(0).Clear();
     main.Sysmsg(0).AddItem("连接代理服务器成功！");
     main.Winsock1.SendData(state.LoginMessage);
+    WatchForLoginAnswer(client);
     main.TimerBong.SetEnabled(true);
     // Whatever came behind the reply already belongs to the game.
     std::vector<uint8_t> game_bytes;
@@ -82,20 +84,15 @@ void TunnelReady(Client& client, int reply_length) {
     if (!game_bytes.empty()) AppendToReceiveRing(client, game_bytes);
 }
 
-// Dotted decimal; a part that is not a number from 0 to 255 stays 0.
-std::array<uint8_t, 4> AddressBytes(const std::string& host) {
-    std::array<uint8_t, 4> bytes{};
-    size_t from = 0;
-    for (size_t part = 0; part < 4 && from <= host.size(); ++part) {
-        size_t dot = host.find('.', from);
-        if (dot == std::string::npos) dot = host.size();
-        int value = -1;
-        auto [end, error] = std::from_chars(host.data() + from, host.data() + dot, value);
-        if (error == std::errc() && end == host.data() + dot && value >= 0 && value <= 255)
-            bytes[part] = static_cast<uint8_t>(value);
-        from = dot + 1;
-    }
-    return bytes;
+// The server's IPv4 address, for the CONNECT request, which names the server by it: a name is
+// resolved first, and one that does not resolve is said with the name. Nothing then, nor for a
+// port field that was not a port (said when it was read).
+std::optional<std::array<uint8_t, 4>> ServerAddress(const GameState& state) {
+    if (state.ServerPort == 0) return std::nullopt;
+    std::string reason;
+    std::optional<std::array<uint8_t, 4>> address = ResolveIPv4(state.ServerHost, reason);
+    if (!address) ReportLine("the server host \"" + state.ServerHost + "\" has no IPv4 address: " + reason);
+    return address;
 }
 
 // Waits with the window responsive until the socket has left the connecting state or the
@@ -123,9 +120,7 @@ std::vector<uint8_t> ProxySignInRequest(const std::string& user, const std::stri
     return request;
 }
 
-std::vector<uint8_t> ProxyConnectRequest(const std::string& server_host, int16_t server_port) {
-    const std::array<uint8_t, 4> address = AddressBytes(server_host);
-    const auto port = static_cast<uint16_t>(server_port);
+std::vector<uint8_t> ProxyConnectRequest(const std::array<uint8_t, 4>& address, uint16_t port) {
     return {5, 1, 0, 1, address[0], address[1], address[2], address[3], static_cast<uint8_t>(port >> 8),
             static_cast<uint8_t>(port & 0xFF)};
 }
@@ -144,6 +139,7 @@ void ConnectThroughProxy(Client& client, bool resume) {
     // Nothing is awaited until the greeting is out: a failure to reach the proxy is reported
     // once, below, and not as the failure of an earlier handshake's step.
     state.ProxyState = ProxyStep::Idle;
+    client.Main().TimerLoginAnswer.SetEnabled(false);
     socket.RemoteHost = state.ProxyHost;
     socket.RemotePort = state.ProxyPort;
     socket.Connect();
@@ -178,10 +174,17 @@ void SendProxyRequest(Client& client) {
             request = ProxySignInRequest(state.ProxyUser, state.ProxyPassword);
             state.ProxyState = ProxyStep::SignInSent;
             break;
-        case ProxyStep::ConnectDue:
-            request = ProxyConnectRequest(state.ServerHost, state.ServerPort);
+        case ProxyStep::ConnectDue: {
+            const std::optional<std::array<uint8_t, 4>> address = ServerAddress(state);
+            if (!address) {
+                // As a refused CONNECT ends, with no request sent.
+                FailProxy(client, FailedConnect);
+                return;
+            }
+            request = ProxyConnectRequest(*address, state.ServerPort);
             state.ProxyState = ProxyStep::ConnectSent;
             break;
+        }
         default:
             break;
     }

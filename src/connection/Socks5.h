@@ -3,7 +3,9 @@
 // whole reply has arrived; then the tunnel carries the game and the login goes out.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/Client.h"
@@ -19,6 +21,8 @@ inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
 // keeps the whole messages the lost one brought and that still wait to be taken.
 void ConnectThroughProxy(Client& client, bool resume = false);
 // Builds and sends the request that ProxyState says is due and advances to awaiting its reply.
+// A server host that has no IPv4 address, or a server port that is not a port, fails the
+// CONNECT's step before anything is sent.
 void SendProxyRequest(Client& client);
 // Judges the reply in ProxyBuffer once it is complete; nothing in the other states.
 void HandleProxyReply(Client& client);
@@ -31,6 +35,7 @@ void ProxyConnectionLost(Client& client);
 // The requests, as they go on the wire.
 std::vector<uint8_t> ProxyGreeting();
 std::vector<uint8_t> ProxySignInRequest(const std::string& user, const std::string& password);
-std::vector<uint8_t> ProxyConnectRequest(const std::string& server_host, int16_t server_port);
+// The CONNECT request names the server by its IPv4 address and its port, high byte first.
+std::vector<uint8_t> ProxyConnectRequest(const std::array<uint8_t, 4>& address, uint16_t port);
 
 }  // namespace hovk

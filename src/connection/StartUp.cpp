@@ -44,10 +44,11 @@ constexpr int LoginCredentialOffset = 32, LoginCredentialBytes = 240;
 constexpr int LoginFlagOffset = 14;
 constexpr size_t MaxCredentialBytes = 255;
 
-// A whole number that fits 16 bits, blanks around it allowed; nothing for anything else.
-std::optional<int16_t> ExactFieldNumber(const std::string& field) {
+// A whole number that fits `Number`, blanks around it allowed; nothing for anything else.
+template <class Number = int16_t>
+std::optional<Number> ExactFieldNumber(const std::string& field) {
     const std::string text = Trim(field);
-    int16_t value = 0;
+    Number value = 0;
     const char* begin = text.data();
     if (!text.empty() && text[0] == '+') ++begin;
     auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
@@ -57,6 +58,20 @@ std::optional<int16_t> ExactFieldNumber(const std::string& field) {
 
 // As ExactFieldNumber, with 0 for anything else.
 int16_t FieldNumber(const std::string& field) { return ExactFieldNumber(field).value_or(0); }
+
+// A TCP port, 1..65535 (the kernel hands out ports from 32768 up, so the upper half is as
+// common as the lower); 0 for anything else, which no connection is opened to.
+uint16_t PortNumber(const std::string& field) {
+    const std::optional<int32_t> port = ExactFieldNumber<int32_t>(field);
+    return port && *port >= 1 && *port <= 65535 ? static_cast<uint16_t>(*port) : 0;
+}
+
+// Said once, when the line is read, for a port the client is going to connect to; each
+// attempt that follows fails without a socket, as a failed connection leaves the client.
+void SayIfNotAPort(const std::string& field, const char* name) {
+    if (PortNumber(field) == 0)
+        ReportLine(std::string("the ") + name + " \"" + field + "\" is not a port from 1 to 65535");
+}
 
 // The proxy kind decides where the client connects, so it is never guessed: a field that is
 // not exactly a number reads as no kind at all, and the client connects nowhere rather than
@@ -185,6 +200,7 @@ void WireEvents(Client& client) {
     main.TimerBong.OnTimer = [&client] { MainForm::TimerBong_Timer(client); };
     main.TimerKeepAlive.OnTimer = [&client] { MainForm::TimerKeepAlive_Timer(client); };
     main.TimerLobbyWatch.OnTimer = [&client] { MainForm::TimerLobbyWatch_Timer(client); };
+    main.TimerLoginAnswer.OnTimer = [&client] { MainForm::TimerLoginAnswer_Timer(client); };
     main.Winsock1.OnDataArrival = [&client](size_t) { MainForm::Winsock1_DataArrival(client); };
     main.Winsock1.OnClose = [&client] { MainForm::Winsock1_Close(client); };
     WireClaimControls(client);
@@ -239,7 +255,8 @@ void ReadCommandLine(Client& client, const std::string& line) {
     state.SeatHands[0].AccountName = state.UserName;
     state.LoginCredential = next_field();
     state.ServerHost = next_field();
-    state.ServerPort = FieldNumber(next_field());
+    const std::string server_port = next_field();
+    state.ServerPort = PortNumber(server_port);
     state.PlaceText = next_field();
     ShowPlace(client, state.PlaceText);
     if (state.SpectatorMode) {
@@ -247,11 +264,17 @@ void ReadCommandLine(Client& client, const std::string& line) {
         // settings it would open no connection at all, so a watching client connects directly.
         state.PlayerProfiles[0].UserId = WatchedPlayerId(rest);
         state.ProxyKind = ProxyKindDirect;
+        SayIfNotAPort(server_port, "server port");
         return;
     }
     state.ProxyKind = ProxyKindField(next_field());
     state.ProxyHost = next_field();
-    state.ProxyPort = FieldNumber(next_field());
+    const std::string proxy_port = next_field();
+    state.ProxyPort = PortNumber(proxy_port);
+    // Only the ports of the connection the kind opens matter; a direct line's proxy port is
+    // usually 0.
+    if (state.ProxyKind == ProxyKindDirect || state.ProxyKind == ProxyKindSocks5) SayIfNotAPort(server_port, "server port");
+    if (state.ProxyKind == ProxyKindSocks5) SayIfNotAPort(proxy_port, "proxy port");
     state.ProxyUser = next_field();
     state.ProxyUserLength = CredentialLength(state.ProxyUser);
     state.ProxyPassword = next_field();
@@ -278,9 +301,14 @@ void ConnectDirectly(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     ResetRingIndexes(client);
+    main.TimerLoginAnswer.SetEnabled(false);
     main.Winsock1.RemoteHost = state.ServerHost;
     main.Winsock1.RemotePort = state.ServerPort;
-    main.Winsock1.Connect();
+    // A port field that was not a port has been said; the attempt ends as a failed one.
+    if (state.ServerPort != 0)
+        main.Winsock1.Connect();
+    else
+        main.Winsock1.Close();
     main.TimerBong.SetEnabled(true);
     state.LoginPending = true;
     state.LoginTicks = 0;

@@ -18,7 +18,8 @@ void Form_Load(Client& client);
 
 // Reads the lobby's command line into the settings: fifteen fields, each ended by "$"; a
 // line that does not end with "$" watches a table. A field that is missing, not a number or
-// out of range reads as empty or 0.
+// out of range reads as empty or 0; a port of the connection the line asks for that is not
+// one from 1 to 65535 is said on standard error, naming its field.
 void ReadCommandLine(Client& client, const std::string& line);
 // The login as it goes on the wire: command 18, the name from 16, the credential from 32.
 void BuildLoginMessage(Client& client);

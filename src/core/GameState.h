@@ -182,11 +182,12 @@ struct GameState : SeatRecordTables, WallBuildTables {
     std::string UserName;
     std::string LoginCredential;  // handed on to the plug-in; never written anywhere else
     std::string ServerHost;
-    int16_t ServerPort = 0;
+    // The ports, 1..65535; 0 when the command line's field was not a port.
+    uint16_t ServerPort = 0;
     std::string PlaceText;
     int16_t ProxyKind = 0;
     std::string ProxyHost;
-    int16_t ProxyPort = 0;
+    uint16_t ProxyPort = 0;
     std::string ProxyUser;
     uint8_t ProxyUserLength = 0;  // characters, as the proxy request counts them
     std::string ProxyPassword;

@@ -67,6 +67,7 @@ MainWindow::MainWindow(EventLoop& loop)
       TimerShuffle(loop, 300),
       TimerProxy(loop, 10'000),
       TimerLobbyWatch(loop, 1000),
+      TimerLoginAnswer(loop),
       TimerProp(loop, 50),
       TimerChat(loop, 800),
       Winsock1(loop),

@@ -102,13 +102,14 @@ public:
     ControlArray<Image> imgsezi;
     ControlArray<Label> lbfont;
 
-    Timer TimerBong;        // the 50 ms heartbeat
-    Timer TimerKeepAlive;   // 5000 ms
-    Timer TimerShuffle;     // 300 ms, the seat-change captions
-    Timer TimerProxy;       // the bound of the SOCKS5 handshake
-    Timer TimerLobbyWatch;  // 1000 ms, the lobby looked for while there is no connection
-    Timer TimerProp;        // 50 ms at first: the prize count-up and the life of a prop message
-    Timer TimerChat;        // 800 ms, reopens the chat flood guard
+    Timer TimerBong;         // the 50 ms heartbeat
+    Timer TimerKeepAlive;    // 5000 ms
+    Timer TimerShuffle;      // 300 ms, the seat-change captions
+    Timer TimerProxy;        // the bound of the SOCKS5 handshake
+    Timer TimerLobbyWatch;   // 1000 ms, the lobby looked for while there is no connection
+    Timer TimerLoginAnswer;  // once, a while after the login went out: says when no answer has come
+    Timer TimerProp;         // 50 ms at first: the prize count-up and the life of a prop message
+    Timer TimerChat;         // 800 ms, reopens the chat flood guard
     Winsock Winsock1;
 
     // The table's animated-GIF control: a child of Pic1, made and reached only through

@@ -38,11 +38,11 @@ void Winsock::Connect() {
     state_ = SocketState::Connecting;
     last_connect_error_ = 0;
     if (RemotePort < 1 || RemotePort > 65535) {
-        FailLater(EINVAL, "remote port " + std::to_string(RemotePort) + " is out of range");
+        FailLater(EINVAL, "the port is not from 1 to 65535");
         return;
     }
     if (RemoteHost.empty()) {
-        FailLater(EINVAL, "no remote host");
+        FailLater(EINVAL, "no host is named");
         return;
     }
     addrinfo hints{};
@@ -51,7 +51,7 @@ void Winsock::Connect() {
     addrinfo* found = nullptr;
     const int rc = ::getaddrinfo(RemoteHost.c_str(), std::to_string(RemotePort).c_str(), &hints, &found);
     if (rc != 0) {
-        FailLater(EHOSTUNREACH, RemoteHost + ": " + ::gai_strerror(rc));
+        FailLater(EHOSTUNREACH, ::gai_strerror(rc));
         return;
     }
     for (addrinfo* a = found; a; a = a->ai_next) {
@@ -90,7 +90,7 @@ void Winsock::StartNextAddress() {
         ::close(fd);
     }
     const int number = last_connect_error_ ? last_connect_error_ : EHOSTUNREACH;
-    FailLater(number, RemoteHost + ":" + std::to_string(RemotePort) + ": " + ErrorText(number));
+    FailLater(number, ErrorText(number));
 }
 
 void Winsock::WatchFor(short events) {
@@ -247,6 +247,27 @@ void Winsock::FailLater(int number, const std::string& description) {
         if (alive.expired() || generation != generation_) return;
         if (OnError) OnError(number, description);
     });
+}
+
+std::optional<std::array<uint8_t, 4>> ResolveIPv4(const std::string& host, std::string& reason) {
+    if (host.empty()) {
+        reason = "no host is named";
+        return std::nullopt;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+        reason = rc != 0 ? ::gai_strerror(rc) : "it has no IPv4 address";
+        if (found) ::freeaddrinfo(found);
+        return std::nullopt;
+    }
+    std::array<uint8_t, 4> address{};
+    std::memcpy(address.data(), &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, 4);
+    ::freeaddrinfo(found);
+    return address;
 }
 
 }  // namespace hovk

@@ -5,10 +5,12 @@
 
 #include <sys/socket.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,7 +41,8 @@ public:
 
     // Starts connecting to RemoteHost:RemotePort and returns at once in state Connecting; a
     // socket that is not closed is closed first. The name is resolved here and may block
-    // briefly. OnConnect or OnError follows from the loop, never from inside this call.
+    // briefly. OnConnect or OnError follows from the loop, never from inside this call; a
+    // failed connect's error says why without naming the host or the port.
     void Connect();
     void Connect(const std::string& host, int port);
 
@@ -96,5 +99,9 @@ private:
     uint64_t generation_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The first IPv4 address of a host name or a dotted address, resolved as Connect resolves a
+// name (it may block briefly); nothing, with the reason in `reason`, when it has none.
+std::optional<std::array<uint8_t, 4>> ResolveIPv4(const std::string& host, std::string& reason);
 
 }  // namespace hovk

@@ -3,6 +3,7 @@
 // the countdowns and the connection watch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,88 @@ TEST_F(HeartbeatTest, LoginStepAsksTheLobbyEvery200MsWhileTheSocketIsNotUp) {
     EXPECT_TRUE(state().LoginPending);
     EXPECT_FALSE(state().AwaitingLoginReply);
 }
+
+// A direct attempt that fails is said, one line naming the server for each attempt: the
+// start's, and each the lobby orders; the heartbeat's ticks in between say nothing.
+TEST(DirectConnectTest, EachFailedAttemptIsSaidOnce) {
+    struct Case {
+        const char* name;
+        std::string host;
+        int port;
+        std::string line;  // its start; the reason follows
+    };
+    const int refusing = test::RefusingPort();
+    const Case cases[] = {
+        {"nothing listens", "127.0.0.1", refusing,
+         "hovk: 127.0.0.1:" + std::to_string(refusing) + ": Connection refused\n"},
+        {"a name that does not resolve", "no-such-host.invalid", 5000, "hovk: no-such-host.invalid:5000: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FreshClient fresh;
+        GameState& state = fresh.client.state;
+        ::testing::internal::CaptureStderr();
+        ASSERT_FALSE(fresh.Start(test::Line({"Lee", "x", c.host, std::to_string(c.port), "R", "0"})));
+        fresh.platform.loop().AdvanceBy(2000);
+        fresh.lobby.Post("hovk", LobbyMsgEnter);
+        ASSERT_TRUE(fresh.Deliver([&] { return state.AwaitingLoginReply == True; })) << "the order taken";
+        fresh.platform.loop().AdvanceBy(2000);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+        const size_t second = said.find('\n') + 1;
+        EXPECT_TRUE(said.starts_with(c.line)) << said;
+        EXPECT_TRUE(said.substr(second).starts_with(c.line)) << said;
+        EXPECT_TRUE(state.LoginPending) << "still waiting at the table";
+        EXPECT_TRUE(fresh.platform.message_boxes.empty());
+    }
+}
+
+// A login the server never answers is said: once when the connection closes or fails before
+// the answer, once when 30 s have passed without one; an answered login is not.
+struct UnansweredCase {
+    const char* name;
+    void (*server_does)(LoopbackPeer& server);  // or nothing at all
+    const char* at_once;  // said at once, after "hovk: 127.0.0.1:<port>: "; or nothing
+    const char* later;    // said 30 s after the login; or nothing
+};
+
+void PrintTo(const UnansweredCase& c, std::ostream* out) { *out << c.name; }
+
+class UnansweredLoginTest : public HeartbeatTest, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(UnansweredLoginTest, IsSaidOnce) {
+    const UnansweredCase& c = GetParam();
+    LoopbackPeer server;
+    LogIn(server);
+    const std::string prefix = "hovk: 127.0.0.1:" + std::to_string(server.Port()) + ": ";
+    ::testing::internal::CaptureStderr();
+    // What the server did reaches the client before the clock moves on.
+    if (c.server_does) {
+        c.server_does(server);
+        Deliver([&] { return main().Winsock1.State() != SocketState::Connected || test::RingBytes(state()) > 0; });
+    }
+    Advance(LoginAnswerWaitMs - 500);
+    const std::string at_once = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    Advance(LoginAnswerWaitMs);
+    const std::string later = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(at_once, c.at_once ? prefix + c.at_once + "\n" : "");
+    EXPECT_EQ(later, c.later ? prefix + c.later + "\n" : "");
+    EXPECT_FALSE(ended_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, UnansweredLoginTest,
+    ::testing::Values(
+        UnansweredCase{"Closes", [](LoopbackPeer& server) { server.Drop(); },
+                       "the connection closed before the login was answered", nullptr},
+        UnansweredCase{"Resets", [](LoopbackPeer& server) { server.Abort(); },
+                       "the connection failed before the login was answered: Connection reset by peer", nullptr},
+        UnansweredCase{"NeverAnswers", nullptr, nullptr,
+                       "no answer to the login 30 s after it went out; still waiting"},
+        UnansweredCase{"Answers", [](LoopbackPeer& server) { server.Send(test::Message("cmd=18 p3=1")); }, nullptr,
+                       nullptr}),
+    [](const ::testing::TestParamInfo<UnansweredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HeartbeatTest, LoginStepSendsTheLoginOnceTheSocketIsUp) {
     LoopbackPeer server;

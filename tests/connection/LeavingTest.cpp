@@ -33,7 +33,7 @@ TEST_F(LeavingTest, LeaveSendsOneBareMessageThenWaitsBeforeTheSocketCloses) {
         LoopbackPeer server;
         if (reconnected) {
             CloseSession(client_);
-            state().ServerPort = static_cast<int16_t>(server.Port());
+            state().ServerPort = static_cast<uint16_t>(server.Port());
             ConnectDirectly(client_);
             ASSERT_TRUE(server.Accept());
             Advance(200);

@@ -238,6 +238,7 @@ TEST_F(ReconnectTest, GivesUpAfterTwentyOneAttempts) {
     LogIn(server);
     LoseAcceptedConnection(server);
     server.StopListening();
+    ::testing::internal::CaptureStderr();
     Advance(1000);
     EXPECT_EQ(client_.forms.Find<ReconnectForm>()->lbTime.Caption(), "1 秒后自动重连");
     Advance(3000);
@@ -245,6 +246,12 @@ TEST_F(ReconnectTest, GivesUpAfterTwentyOneAttempts) {
     EXPECT_EQ(main().Sysmsg(0).List(0), "正在重新连接服务器...");
     Advance(61000);  // about 65 s after the loss
     EXPECT_EQ(state().ReconnectAttempts, MaxReconnectAttempts);
+    // Each failed attempt is said.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string refused = "hovk: 127.0.0.1:" + std::to_string(server.Port()) + ": Connection refused\n";
+    std::string expected;
+    for (int i = 0; i < MaxReconnectAttempts; ++i) expected += refused;
+    EXPECT_EQ(said, expected);
     EXPECT_FALSE(ended_);
     EXPECT_TRUE(platform_.message_boxes.empty());
     lobby_.system_commands.clear();

@@ -3,9 +3,11 @@
 // accepts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "connection/Socks5.h"
 #include "core/Commands.h"
@@ -20,8 +22,9 @@ using test::Line;
 using test::LoopbackPeer;
 using Bytes = std::vector<uint8_t>;
 
-std::string ProxyLine(int proxy_port, const std::string& user = "", const std::string& password = "") {
-    return Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy_port), user, password,
+std::string ProxyLine(int proxy_port, const std::string& user = "", const std::string& password = "",
+                      const std::string& server_host = "10.0.0.7", const std::string& server_port = "8000") {
+    return Line({"Lee", "pw", server_host, server_port, "Room", "5", "127.0.0.1", std::to_string(proxy_port), user, password,
                  "0", "", "", "0", "0"});
 }
 
@@ -34,8 +37,9 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 const Bytes ConnectReplyIPv4 = {5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40};
 
 // Starts the client through `proxy` and takes its greeting.
-void StartThrough(FreshClient& fresh, LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "") {
-    ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), user, password)));
+void StartThrough(FreshClient& fresh, LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "",
+                  const std::string& server_host = "10.0.0.7", const std::string& server_port = "8000") {
+    ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), user, password, server_host, server_port)));
     ASSERT_TRUE(proxy.Accept());
     EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
 }
@@ -106,12 +110,82 @@ TEST_F(Socks5Test, UserAndPasswordGoAsTheirGbkBytes) {
     EXPECT_EQ(proxy.ReceiveMessage(), state().LoginMessage);
 }
 
+// The login through the tunnel is watched as a direct one is: no answer in 30 s is said once,
+// and so is the tunnel closing before the answer.
+TEST(Socks5TunnelTest, ALoginLeftUnansweredIsSaid) {
+    for (bool closes : {false, true}) {
+        SCOPED_TRACE(closes ? "the tunnel closes" : "no answer");
+        FreshClient fresh;
+        LoopbackPeer proxy;
+        ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy));
+        Reply(fresh, proxy, {5, 0});
+        proxy.Receive(10);
+        Reply(fresh, proxy, ConnectReplyIPv4);
+        ASSERT_TRUE(proxy.ReceiveMessage());
+        ::testing::internal::CaptureStderr();
+        if (closes) {
+            proxy.Drop();
+            fresh.Deliver([&] { return fresh.client.Main().Winsock1.State() != SocketState::Connected; });
+        }
+        fresh.platform.loop().AdvanceBy(LoginAnswerWaitMs - 500);
+        const std::string at_once = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        fresh.platform.loop().AdvanceBy(LoginAnswerWaitMs);
+        const std::string later = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(at_once, closes ? "hovk: 10.0.0.7:8000: the connection closed before the login was answered\n" : "");
+        EXPECT_EQ(later, closes ? "" : "hovk: 10.0.0.7:8000: no answer to the login 30 s after it went out; still waiting\n");
+        EXPECT_TRUE(fresh.platform.message_boxes.empty());
+    }
+}
+
 TEST(Socks5RequestTest, RequestsOnTheWire) {
     EXPECT_EQ(ProxySignInRequest("ab", ""), (Bytes{1, 2, 97, 98, 0}));
     EXPECT_EQ(ProxySignInRequest(std::string(300, 'u'), "p").size(), 3u + 255 + 1) << "each cut to 255 bytes";
-    EXPECT_EQ(ProxyConnectRequest("10.0.0.7", 8000), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
-    EXPECT_EQ(ProxyConnectRequest("10.300.x.7", 80), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 0, 80})) << "bad parts stay 0";
-    EXPECT_EQ(ProxyConnectRequest("game.example", 80), (Bytes{5, 1, 0, 1, 0, 0, 0, 0, 0, 80}));
+    EXPECT_EQ(ProxyConnectRequest({10, 0, 0, 7}, 8000), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+    EXPECT_EQ(ProxyConnectRequest({127, 0, 0, 1}, 40000), (Bytes{5, 1, 0, 1, 127, 0, 0, 1, 0x9C, 0x40}));
+    EXPECT_EQ(ProxyConnectRequest({192, 168, 255, 1}, 65535), (Bytes{5, 1, 0, 1, 192, 168, 255, 1, 0xFF, 0xFF}));
+}
+
+// The CONNECT names the server by its IPv4 address, a name resolved first, and by its port
+// whatever half of the range it is in. A name without an address, or a port field that is not
+// a port, sends no CONNECT: the step fails as a refused one does, and the cause is said.
+TEST(Socks5ConnectTest, NamesTheServersAddressAndPortOrFailsWithNothingSent) {
+    struct Case {
+        const char* name;
+        std::string host, port;
+        Bytes address_and_port;  // the CONNECT's bytes 4..9; none: no CONNECT
+        std::string said;        // the line on standard error
+    };
+    const Case cases[] = {
+        {"a dotted address", "10.0.0.7", "8000", {10, 0, 0, 7, 0x1F, 0x40}, ""},
+        {"a port in the upper half", "127.0.0.1", "40000", {127, 0, 0, 1, 0x9C, 0x40}, ""},
+        {"a host name", "localhost", "65535", {127, 0, 0, 1, 0xFF, 0xFF}, ""},
+        {"a name that does not resolve", "no-such-host.invalid", "8000", {},
+         "hovk: the server host \"no-such-host.invalid\" has no IPv4 address: "},
+        {"no name at all", "", "8000", {}, "hovk: the server host \"\" has no IPv4 address: no host is named"},
+        {"a port that is not one", "10.0.0.7", "abc", {}, "hovk: the server port \"abc\" is not a port from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        LoopbackPeer proxy;
+        ::testing::internal::CaptureStderr();
+        ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "", "", c.host, c.port));
+        Reply(fresh, proxy, {5, 0});
+        if (!c.address_and_port.empty()) {
+            EXPECT_EQ(proxy.Receive(10), Concat({5, 1, 0, 1}, c.address_and_port));
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+            EXPECT_TRUE(fresh.platform.message_boxes.empty());
+            continue;
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(said.starts_with(c.said)) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << "the cause and the box: " << said;
+        ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+        EXPECT_EQ(fresh.platform.message_boxes[0].text, "通过代理连接主站失败！");
+        EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+        EXPECT_TRUE(proxy.ClosedByClient()) << "with nothing sent after the greeting";
+    }
 }
 
 TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {

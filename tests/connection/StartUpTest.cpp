@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/LobbyMessages.h"
 #include "connection/StartUp.h"
 #include "core/Commands.h"
 #include "media/PictureResources.h"
@@ -193,7 +194,7 @@ TEST(StartUpTest, TheProxyKindIsReadExactly) {
         SCOPED_TRACE(std::string("\"") + c.field + "\"");
         FreshClient fresh;
         ::testing::internal::CaptureStderr();
-        ReadCommandLine(fresh.client, Line({"Lee", "x", "127.0.0.1", Refused, "R", c.field}));
+        ReadCommandLine(fresh.client, Line({"Lee", "x", "127.0.0.1", Refused, "R", c.field, "127.0.0.1", Refused}));
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(fresh.client.state.ProxyKind, c.kind);
         const bool connects = c.kind == ProxyKindDirect || c.kind == ProxyKindSocks5;
@@ -208,6 +209,59 @@ TEST(StartUpTest, TheProxyKindIsReadExactly) {
     EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
     EXPECT_FALSE(fresh.client.state.LoginPending);
     EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+}
+
+// Every TCP port reads as itself, the upper half too; a port the connection needs that is
+// not one is said once, naming its field, and reads as 0.
+TEST(StartUpTest, PortsAreReadFrom1To65535AndAnythingElseIsSaid) {
+    struct Case {
+        const char* field;
+        uint16_t port;  // 0: not a port
+    };
+    const Case cases[] = {
+        {"1", 1},     {"32767", 32767}, {"32768", 32768}, {"40000", 40000}, {"65535", 65535},
+        {" 5000 ", 5000}, {"0", 0},     {"-1", 0},         {"65536", 0},     {"abc", 0},     {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.field + "\"");
+        FreshClient fresh;
+        ::testing::internal::CaptureStderr();
+        ReadCommandLine(fresh.client, Line({"Lee", "x", "127.0.0.1", c.field, "R", "5", "127.0.0.1", c.field}));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fresh.client.state.ServerPort, c.port);
+        EXPECT_EQ(fresh.client.state.ProxyPort, c.port);
+        const std::string server_line = std::string("hovk: the server port \"") + c.field + "\" is not a port from 1 to 65535\n";
+        const std::string proxy_line = std::string("hovk: the proxy port \"") + c.field + "\" is not a port from 1 to 65535\n";
+        EXPECT_EQ(said, c.port ? "" : server_line + proxy_line);
+    }
+    // Only the ports of the connection the line opens are said: a direct line's proxy port is
+    // usually 0, and a line that opens no connection needs none.
+    for (const std::string& line : {Line({"Lee", "x", "127.0.0.1", "40000", "R", "0", "", "0"}),
+                                    Line({"Lee", "x", "127.0.0.1", "0", "R", "7", "", "0"})}) {
+        SCOPED_TRACE(line);
+        FreshClient fresh;
+        ::testing::internal::CaptureStderr();
+        ReadCommandLine(fresh.client, line);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("port"), std::string::npos) << said;
+    }
+}
+
+// A server port that is not one leaves the client as a failed connection does: at its table,
+// with no socket, said once and not again at the lobby's next order to connect.
+TEST(StartUpTest, AServerPortThatIsNotOneConnectsNowhereAndIsSaidOnce) {
+    FreshClient fresh;
+    ::testing::internal::CaptureStderr();
+    ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", "abc", "R", "0"})));
+    fresh.platform.loop().AdvanceBy(1000);
+    fresh.lobby.Post("hovk", LobbyMsgEnter);
+    ASSERT_TRUE(fresh.Deliver([&] { return fresh.client.state.AwaitingLoginReply == True; })) << "the order taken";
+    fresh.platform.loop().AdvanceBy(1000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "hovk: the server port \"abc\" is not a port from 1 to 65535\n");
+    EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+    EXPECT_TRUE(fresh.client.state.LoginPending) << "waiting, as after a failed connect";
+    EXPECT_TRUE(fresh.client.Main().Visible());
 }
 
 // Every end but the player's close of the window says why and leaves with a status other

@@ -191,6 +191,43 @@ TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
     }
 }
 
+// The server named by its host name, on a port in the upper half: the CONNECT request names
+// its IPv4 address and that port, as the scripted proxy reads them.
+TEST_F(ClientEndToEndTest, AProxiedServerNamedByItsHostNameIsReachedAtItsAddressAndPort) {
+    const int port = StartServer(Script("socks5-login.script"), {"TARGET=127.0.0.1:40000"});
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-host", "localhost", "--server-port", "40000", "--socks5", "127.0.0.1:" + std::to_string(port),
+                "--proxy-user", "proxyuser", "--proxy-password", "proxypass"});
+    ExpectScriptPassed();
+    EXPECT_NE(Record().find("connect to 127.0.0.1:40000"), std::string::npos) << Record();
+}
+
+// Nothing listens where the client connects straight to: each attempt says so, one line naming
+// the server and the reason, and the client stays for the lobby's next order.
+TEST_F(ClientEndToEndTest, ADirectConnectionThatFailsIsSaidOncePerAttempt) {
+    // A port that is bound but not listening, held for the whole test.
+    const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = LoopbackAddress(0);
+    ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string line = "hovk: 127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + ": Connection refused\n";
+    StartLobby({"--server-port", std::to_string(ntohs(address.sin_port))});
+    ASSERT_TRUE(ClientSaid(line));
+    // The start is over once the client answers the lobby; heartbeat ticks since then add nothing.
+    ASSERT_TRUE(WaitFor([&] {
+        Lobby("post busy");
+        return LobbyLogHas("received 1024", 1s);
+    }, 30s));
+    ASSERT_TRUE(LobbyLogHasTimes("received 22", 10)) << "two seconds of the login step";
+    EXPECT_EQ(Count(ReadBytes(folder_.File("client.err")), line), 1);
+    const int asked = Count(ReadBytes(folder_.File("lobby.log")), "received 22");
+    Lobby("post enter");
+    ASSERT_TRUE(LobbyLogHasTimes("received 22", asked + 10)) << "two more seconds";
+    EXPECT_EQ(Count(ReadBytes(folder_.File("client.err")), line), 2) << ReadBytes(folder_.File("client.err"));
+    ::close(held);
+}
+
 // The table server plays the proxy and sends every reply a byte at a time: the client puts
 // each reply together before it judges it, then logs in through the tunnel.
 TEST_F(ClientEndToEndTest, ScriptedProxySendingItsRepliesInPieces) {
@@ -432,7 +469,7 @@ TEST_F(ClientEndToEndTest, AStrayFileUnderTheClientsSocketNameSurvives) {
 #ifdef HOVK_MICROSOCKS
 class MicrosocksTest : public ClientEndToEndTest {
 protected:
-    // A real SOCKS5 proxy on a free port below 32768; its port.
+    // A real SOCKS5 proxy on a free port (RandomPort); its port.
     int StartProxy(const std::vector<std::string>& credentials) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int port = RandomPort();

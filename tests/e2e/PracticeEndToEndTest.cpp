@@ -46,6 +46,18 @@ TEST_F(PracticeEndToEndTest, LeftAloneTheClientPlaysWholeHands) {
     EXPECT_NE(history.find("[juNum:1]"), std::string::npos) << history;
 }
 
+// A table on a port in the upper half, where the kernel puts the ports it hands out: the
+// client started by the lobby connects, logs in and plays the dealt hand.
+TEST_F(PracticeEndToEndTest, ATableOnAPortAbove32767IsPlayed) {
+    ASSERT_TRUE(OwnProgramFolder());
+    const int port = testing::StartPractice(*this, {"--seed", "7", "--turn-seconds", "1", "--pace-ms", "0"}, 32768, 65535);
+    ASSERT_GT(port, 32767);
+    StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(LogHas("C CmdDiscard(2) seat=1", 300s)) << "the client's own turn in the dealt hand\n"
+                                                         << Log() << ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(Log().find("REFUSED"), std::string::npos) << Log();
+}
+
 // The connection is cut in the middle of a hand. The client comes back with its reconnect
 // login, the table sends again what the client had not taken, and the hand goes on to its
 // result without anything refused: the client's table was whole again.

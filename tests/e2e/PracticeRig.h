@@ -24,11 +24,12 @@
 
 namespace hovk::testing {
 
-// Starts the practice table on a free port below 32768, its log in practice.log; its port, or 0.
-inline int StartPractice(Rig& rig, const std::vector<std::string>& options) {
+// Starts the practice table on a free port from RandomPort's range, or from `lowest` to
+// `highest`, its log in practice.log; its port, or 0.
+inline int StartPractice(Rig& rig, const std::vector<std::string>& options, int lowest = 20000, int highest = 32000) {
     using namespace std::chrono_literals;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const int port = RandomPort();
+        const int port = RandomPort(lowest, highest);
         std::vector<std::string> args{"--port", std::to_string(port), "--port-file", rig.folder_.File("port"),
                                       "--log", rig.folder_.File("practice.log")};
         args.insert(args.end(), options.begin(), options.end());
@@ -59,7 +60,7 @@ public:
         if (listener_ >= 0) ::close(listener_);
     }
 
-    // Listens on a free port below 32768 and carries each connection to `target`; its port, or 0.
+    // Listens on a free port (RandomPort) and carries each connection to `target`; its port, or 0.
     int Start(int target) {
         target_ = target;
         for (int attempt = 0; attempt < 20; ++attempt) {

@@ -29,11 +29,13 @@ namespace hovk::testing {
 
 using namespace std::chrono_literals;
 
-// The lobby's command line carries ports as signed 16-bit numbers, so the tools listen below
-// 32768 on a port picked at random and retried when taken.
-inline int RandomPort() {
+// The tools listen on a port picked at random and retried when taken, by default below the
+// kernel's ports for outgoing connections (32768 and up): there no connection a test opens can
+// take the port a tool is about to listen on, and a client that reconnects to a port nobody
+// listens on any more is never connected to itself. A test of the upper half names its range.
+inline int RandomPort(int lowest = 20000, int highest = 32000) {
     static std::mt19937 random(static_cast<unsigned>(::getpid()) * 7919u + static_cast<unsigned>(std::time(nullptr)));
-    return std::uniform_int_distribution<int>(20000, 32000)(random);
+    return std::uniform_int_distribution<int>(lowest, highest)(random);
 }
 
 // The latest a timer-driven step may come, `bound` seconds (or milliseconds) after what started
@@ -102,7 +104,7 @@ public:
         return WaitFor([&] { return OpenedAddresses().find(address + "\n") != std::string::npos; }, limit);
     }
 
-    // Starts the table server on a free port below 32768; its port, or 0.
+    // Starts the table server on a free port (RandomPort); its port, or 0.
     int StartServer(const std::string& script, const std::vector<std::string>& sets = {}) {
         for (int attempt = 0; attempt < 20; ++attempt) {
             const int port = RandomPort();

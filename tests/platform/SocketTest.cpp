@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,26 @@ TEST_F(SocketTest, FailedConnectsEndInErrorWithOneEventAfterTheCall) {
         EXPECT_EQ(events_, std::vector<std::string>{"error"});
         EXPECT_EQ(socket_.State(), SocketState::Error);
         EXPECT_FALSE(socket_.SendData(std::vector<uint8_t>{1, 2, 3}));
+    }
+}
+
+// A name or a dotted address gives its IPv4 address; anything without one gives a reason.
+TEST(ResolveIPv4Test, GivesTheAddressOrTheReasonThereIsNone) {
+    struct Case {
+        const char* host;
+        std::optional<std::array<uint8_t, 4>> address;
+    } const cases[] = {
+        {"10.0.0.7", std::array<uint8_t, 4>{10, 0, 0, 7}},
+        {"localhost", std::array<uint8_t, 4>{127, 0, 0, 1}},
+        {"::1", std::nullopt},
+        {"no-such-host.invalid", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        std::string reason;
+        EXPECT_EQ(ResolveIPv4(c.host, reason), c.address);
+        EXPECT_EQ(reason.empty(), c.address.has_value()) << reason;
     }
 }
 

@@ -59,8 +59,8 @@ public:
         listener_ = Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const int one = 1;
         ::setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        // The command line carries ports as 16-bit signed numbers, so the kernel's ephemeral
-        // ports (from 32768) are out of reach: pick one below.
+        // Below the kernel's ports for outgoing connections (32768 and up): a client that
+        // reconnects to a peer that stopped listening is then never connected to itself.
         static unsigned next = 20000 + static_cast<unsigned>(::getpid()) % 10000;
         for (int attempt = 0; attempt < 2000; ++attempt) {
             port_ = static_cast<int>(next);

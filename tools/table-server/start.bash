@@ -1,18 +1,13 @@
 # Sourced by tools/demo.sh and bench/measure.sh: starts the table server (or the practice
-# table, which takes the same options) on a free port.
+# table, which takes the same options) on a free port the kernel picks.
 #   start_table_server SERVER PORT-FILE LOG [SERVER ARGUMENTS...]
 # Leaves the server's process id in `server` and its port in `port`.
-# The lobby's command line carries the port as a signed 16-bit number: the kernel's own free
-# ports (32768 and up) do not fit, so the server is asked for one below, tried until one binds.
 start_table_server() {
   local binary=$1 port_file=$2 log=$3
   shift 3
-  for _ in $(seq 20); do
-    rm -f "$port_file"
-    "$binary" --port $((20000 + RANDOM % 12000)) --port-file "$port_file" --log "$log" "$@" >/dev/null 2>&1 &
-    server=$!
-    for _ in $(seq 100); do [ -s "$port_file" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
-    [ -s "$port_file" ] && break
-  done
+  rm -f "$port_file"
+  "$binary" --port 0 --port-file "$port_file" --log "$log" "$@" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 100); do [ -s "$port_file" ] && break; kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
   port=$(cat "$port_file")
 }
