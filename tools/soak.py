@@ -35,6 +35,7 @@ HISTORY_SECTION = re.compile(rb"^\[juNum:(\d+)\]", re.MULTILINE)
 RSS_FROM_HAND = 5
 RSS_GROWTH_LIMIT = 0.10
 CLIENT_PROCESSORS = 2
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lsan.supp")
 
 
 class Failure(Exception):
@@ -168,6 +169,9 @@ class Soak:
             "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=1:thread_local_quarantine_size_kb=64:"
                             + os.environ.get("ASAN_OPTIONS", ""),
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:" + os.environ.get("UBSAN_OPTIONS", ""),
+            # The leaks of the desktop's libraries that are not ours are left out, so that a
+            # report is one of the program's own.
+            "LSAN_OPTIONS": f"suppressions={LSAN_SUPPRESSIONS}:print_suppressions=0:" + os.environ.get("LSAN_OPTIONS", ""),
         })
         # The page engine's sandbox refuses to start as root; the program never turns it off itself.
         if os.geteuid() == 0:

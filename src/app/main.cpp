@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
     using namespace hovk;
     Platform platform;
+    platform.EndOnTerminationSignals();
     platform.command_line = JoinCommandLine(argc, argv);
     Client client(platform);
     QtView view(client.forms);

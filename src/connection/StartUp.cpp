@@ -406,6 +406,9 @@ void Form_Load(Client& client) {
 }  // namespace MainForm
 
 ProgramEnd RunClient(Client& client) {
+    // Asked to end by the lobby or the desktop session, the client shuts down as when the
+    // player closes its window.
+    client.platform.shut_down = [&client] { ShutDownWindows(client); };
     // A run-time error ends the program like the fatal conditions do: the lobby window comes
     // back first, where there is one.
     auto fatal = [&client](std::string reason) {

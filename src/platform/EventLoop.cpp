@@ -6,24 +6,57 @@
 
 namespace hovk {
 
+LoopBackend::~LoopBackend() {
+    if (serving_) serving_->SetBackend(nullptr);
+}
+
 EventLoop::EventLoop(Clock& clock) : clock_(clock) {}
 
-EventLoop::~EventLoop() = default;
+EventLoop::~EventLoop() { SetBackend(nullptr); }
+
+void EventLoop::SetBackend(LoopBackend* backend) {
+    if (backend_) backend_->serving_ = nullptr;
+    if (backend && backend->serving_) backend->serving_->backend_ = nullptr;
+    backend_ = backend;
+    if (backend_) backend_->serving_ = this;
+}
 
 void EventLoop::Post(std::function<void()> work) { posted_.push_back(std::move(work)); }
 
 EventLoop::WatchId EventLoop::WatchFd(int fd, short events, FdHandler on_ready) {
     WatchId id = next_watch_id_++;
-    watches_[id] = Watch{fd, events, std::make_shared<FdHandler>(std::move(on_ready)), false};
+    watches_[id] = Watch{fd, events, std::make_shared<FdHandler>(std::move(on_ready))};
+    return id;
+}
+
+EventLoop::WatchId EventLoop::WatchFdThroughPauses(int fd, short events, FdHandler on_ready) {
+    const WatchId id = WatchFd(fd, events, std::move(on_ready));
+    watches_[id].through_pauses = true;
     return id;
 }
 
 void EventLoop::SetWatchEvents(WatchId id, short events) {
     auto it = watches_.find(id);
-    if (it != watches_.end()) it->second.events = events;
+    if (it == watches_.end()) return;
+    const short dropped = static_cast<short>(it->second.events & ~events);
+    it->second.events = events;
+    if (dropped) StopWatching(id, it->second.fd, dropped);
 }
 
-void EventLoop::Unwatch(WatchId id) { watches_.erase(id); }
+void EventLoop::Unwatch(WatchId id) {
+    auto it = watches_.find(id);
+    if (it == watches_.end()) return;
+    const Watch watch = it->second;
+    watches_.erase(it);
+    StopWatching(id, watch.fd, watch.events);
+}
+
+void EventLoop::StopWatching(WatchId except, int fd, short events) {
+    if (!backend_) return;
+    for (const auto& [id, w] : watches_)
+        if (id != except && w.fd == fd) events = static_cast<short>(events & ~w.events);
+    if (events) backend_->StopWatching(fd, events);
+}
 
 std::vector<pollfd> EventLoop::WatchedFds() const {
     std::vector<pollfd> fds;
@@ -33,11 +66,11 @@ std::vector<pollfd> EventLoop::WatchedFds() const {
     return fds;
 }
 
-void EventLoop::PollFds(int timeout_ms) {
+void EventLoop::PollFds(int timeout_ms, bool pausing) {
     std::vector<WatchId> ids;
     std::vector<pollfd> fds;
     for (const auto& [id, w] : watches_) {
-        if (w.running) continue;
+        if (w.running || (pausing && !w.through_pauses)) continue;
         ids.push_back(id);
         fds.push_back(pollfd{w.fd, w.events, 0});
     }
@@ -159,7 +192,15 @@ void EventLoop::RunUntil(int64_t deadline_ms) {
 
 void EventLoop::Pause(int64_t ms) {
     if (backend_) backend_->FlushPaint();
-    if (ms > 0) clock_.SleepMs(ms);
+    if (ms <= 0) return;
+    if (clock_.IsVirtual()) {
+        clock_.SleepMs(ms);
+        return;
+    }
+    // Sleeping in poll: a signal cuts a sleep short, and what must not wait is answered.
+    const int64_t deadline = clock_.NowMs() + ms;
+    for (int64_t now = clock_.NowMs(); now < deadline; now = clock_.NowMs())
+        PollFds(static_cast<int>(std::min<int64_t>(deadline - now, INT_MAX)), true);
 }
 
 void EventLoop::Run() {

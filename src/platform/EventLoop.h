@@ -17,11 +17,17 @@ namespace hovk {
 
 class Timer;
 
+class EventLoop;
+
 // The window system's share of the loop. The Qt view installs one; without it the loop
 // waits on its descriptors alone (headless tests, tools).
 class LoopBackend {
 public:
-    virtual ~LoopBackend() = default;
+    LoopBackend() = default;
+    LoopBackend(const LoopBackend&) = delete;
+    LoopBackend& operator=(const LoopBackend&) = delete;
+    // A backend that goes before its loop leaves it: the loop runs on without one.
+    virtual ~LoopBackend();
     // Delivers window-system events that are ready now, without blocking.
     virtual void ProcessReady() = 0;
     // Blocks until window-system input, readiness of one of `fds`, or `timeout_ms` (-1: none).
@@ -29,6 +35,17 @@ public:
     virtual void WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) = 0;
     // Makes every pending repaint reach the screen before the thread blocks.
     virtual void FlushPaint() = 0;
+    // The loop no longer watches `fd` for `events`, and the descriptor may be closed at once:
+    // whatever the backend keeps to wake for them goes now, also in a wait further up the
+    // stack (a handler's responsive wait runs inside the backend's own).
+    virtual void StopWatching(int fd, short events) {
+        (void)fd;
+        (void)events;
+    }
+
+private:
+    friend class EventLoop;
+    EventLoop* serving_ = nullptr;  // the loop this is the backend of
 };
 
 class EventLoop {
@@ -43,7 +60,8 @@ public:
 
     Clock& clock() { return clock_; }
     int64_t NowMs() const { return clock_.NowMs(); }
-    void SetBackend(LoopBackend* backend) { backend_ = backend; }
+    // The backend serves this loop alone, and until either of them goes.
+    void SetBackend(LoopBackend* backend);
     LoopBackend* backend() const { return backend_; }
 
     // Work to run on the loop after the current handler returns.
@@ -53,7 +71,11 @@ public:
     // A handler is never re-entered: while it runs (a responsive wait inside it included) its
     // descriptor is not watched, so what arrives meanwhile waits until it returns.
     WatchId WatchFd(int fd, short events, FdHandler on_ready);
+    // As WatchFd, for what cannot wait until a blocking pause is over (the program asked to
+    // end): a Pause on the system clock wakes for it too and runs its handler from inside.
+    WatchId WatchFdThroughPauses(int fd, short events, FdHandler on_ready);
     void SetWatchEvents(WatchId id, short events);
+    // Stops watching; the descriptor may be closed as soon as this returns.
     void Unwatch(WatchId id);
 
     // One pass over everything that is ready now: window input, sockets, posted work
@@ -70,7 +92,8 @@ public:
     int WaitDepth() const { return wait_depth_; }
     // Test helper: RunUntil(now + ms).
     void AdvanceBy(int64_t ms) { RunUntil(NowMs() + ms); }
-    // Blocking pause: repaints first, then nothing runs for `ms`.
+    // Blocking pause: repaints first, then nothing runs for `ms` but the handlers of the watches
+    // made with WatchFdThroughPauses.
     void Pause(int64_t ms);
 
     // The program's main loop; returns after Quit(). A ProgramEnd thrown by a handler
@@ -91,6 +114,7 @@ private:
         short events;
         std::shared_ptr<FdHandler> handler;
         bool running = false;
+        bool through_pauses = false;
     };
 
     // Counts one responsive wait for as long as it lives.
@@ -101,7 +125,11 @@ private:
     };
 
     void ProcessReadyEvents();
-    void PollFds(int timeout_ms);
+    // Runs the handlers of the watched descriptors that are ready within `timeout_ms`; only
+    // those of the watches made to wake pauses when `pausing`.
+    void PollFds(int timeout_ms, bool pausing = false);
+    // Tells the backend about the events of `fd` that no watch but `except` still wants.
+    void StopWatching(WatchId except, int fd, short events);
     void RunPosted();
     void RunDueTimers();
     void WaitUntil(int64_t deadline_ms);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace hovk {
 
@@ -59,6 +60,12 @@ std::string HexName(uint64_t value) {
     return name;
 }
 
+// Every link of the process, for RemoveWindowSocketFiles.
+std::vector<LobbyLink*>& LiveLinks() {
+    static std::vector<LobbyLink*> links;
+    return links;
+}
+
 }  // namespace
 
 uint64_t CaptionHash(std::string_view caption) {
@@ -96,11 +103,16 @@ int32_t CallWindowProcA(const WindowProc& proc, WindowHandle window, uint32_t me
     return proc ? proc(window, message, wparam, lparam) : 0;
 }
 
-LobbyLink::LobbyLink(EventLoop& loop) : loop_(loop), directory_(OpenLinkDirectory()) {}
+LobbyLink::LobbyLink(EventLoop& loop) : loop_(loop), directory_(OpenLinkDirectory()) { LiveLinks().push_back(this); }
 
 LobbyLink::~LobbyLink() {
+    std::erase(LiveLinks(), this);
     UnregisterWindow();
     if (send_fd_ >= 0) ::close(send_fd_);
+}
+
+void RemoveWindowSocketFiles() {
+    for (LobbyLink* link : LiveLinks()) link->RemoveSocketFile();
 }
 
 std::string LobbyLink::SocketPath(WindowHandle window) const { return directory_ + "/" + HexName(window); }
@@ -162,12 +174,16 @@ void LobbyLink::UnregisterWindow() {
     watch_ = 0;
     ::close(receive_fd_);
     receive_fd_ = -1;
-    // Only our own socket file goes: another process may have taken the caption since.
+    RemoveSocketFile();
+    own_window_ = 0;
+}
+
+void LobbyLink::RemoveSocketFile() {
+    if (bound_path_.empty()) return;
     struct stat info;
     if (::stat(bound_path_.c_str(), &info) == 0 && info.st_dev == bound_device_ && info.st_ino == bound_inode_)
         ::unlink(bound_path_.c_str());
     bound_path_.clear();
-    own_window_ = 0;
 }
 
 WindowProc LobbyLink::SetWindowProc(WindowProc proc) {

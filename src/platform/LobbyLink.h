@@ -30,6 +30,11 @@
 
 namespace hovk {
 
+// Removes the socket files of the windows registered now, leaving them registered: for an end
+// of the process that runs no destructor (the window system gone), so that no lobby finds a
+// window there that is no more.
+void RemoveWindowSocketFiles();
+
 // A found window: the hash that names its socket; 0 is no window.
 using WindowHandle = uint64_t;
 
@@ -99,7 +104,11 @@ private:
         bool operator==(const Message&) const = default;
     };
 
+    friend void RemoveWindowSocketFiles();
+
     std::string SocketPath(WindowHandle window) const;
+    // Our own socket file goes: another process may have taken the caption since.
+    void RemoveSocketFile();
     void ReceiveWaiting();
     void Enqueue(const Message& message);
     void DeliverWaiting();

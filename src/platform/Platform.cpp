@@ -1,9 +1,12 @@
 // Process services.
 #include "platform/Platform.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +15,25 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/Errors.h"
+
 namespace hovk {
+
+namespace {
+
+// The self-pipe of the termination signals: the handler writes the signal's number into it,
+// the loop reads it. Made once and never closed, so that a signal at any moment of the
+// process's life, its very end included, writes into this pipe and nowhere else.
+int termination_pipe[2] = {-1, -1};
+
+void OnTerminationSignal(int number) {
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] const ssize_t written = ::write(termination_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
 
 Platform::Platform() : Platform(std::make_unique<SystemClock>(), 0) {
     random_.Seed(static_cast<uint64_t>(clock_->NowMs()) ^ static_cast<uint64_t>(::getpid()) << 32);
@@ -53,6 +74,47 @@ bool Platform::OpenUrl(const std::string& url) {
     opened_urls.push_back(url);
     if (url_opener) url_opener(url);
     return true;
+}
+
+void Platform::EndOnTerminationSignals() {
+    if (termination_watch_ != 0) return;
+    if (termination_pipe[0] < 0 && ::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        ReportLine(std::string("SIGTERM and SIGHUP end the program at once: no pipe: ") + std::strerror(errno));
+        return;
+    }
+    termination_watch_ = loop_.WatchFdThroughPauses(termination_pipe[0], POLLIN, [this](short) {
+        unsigned char numbers[64];
+        if (::read(termination_pipe[0], numbers, sizeof numbers) <= 0) return;
+        const int first = numbers[0];
+        while (::read(termination_pipe[0], numbers, sizeof numbers) > 0) {
+        }
+        // A signal that comes while the shut-down runs finds it under way.
+        if (terminating_) return;
+        terminating_ = true;
+        try {
+            if (shut_down) shut_down();
+        } catch (const std::exception&) {
+            // The program ends all the same, and for the signal.
+        }
+        EndProgram("ended by " + SignalName(first), 128 + first);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // Calls the signal interrupts carry on, as if nothing came: only the loop hears of it (a
+    // poll is never restarted, so a wait wakes all the same).
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGTERM, SIGHUP}) ::sigaction(number, &action, nullptr);
+}
+
+int Platform::TerminationFd() const { return termination_watch_ != 0 ? termination_pipe[0] : -1; }
+
+std::string SignalName(int number) {
+    switch (number) {
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        default: return "signal " + std::to_string(number);
+    }
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {

@@ -73,11 +73,23 @@ public:
     std::function<void(const std::string& url)> url_opener;
     std::vector<std::string> opened_urls;  // every address handed on, in order
 
+    // From now on SIGTERM and SIGHUP (the lobby or the desktop session ending the program) only
+    // wake the loop, which then runs `shut_down` once, however many come, and ends the program
+    // with status 128 + the signal's number and a reason naming it; a blocking pause wakes for
+    // them too. The program asks for this first thing; the handlers stay for the process's life.
+    void EndOnTerminationSignals();
+    std::function<void()> shut_down;
+    // Readable once such a signal has come; -1 before EndOnTerminationSignals. A modal wait of
+    // the view gives way when it turns readable, so that the loop can end the program.
+    int TerminationFd() const;
+
 private:
     std::unique_ptr<Clock> clock_;
     EventLoop loop_;
     Random random_;
     std::unique_ptr<SoundDevice> sound_;
+    EventLoop::WatchId termination_watch_ = 0;
+    bool terminating_ = false;
 };
 
 inline constexpr char ProgramName[] = "hovk";
@@ -87,6 +99,8 @@ std::string OneLine(std::string text);
 // Writes `hovk: <text>` as one line on standard error: what the program says to whoever
 // started it when something goes wrong.
 void ReportLine(const std::string& text);
+// "SIGTERM", "SIGHUP", or "signal <n>" for another.
+std::string SignalName(int number);
 // Joins argv[1..] with blanks and trims blanks at both ends.
 std::string JoinCommandLine(int argc, const char* const* argv);
 // The folder of the running executable.

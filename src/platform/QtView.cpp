@@ -12,14 +12,17 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
 #include "platform/FormWindow.h"
+#include "platform/LobbyLink.h"
 #include "platform/QtSupport.h"
 #include "platform/WebSurface.h"
 
@@ -32,6 +35,72 @@ namespace {
 constexpr qint64 MaxRenderPixels = 16384LL * 16384LL;
 
 QApplication* RunningApplication() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+// Two ends come from the window system rather than from the program, and Qt ends the process
+// at both itself: a platform that cannot start (no display) aborts after Qt's text, and an X
+// connection that breaks exits after it. Qt's messages pass through here on their way to the
+// handler that was there before, and those two become the program's own line and status 1.
+QtMessageHandler earlier_handler = nullptr;
+std::atomic<bool> application_starting = false;
+// Qt's messages while the application starts: said once it has started, dropped when it
+// cannot, as the one line then says it all.
+struct HeldMessage {
+    QtMsgType type;
+    std::string file, function, category;
+    int line;
+    QString text;
+};
+std::mutex held_mutex;
+std::vector<HeldMessage> held_messages;
+
+std::string NoDisplayReason() {
+    const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+    if (!asked.isEmpty() && !asked.startsWith("xcb"))
+        return "no display: the Qt platform \"" + asked.toStdString() + "\" could not be started";
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) return "no display: DISPLAY is not set";
+    return "no display: could not connect to the X display \"" + display.toStdString() + "\"";
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && application_starting) {
+        // Nothing of the program has started yet, and Qt would abort next.
+        ReportLine(NoDisplayReason());
+        std::_Exit(1);
+    }
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        ReportLine("the connection to the X display was lost");
+        // Qt exits next, past every destructor: the lobby-link sockets go now. The lock goes
+        // with the process.
+        RemoveWindowSocketFiles();
+        std::exit(1);
+    }
+    if (application_starting) {
+        auto text_of = [](const char* s) { return std::string(s ? s : ""); };
+        const std::lock_guard lock(held_mutex);
+        held_messages.push_back(
+            {type, text_of(context.file), text_of(context.function), text_of(context.category), context.line, text});
+        return;
+    }
+    earlier_handler(type, context, text);
+}
+
+// The application, made with Qt's messages watched as above.
+std::unique_ptr<QApplication> StartApplication(int& argc, char** argv) {
+    if (!earlier_handler) earlier_handler = qInstallMessageHandler(OnQtMessage);
+    application_starting = true;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    application_starting = false;
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard lock(held_mutex);
+        held.swap(held_messages);
+    }
+    for (const HeldMessage& m : held)
+        earlier_handler(m.type, QMessageLogContext(m.file.c_str(), m.line, m.function.c_str(), m.category.c_str()),
+                        m.text);
+    return application;
+}
 
 QImage RenderFormImage(const Form& form) {
     if (!RunningApplication()) return {};
@@ -141,6 +210,15 @@ public:
         if (timeout_) timeout_->stop();
     }
 
+    // Lets go of the notifiers of `fd` for `events` at once: the descriptor may be closed next,
+    // and a notifier left on it would have Qt poll a closed descriptor in the next wait.
+    void Drop(int fd, short events) {
+        std::erase_if(notifiers_, [&](const auto& item) {
+            const auto [watched_fd, type] = item.first;
+            return watched_fd == fd && (events & (type == QSocketNotifier::Read ? POLLIN : POLLOUT));
+        });
+    }
+
 private:
     std::map<std::pair<int, QSocketNotifier::Type>, std::unique_ptr<QSocketNotifier>> notifiers_;
     std::unique_ptr<QTimer> timeout_;
@@ -151,7 +229,7 @@ struct QtView::Impl final : view::ViewHost {
         // No shared OpenGL context: on an X display it would load the GL driver and start its
         // rasteriser's threads at once, for every player, page or no page. The web-page module
         // draws its pages without one.
-        if (!QCoreApplication::instance()) owned_app = std::make_unique<QApplication>(argc, argv);
+        if (!QCoreApplication::instance()) owned_app = StartApplication(argc, argv);
         if (!RunningApplication()) throw std::logic_error("the Qt view needs a QApplication, not a lesser one");
         // The loop decides when the program ends, not the last window closing.
         QApplication::setQuitOnLastWindowClosed(false);
@@ -247,6 +325,7 @@ struct QtView::Impl final : view::ViewHost {
     bool syncing = false;
     std::exception_ptr pending;
     WaitPlumbing wait;
+    std::vector<WaitPlumbing*> inner_waits;  // those of the waits inside `wait`, innermost last
     bool waiting = false;
     int64_t paints = 0;
     std::unique_ptr<PaintProbe> probe;  // made once the application is
@@ -258,7 +337,7 @@ QtView::~QtView() = default;
 
 void QtView::AttachTo(Platform& platform) {
     platform.loop().SetBackend(this);
-    platform.message_box_presenter = MakeMessageBoxPresenter();
+    platform.message_box_presenter = MakeMessageBoxPresenter(platform.TerminationFd());
     platform.url_opener = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
     platform.native_window_of = [this](const Form& form) -> uint64_t {
         QWidget* window = WindowOf(form);
@@ -295,18 +374,25 @@ void QtView::WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) {
     WaitPlumbing fresh;  // a wait inside a wait (a handler's responsive wait) has its own
     WaitPlumbing& plumbing = impl_->waiting ? fresh : impl_->wait;
     plumbing.Arm(watched, timeout_ms);
+    if (&plumbing == &fresh) impl_->inner_waits.push_back(&fresh);
     struct Disarm {
+        Impl& impl;
         WaitPlumbing& plumbing;
-        bool& waiting;
         bool was_waiting;
         ~Disarm() {
             plumbing.Disarm();
-            waiting = was_waiting;
+            if (!impl.inner_waits.empty() && impl.inner_waits.back() == &plumbing) impl.inner_waits.pop_back();
+            impl.waiting = was_waiting;
         }
-    } disarm{plumbing, impl_->waiting, impl_->waiting};
+    } disarm{*impl_, plumbing, impl_->waiting};
     impl_->waiting = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     impl_->RethrowPending();
+}
+
+void QtView::StopWatching(int fd, short events) {
+    impl_->wait.Drop(fd, events);
+    for (WaitPlumbing* inner : impl_->inner_waits) inner->Drop(fd, events);
 }
 
 void QtView::FlushPaint() {
@@ -321,11 +407,17 @@ QWidget* QtView::WindowOf(const Form& form) const {
     return it == impl_->windows.end() ? nullptr : it->second.get();
 }
 
-MessageBoxPresenter QtView::MakeMessageBoxPresenter() const {
-    return [](const std::string& title, const std::string& text) {
+MessageBoxPresenter QtView::MakeMessageBoxPresenter(int give_way_fd) const {
+    return [give_way_fd](const std::string& title, const std::string& text) {
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return;
         QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
+        // The box's own loop runs none of the program's: what has to end the program closes it.
+        std::unique_ptr<QSocketNotifier> give_way;
+        if (give_way_fd >= 0) {
+            give_way = std::make_unique<QSocketNotifier>(give_way_fd, QSocketNotifier::Read);
+            QObject::connect(give_way.get(), &QSocketNotifier::activated, &box, &QMessageBox::reject);
+        }
         box.exec();
     };
 }

@@ -34,6 +34,7 @@ public:
     void ProcessReady() override;
     void WaitForActivity(int timeout_ms, const std::vector<pollfd>& fds) override;
     void FlushPaint() override;
+    void StopWatching(int fd, short events) override;
 
     // Creates, moves, repaints and removes windows to match the forms now.
     void Sync();
@@ -41,9 +42,10 @@ public:
     int64_t PaintCount() const;
     // The window showing `form`, or null while it is hidden or unknown (tests drive it).
     QWidget* WindowOf(const Form& form) const;
-    // A modal QMessageBox with an OK button. With the offscreen platform nobody could see or
-    // close it, so it only returns (the box is on standard error already).
-    MessageBoxPresenter MakeMessageBoxPresenter() const;
+    // A modal QMessageBox with an OK button, which closes by itself when `give_way_fd` (when
+    // not -1) turns readable. With the offscreen platform nobody could see or close it, so it
+    // only returns (the box is on standard error already).
+    MessageBoxPresenter MakeMessageBoxPresenter(int give_way_fd = -1) const;
 
 private:
     struct Impl;

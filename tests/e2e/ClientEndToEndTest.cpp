@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Microsocks.h"
 #include "Rig.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
@@ -384,10 +385,8 @@ TEST_F(ClientEndToEndTest, AClientWithoutAConnectionEndsWhenItsLobbyGoes) {
         Lobby("post busy");
         return LobbyLogHas("received 1024", 1s);
     }, 30s)) << "the client is up";
-    const std::string log = ReadBytes(folder_.File("lobby.log"));
-    const size_t pid_at = log.find("client started, pid ");
-    ASSERT_NE(pid_at, std::string::npos);
-    const pid_t client = static_cast<pid_t>(std::stoi(log.substr(pid_at + 20)));
+    const pid_t client = ClientPid();
+    ASSERT_GT(client, 0);
     EndLobby();
     EXPECT_TRUE(ClientSaid("hovk: the lobby window is gone and there is no connection"));
     EXPECT_TRUE(WaitFor([&] { return ::kill(client, 0) != 0; })) << "the client has ended";
@@ -471,44 +470,9 @@ class MicrosocksTest : public ClientEndToEndTest {
 protected:
     // A real SOCKS5 proxy on a free port (RandomPort); its port.
     int StartProxy(const std::vector<std::string>& credentials) {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            const int port = RandomPort();
-            if (!PortFree(port)) continue;
-            std::vector<std::string> args{"-i", "127.0.0.1", "-p", std::to_string(port)};
-            args.insert(args.end(), credentials.begin(), credentials.end());
-            proxy_ = std::make_unique<ToolProcess>();
-            proxy_->Start(HOVK_MICROSOCKS, args, folder_.File("proxy.out"), folder_.File("proxy.err"));
-            // microsocks says nothing when it listens, and ends when the port is taken after
-            // all: the proxy is up when a SOCKS5 greeting on the port gets a SOCKS5 answer
-            // while microsocks still runs. Another program that took the port answers no such thing.
-            const bool up = WaitFor([&] { return AnswersSocks5(port); }, 5s) && !proxy_->Wait(0ms);
-            if (up) return port;
-            proxy_.reset();
-        }
-        return 0;
+        return proxy_.Start(HOVK_MICROSOCKS, folder_.File("proxy"), credentials);
     }
-    static bool PortFree(int port) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in address = LoopbackAddress(port);
-        const bool free = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        ::close(fd);
-        return free;
-    }
-    static bool AnswersSocks5(int port) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const sockaddr_in address = LoopbackAddress(port);
-        bool answers = false;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            const uint8_t greeting[] = {5, 1, 0};
-            uint8_t reply[2] = {0, 0};
-            pollfd p{fd, POLLIN, 0};
-            answers = ::send(fd, greeting, sizeof greeting, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof greeting) &&
-                      ::poll(&p, 1, 2000) == 1 && ::recv(fd, reply, sizeof reply, MSG_WAITALL) == 2 && reply[0] == 5;
-        }
-        ::close(fd);
-        return answers;
-    }
-    std::unique_ptr<ToolProcess> proxy_;
+    testing::Microsocks proxy_;
 };
 
 TEST_F(MicrosocksTest, LoginThroughTheProxyWithoutAndWithUserAndPassword) {
@@ -526,7 +490,7 @@ TEST_F(MicrosocksTest, LoginThroughTheProxyWithoutAndWithUserAndPassword) {
         StartLobby(args);
         ExpectScriptPassed();
         EXPECT_TRUE(LobbyLogHas("received 771"));
-        proxy_.reset();
+        proxy_.Stop();
     }
 }
 

@@ -2,9 +2,14 @@
 // plug-in, put in a program folder of the test's own, logs every call it gets, and the table
 // server's scripts check what reaches the wire. Without a plug-in that works the table plays
 // as it always did.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +22,7 @@
 
 #include "HistoryFile.h"
 #include "Rig.h"
+#include "platform/LobbyLink.h"
 
 namespace hovk {
 namespace {
@@ -236,6 +242,53 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     table.Lobby("post connected");
     table.ExpectScriptPassed(90s);
     EXPECT_TRUE(table.Logged("InitExit(0)")) << ReadBytes(table.folder_.File("plugin.log"));
+}
+
+// The lobby or the desktop session ends the client with SIGTERM or SIGHUP: the client shuts down
+// as when the player closes its window, the plug-in told that the program exits and released,
+// though a second signal comes while the plug-in stops, and ends with status 128 + the signal
+// and one line naming it; its lobby-link socket and its lock are gone, and the table saw the
+// connection close without a leave message.
+TEST(PluginEndToEndTest, ASignalToEndShutsTheClientDownOnceAsAClosedWindowDoes) {
+    struct Case {
+        const char* name;
+        int signal;
+    } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    std::vector<std::unique_ptr<PluginTable>> tables;
+    for (const Case& c : cases) {
+        tables.push_back(std::make_unique<PluginTable>());
+        PluginTable& table = *tables.back();
+        ASSERT_TRUE(table.Prepare(Library::Plugin, {"exit_waits_for " + table.folder_.File("stop")})) << c.name;
+        table.Start("seated-until-the-end.script");
+    }
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        PluginTable& table = *tables[i];
+        if (!table.ReachedNote("seated")) continue;
+        ASSERT_TRUE(table.Logged("GetBaoInfo")) << "the plug-in runs\n" << ReadBytes(table.folder_.File("plugin.log"));
+        const pid_t client = table.ClientPid();
+        ASSERT_GT(client, 0);
+        ASSERT_EQ(::kill(client, c.signal), 0);
+        ASSERT_TRUE(table.Logged("InitExit(1)")) << ReadBytes(table.folder_.File("plugin.log"));
+        ASSERT_EQ(::kill(client, c.signal), 0);
+        testing::WriteBytes(table.folder_.File("stop"), "");
+        ASSERT_TRUE(table.ClientEnded("ended with status " + std::to_string(128 + c.signal)))
+            << ReadBytes(table.folder_.File("lobby.log")) << ReadBytes(table.folder_.File("client.err"));
+
+        EXPECT_EQ(table.ProgramLines(), Lines{std::string("hovk: ended by ") + c.name})
+            << ReadBytes(table.folder_.File("client.err"));
+        const Lines calls = table.CallTexts();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "InitExit(1)"), 1) << ReadBytes(table.folder_.File("plugin.log"));
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "destroyed");
+        const std::string link = table.folder_.File("hovk");
+        EXPECT_FALSE(fs::exists(link + "/" + CaptionSocketName("hovk")));
+        const int lock = ::open((link + "/hovk.lock").c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0) << "the lock is free";
+        ::close(lock);
+        table.ExpectScriptPassed();
+    }
 }
 
 struct BrokenCase {

@@ -94,6 +94,13 @@ public:
             env.insert(env.end(), {"XDG_RUNTIME_DIR=" + folder_.Path(), "QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy"});
         // The page engine's sandbox refuses to start as root, as the test machines run.
         if (::geteuid() == 0) env.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+#ifdef HOVK_SANITIZED
+        // The leaks of the desktop's libraries that are not ours are left out, so that what the
+        // client reports is its own.
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        env.push_back(std::string("LSAN_OPTIONS=suppressions=") + HOVK_LSAN_SUPPRESSIONS + ":print_suppressions=0" +
+                      (lsan && *lsan ? std::string(":") + lsan : std::string()));
+#endif
         return env;
     }
 
@@ -185,6 +192,18 @@ public:
     }
     bool ClientSaid(const std::string& text, std::chrono::milliseconds limit = 60s) {
         return WaitFor([&] { return ReadBytes(folder_.File("client.err")).find(text) != std::string::npos; }, limit);
+    }
+    // The lines the client said on standard error as the program (`hovk: ...`), in order.
+    std::vector<std::string> ProgramLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadBytes(folder_.File("client.err")));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("hovk: ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    // The client's end as the lobby saw it: "ended with status N" or "killed by signal N".
+    bool ClientEnded(const std::string& how, std::chrono::milliseconds limit = 60s) {
+        return LobbyLogHas("client " + how + "\n", limit);
     }
 
     // The client's process, the last the lobby logged starting; 0 when it starts none.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Microsocks.h"
 #include "XTableTest.h"
 #include "media/PictureResources.h"
 #ifdef HOVK_PAGE_SERVER
@@ -215,6 +216,38 @@ TEST_F(ShellEndToEndTest, TheQuitDialogLeavesOnlyOnOk) {
         ExpectScriptPassed(120s);
     }
 }
+
+#ifdef HOVK_MICROSOCKS
+// The quit dialog's OK through a SOCKS5 proxy, at a table whose server closes the connection as
+// soon as the leave message comes: the client closes its socket while the click is being
+// handled, and Qt has nothing to say of it (no notifier left on the closed socket).
+TEST_F(ShellEndToEndTest, TheQuitDialogThroughAProxyLeavesQuietlyWhenTheServerClosesFirst) {
+    testing::Microsocks proxy;
+    const int proxy_port = proxy.Start(HOVK_MICROSOCKS, folder_.File("proxy"));
+    ASSERT_NE(proxy_port, 0);
+    const int port = StartServer(CaseScript("quit-closed-by-the-server.script"));
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port), "--socks5", "127.0.0.1:" + std::to_string(proxy_port)});
+    ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+    window_ = table_.MainWindow();
+    const Picture ready_mark = LayoutPicture("MainForm.OK(0)");
+    ASSERT_TRUE(ready_mark);
+    ASSERT_TRUE(table_.WaitForPicture(RightReadyX, ReadyY, *ready_mark, 90s)) << "seated\n" << Record();
+
+    const int restores = LobbyRestores();
+    ASSERT_TRUE(Press(QuitButton));
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog) << "no quit dialog";
+    ASSERT_TRUE(ClickIn(*dialog, QuitOk));
+    ExpectScriptPassed(120s);
+    ASSERT_TRUE(LobbyLogHasTimes(RestoreToLobby, restores + 1, 60s)) << "left\n" << ReadBytes(folder_.File("lobby.log"));
+    // Answered after everything of the leave.
+    Lobby("post busy");
+    ASSERT_TRUE(LobbyLogHas("received 1024", 60s));
+    const std::string said = ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(said.find("QSocketNotifier"), std::string::npos) << said;
+}
+#endif
 
 // The server's notice: the client tells the server it leaves and shows the notice; after Cancel
 // the client stays, and its Start button then closes the connection without a message and gives

@@ -90,6 +90,18 @@ public:
     // ":100"
     const std::string& Name() const { return name_; }
 
+    // Ends the server, as a desktop session that goes away does: its clients lose the display.
+    void Stop() {
+        if (xvfb_ && xvfb_->Pid() > 0) {
+            // Asked to end, Xvfb removes its socket and lock; killed, it would leave them behind.
+            ::kill(xvfb_->Pid(), SIGTERM);
+            xvfb_->Wait(std::chrono::seconds(10));
+        }
+        xvfb_.reset();
+        name_.clear();
+        ReleaseLock();
+    }
+
 private:
     static pid_t ServerLockPid(int number) {
         const std::string text = ReadBytes("/tmp/.X" + std::to_string(number) + "-lock");
@@ -103,16 +115,6 @@ private:
         const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
         return answers;
-    }
-    void Stop() {
-        if (xvfb_ && xvfb_->Pid() > 0) {
-            // Asked to end, Xvfb removes its socket and lock; killed, it would leave them behind.
-            ::kill(xvfb_->Pid(), SIGTERM);
-            xvfb_->Wait(std::chrono::seconds(10));
-        }
-        xvfb_.reset();
-        name_.clear();
-        ReleaseLock();
     }
     void ReleaseLock() {
         if (lock_fd_ >= 0) ::close(lock_fd_);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/EventLoop.h"
@@ -22,6 +24,9 @@ public:
     void ProcessReady() override { log.push_back("input@" + std::to_string(clock_.NowMs())); }
     void WaitForActivity(int, const std::vector<pollfd>&) override {}
     void FlushPaint() override { log.push_back("paint@" + std::to_string(clock_.NowMs())); }
+    void StopWatching(int fd, short events) override {
+        log.push_back("stop " + std::to_string(fd) + (events & POLLIN ? " in" : "") + (events & POLLOUT ? " out" : ""));
+    }
     std::vector<std::string> log;
 
 private:
@@ -172,6 +177,75 @@ TEST_F(LoopFixture, AWatchHandlerIsNotReenteredWhileItWaits) {
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(read_in_order, "abc");
     EXPECT_EQ(other_ticks, 50) << "everything else ran inside the waits";
+}
+
+// The backend keeps its own wake-ups for the watched descriptors, also in waits further up the
+// stack: it hears of every event the loop stops watching, as the watch goes or the events are
+// taken from it, so that it lets go before the descriptor is closed; not of events another
+// watch of the same descriptor still wants.
+TEST_F(LoopFixture, TheBackendHearsOfEveryEventNoLongerWatched) {
+    RecordingBackend backend(platform.clock());
+    loop.SetBackend(&backend);
+    const EventLoop::WatchId socket = loop.WatchFd(7, POLLIN | POLLOUT, [](short) {});
+    const EventLoop::WatchId link = loop.WatchFd(9, POLLIN, [](short) {});
+    const EventLoop::WatchId also_link = loop.WatchFd(9, POLLIN | POLLOUT, [](short) {});
+    loop.SetWatchEvents(socket, POLLIN);     // everything sent
+    loop.SetWatchEvents(socket, POLLIN);     // nothing changes
+    loop.Unwatch(socket);                    // closed
+    loop.Unwatch(socket);                    // once only
+    loop.Unwatch(also_link);                 // its reading is still wanted
+    loop.Unwatch(link);
+    EXPECT_EQ(backend.log, (std::vector<std::string>{"stop 7 out", "stop 7 in", "stop 9 out", "stop 9 in"}));
+    loop.SetBackend(nullptr);
+}
+
+// The view goes before the program's objects that still stop watching as they go, and a test's
+// loop may go before the view: neither hears of the other once it is gone.
+TEST(LoopBackendTest, ALoopAndItsBackendMayGoInEitherOrder) {
+    VirtualClock clock;
+    auto loop = std::make_unique<EventLoop>(clock);
+    const EventLoop::WatchId watch = loop->WatchFd(0, POLLIN, [](short) {});
+    {
+        RecordingBackend backend(clock);
+        loop->SetBackend(&backend);
+    }
+    EXPECT_EQ(loop->backend(), nullptr);
+    loop->Unwatch(watch);  // nobody left to tell
+
+    RecordingBackend backend(clock);
+    loop->SetBackend(&backend);
+    EventLoop other(clock);
+    other.SetBackend(&backend);  // a backend serves one loop
+    EXPECT_EQ(loop->backend(), nullptr);
+    loop.reset();
+    other.SetBackend(nullptr);
+    EXPECT_EQ(other.backend(), nullptr);
+}
+
+// A blocking pause on the system clock runs nothing, but a watch made to wake pauses is
+// answered from inside it at once: its handler ends the pause long before its time.
+TEST(PauseTest, APauseOnTheSystemClockAnswersOnlyTheWatchesThatWakePauses) {
+    Platform platform(std::make_unique<SystemClock>(), 1);
+    EventLoop& loop = platform.loop();
+    int urgent[2], ordinary[2];
+    ASSERT_EQ(::pipe(urgent), 0);
+    ASSERT_EQ(::pipe(ordinary), 0);
+    ASSERT_EQ(::write(ordinary[1], "x", 1), 1);  // ready all along
+    int ordinary_runs = 0;
+    loop.WatchFd(ordinary[0], POLLIN, [&](short) { ++ordinary_runs; });
+    struct Woken {};
+    loop.WatchFdThroughPauses(urgent[0], POLLIN, [](short) { throw Woken{}; });
+    // Written while the pause sleeps, if this thread is in it by then; before, else.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(::write(urgent[1], "!", 1), 1);
+    });
+    const int64_t started = loop.NowMs();
+    EXPECT_THROW(loop.Pause(60'000), Woken);
+    writer.join();
+    EXPECT_LT(loop.NowMs() - started, 60'000) << "the pause ran its course";
+    EXPECT_EQ(ordinary_runs, 0);
+    for (int fd : {urgent[0], urgent[1], ordinary[0], ordinary[1]}) ::close(fd);
 }
 
 // Work that posts more work and waits for it, as a chain of lobby orders each waiting would:

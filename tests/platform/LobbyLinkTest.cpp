@@ -145,6 +145,25 @@ TEST_F(LobbyLinkTest, ChangingTheCaptionMovesTheWindowAndLeavingRemovesIt) {
     EXPECT_FALSE(lobby.PostMessageA(CaptionHash("My table"), 22, 0, 0));
 }
 
+// An end that runs no destructor removes the socket files of the windows registered then; the
+// links forget them, so a window that takes the caption afterwards keeps its file when they go.
+TEST_F(LobbyLinkTest, AnEndWithoutDestructorsRemovesTheRegisteredWindowsSocketFiles) {
+    LobbyLink lobby(loop_);
+    ASSERT_TRUE(lobby.RegisterWindow("Brellwick山庄"));
+    {
+        LobbyLink client(loop_);
+        ASSERT_TRUE(client.RegisterWindow("hovk"));
+        ASSERT_TRUE(client.RegisterWindow("My table"));
+        RemoveWindowSocketFiles();
+        for (const char* caption : {"Brellwick山庄", "My table"})
+            EXPECT_FALSE(fs::exists(LinkDir() + "/" + CaptionSocketName(caption))) << caption;
+        LobbyLink next(loop_);
+        ASSERT_TRUE(next.RegisterWindow("My table")) << "the caption is free";
+        ASSERT_TRUE(client.RegisterWindow("hovk"));  // gives "My table" up
+        EXPECT_NE(lobby.FindWindowA("My table"), 0u);
+    }
+}
+
 TEST_F(LobbyLinkTest, AStaleSocketIsReplacedButALiveWindowKeepsItsCaption) {
     // A socket file left behind by a process that ended without cleaning up.
     {

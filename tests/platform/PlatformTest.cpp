@@ -1,11 +1,18 @@
-// Process services: the command line, the screen-size override and the message box.
+// Process services: the command line, the screen-size override, the message box and the signals
+// that end the program.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Platform.h"
 #include "support/ScopedEnv.h"
 
@@ -70,6 +77,56 @@ TEST(PlatformTest, AMessageBoxIsOneLineOnStandardErrorThenShownAndRecorded) {
     EXPECT_EQ(shown, (std::vector<std::string>{"警告|Varnholt游戏已经运行！", "hovk|第一行\r\n第二行\n"}));
     ASSERT_EQ(platform.message_boxes.size(), 2u);
     EXPECT_EQ(platform.message_boxes[1].text, "第一行\r\n第二行\n");
+}
+
+// SIGTERM and SIGHUP, once the program asks for it, only wake the loop, also from inside a
+// blocking pause or a responsive wait: the loop runs the shut-down once, though another signal
+// comes while it runs, and ends the program with status 128 + the signal and its name.
+TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsTheProgram) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool in_pause;
+    } const cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGHUP", SIGHUP, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform(std::make_unique<SystemClock>(), 1);
+        platform.EndOnTerminationSignals();
+        ASSERT_GE(platform.TerminationFd(), 0);
+        EventLoop& loop = platform.loop();
+        int shut_downs = 0;
+        platform.shut_down = [&] {
+            ++shut_downs;
+            EXPECT_EQ(::kill(::getpid(), c.signal), 0);
+            loop.RunUntil(loop.NowMs() + 50);
+        };
+        // Sent while this thread sleeps, if it is there by then; before, else.
+        std::thread sender([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(::kill(::getpid(), c.signal), 0);
+        });
+        const int64_t started = loop.NowMs();
+        std::optional<ProgramEnd> end;
+        try {
+            if (c.in_pause)
+                loop.Pause(60'000);
+            else
+                loop.RunUntil(started + 60'000);
+        } catch (const ProgramEnd& e) {
+            end = e;
+        }
+        sender.join();
+        ASSERT_TRUE(end) << "the wait ran its course";
+        EXPECT_EQ(end->reason, std::string("ended by ") + c.name);
+        EXPECT_EQ(end->exit_code, 128 + c.signal);
+        EXPECT_EQ(shut_downs, 1);
+        EXPECT_LT(loop.NowMs() - started, 60'000);
+        // What the second signal left in the pipe is not the next case's.
+        char byte;
+        while (::read(platform.TerminationFd(), &byte, 1) == 1) {
+        }
+    }
+    for (const int number : {SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
 }
 
 }  // namespace

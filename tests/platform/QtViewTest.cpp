@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <initializer_list>
@@ -852,6 +853,7 @@ public:
         inner_.WaitForActivity(timeout_ms, fds);
     }
     void FlushPaint() override { inner_.FlushPaint(); }
+    void StopWatching(int fd, short events) override { inner_.StopWatching(fd, events); }
     int waits = 0;
 
 private:
@@ -873,6 +875,41 @@ TEST_F(QtViewTest, LoopSleepsInQtBetweenTimerTicks) {
     EXPECT_GE(ticks, 2);
     EXPECT_LE(counting.waits, 3 * ticks + 6) << "busy waiting";
     EXPECT_GE(blocks, 1);
+}
+
+// What Qt says, for a test to read.
+std::vector<std::string> qt_messages;
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    qt_messages.push_back(text.toStdString());
+}
+
+// A handler that Qt runs inside the loop's wait (input, here a timer) stops watching a socket
+// and closes it, then waits itself: neither its wait nor any later one has Qt poll the closed
+// descriptor, which Qt would say as an invalid socket.
+TEST_F(QtViewTest, ASocketClosedByAHandlerInsideAWaitIsPolledNoMore) {
+    Platform platform;  // the system clock
+    EventLoop& loop = platform.loop();
+    loop.SetBackend(&view);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const EventLoop::WatchId watch = loop.WatchFd(pair[0], POLLIN, [](short) {});
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        loop.Unwatch(watch);
+        ::close(pair[0]);
+        closed = true;
+        loop.AdvanceBy(20);
+    });
+    qt_messages.clear();
+    const QtMessageHandler earlier = qInstallMessageHandler(RecordQtMessage);
+    // The loop's wait as its RunUntil makes it, with the socket watched; the timer fires inside.
+    view.WaitForActivity(20000, {pollfd{pair[0], POLLIN, 0}});
+    loop.AdvanceBy(20);
+    qInstallMessageHandler(earlier);
+    loop.SetBackend(nullptr);
+    ::close(pair[1]);
+    EXPECT_TRUE(closed);
+    for (const std::string& message : qt_messages) EXPECT_EQ(message.find("QSocketNotifier"), std::string::npos) << message;
 }
 
 // Virtual time with the view as the loop's backend.

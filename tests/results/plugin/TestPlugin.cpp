@@ -12,6 +12,7 @@
 //   prize <seat> <amount> <text>, award <row> <seat> <text>   what GetScoreInfo fills in
 //   item <kind> <text>           an item queued for CheckSendBuff and GetSendBuff
 //   item_layout <v>..., item_params <v>..., item_message <byte>...   for the last queued item
+//   exit_waits_for <file>        InitExit returns only once <file> exists (a minute at most)
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "core/PropPlugin.h"
 
@@ -45,7 +47,7 @@ struct Item {
 };
 
 struct Script {
-    std::string log, create;
+    std::string log, create, exit_waits_for;
     bool log_times = false;
     bool initdll = true, baoinfo = true, userinfo = true;
     std::set<std::string> throws;
@@ -81,6 +83,7 @@ Script ReadScript() {
         int a = 0, b = 0, c = 0;
         if (key == "log") script.log = rest();
         else if (key == "log_times") script.log_times = true;
+        else if (key == "exit_waits_for") script.exit_waits_for = rest();
         else if (key == "create") words >> script.create;
         else if (key == "initdll") script.initdll = rest() == "true";
         else if (key == "baoinfo") script.baoinfo = rest() == "true";
@@ -138,7 +141,14 @@ public:
         info = s_.info;
         return s_.baoinfo;
     }
-    void InitExit(int16_t mode) override { Enter("InitExit(" + std::to_string(mode) + ")"); }
+    void InitExit(int16_t mode) override {
+        Enter("InitExit(" + std::to_string(mode) + ")");
+        // A plug-in slow to stop: the program waits on it, its loop still.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!s_.exit_waits_for.empty() && !std::ifstream(s_.exit_waits_for) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     int32_t CheckSendBuff() override {
         Enter("CheckSendBuff");
         return static_cast<int32_t>(s_.items.size());
