@@ -14,11 +14,14 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display and says which once it takes connections: a number chosen here
+  # could be another program's display.
+  rm -f "$OUT/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$OUT/xvfb.display" >"$OUT/xvfb.log" 2>&1 &
   pids+=($!)
-  export DISPLAY=$display
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  for _ in $(seq 200); do [ -s "$OUT/xvfb.display" ] && break; sleep 0.1; done
+  [ -s "$OUT/xvfb.display" ] || { echo "demo: Xvfb did not start (log: $OUT/xvfb.log)" >&2; exit 1; }
+  export DISPLAY=:$(cat "$OUT/xvfb.display")
   echo "demo: no display; running under Xvfb $DISPLAY, screenshots every 2 s in $OUT"
   ( n=0; while sleep 2; do n=$((n + 1)); import -window root "$OUT/screen-$(printf %04d $n).png" 2>/dev/null || true; done ) &
   pids+=($!)
