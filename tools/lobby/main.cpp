@@ -62,7 +62,7 @@ public:
 
     int Run() {
         if (!options_.log_path.empty()) {
-            log_ = std::fopen(options_.log_path.c_str(), "w");
+            log_ = std::fopen(options_.log_path.c_str(), "we");
             if (!log_) {
                 std::fprintf(stderr, "lobby: cannot write %s\n", options_.log_path.c_str());
                 return 2;
