@@ -9,7 +9,7 @@
 #   measure.sh BUILD-FOLDER     (the bench build: BUILD/stage and BUILD/bench)
 #   ROUNDS=N                    interleaved callgrind rounds per figure (median; default 3)
 #   IDLE_SECONDS=N              the idle window (default 20)
-set -euo pipefail
+set -eEuo pipefail
 BUILD=${1:?usage: measure.sh BUILD-FOLDER}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ROUNDS=${ROUNDS:-3}
@@ -24,11 +24,25 @@ MUSIC=$BUILD/stage/common/music/majiang.wav
 WORK=$(mktemp -d)
 chmod 700 "$WORK"
 pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$WORK"
+# A failure says what failed and where, once (the shells a command runs in are left one after
+# another), and keeps the programs' logs and outputs.
+failed() {  # line, command, status
+  [ -e "$WORK/failed" ] && return
+  echo "measure: line $1: \"$2\" failed (status $3)" | tee "$WORK/failed" >&2
 }
-trap cleanup EXIT INT TERM
+trap 'failed "$LINENO" "$BASH_COMMAND" "$?"' ERR
+cleanup() {
+  local status=$?
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$WORK"
+  else
+    echo "measure: failed (status $status); the logs and outputs of the programs it ran are in $WORK" >&2
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The client sees what the end-to-end tests give it: its own per-user directory, a working
 # (dummy) sound device, and the full 1024 x 768 layout; the view is off screen unless a figure
@@ -105,11 +119,12 @@ start_client() {  # name, table-server options...
   pids+=($!)
   local pid=""
   for _ in $(seq 300); do
-    pid=$(sed -n 's/^[0-9.]* client started, pid \([0-9]*\):.*/\1/p' "$WORK/$name.lobby" 2>/dev/null)
+    # The lobby writes its log once it has started.
+    [ -f "$WORK/$name.lobby" ] && pid=$(sed -n 's/^[0-9.]* client started, pid \([0-9]*\):.*/\1/p' "$WORK/$name.lobby")
     [ -n "$pid" ] && break
     sleep 0.1
   done
-  [ -n "$pid" ] || { echo "measure: the lobby did not start the $name client (see $WORK)" >&2; exit 1; }
+  [ -n "$pid" ] || { echo "measure: the lobby did not start the $name client" >&2; exit 1; }
   pids+=("$pid")
   eval "$name=$pid"
 }
@@ -126,18 +141,31 @@ pids+=("$floor")
 # page engine starts at the page's first request and shows it soon after.
 for _ in $(seq 600); do grep -q "GET /ad.html 200" "$WORK/pages.log" 2>/dev/null && break; sleep 0.1; done
 sleep 8
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# What /proc says. The three programs measured run through the whole window (`running` checks
+# it), and a process's own ticks count every thread it had, those that have ended too. The
+# ticks of a stat file are its fields 14 and 15, counted from the blank after the name in
+# parentheses, which may hold blanks itself.
+ticks_of() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$1"; }
+ticks() { ticks_of "/proc/$1/stat"; }
 hwm_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
-threads() { ls "/proc/$1/task" | wc -l; }
+threads() { awk '/^Threads:/ { print $2 }' "/proc/$1/status"; }
 # The processes a client started (the page engine's), all the way down.
 descendants() {
   ps -e -o pid= -o ppid= | awk -v root="$1" '
     { parent[$1] = $2 }
     END { for (p in parent) { q = parent[p]; while (q > 1) { if (q == root) { print p; break } q = parent[q] } } }'
 }
+# The page engine's processes come and go, and one may end between being listed and being
+# read: what it holds then counts as nothing.
 # Proportional set size, KiB: a page shared by several processes counted as its share in each.
-pss_kib() { for p in "$@"; do awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null; done | awk '{ s += $1 } END { print s + 0 }'; }
-tree_ticks() { for p in "$@"; do awk '{ print $14 + $15 }' "/proc/$p/stat" 2>/dev/null; done | awk '{ s += $1 } END { print s + 0 }'; }
+pss_kib() { for p in "$@"; do cat "/proc/$p/smaps_rollup" 2>/dev/null || true; done | awk '/^Pss:/ { s += $2 } END { print s + 0 }'; }
+# A client's ticks and those of the processes under it, with those of its processes that have
+# ended (their parent took them: fields 16 and 17), so one that ends within the window still
+# counts what it spent there.
+tree_ticks() {
+  for p in "$1" $(descendants "$1"); do cat "/proc/$p/stat" 2>/dev/null || true; done |
+    awk '{ sub(/^.*\) /, ""); s += $12 + $13 + $14 + $15 } END { print s + 0 }'
+}
 # Mesa's GL and its rasteriser, which a shared OpenGL context would load (the GL dispatch
 # libraries Qt links against are no driver, and are left out).
 gl_libraries() {
@@ -164,18 +192,26 @@ paints() {
       print n
     }' "$WORK/client.paints"
 }
-for p in "$client" "$paged" "$floor"; do
-  kill -0 "$p" 2>/dev/null || { echo "measure: a program ended before the idle window (see $WORK)" >&2; exit 1; }
-done
-engine=$(descendants "$paged" | tr '\n' ' ')
+# Each of the three programs measured is running: one that ended says so, and its log.
+running() {  # before, during
+  local name
+  for name in client paged floor; do
+    kill -0 "${!name}" 2>/dev/null && continue
+    echo "measure: the $name program (process ${!name}) ended $1 the idle window; its standard error: $WORK/$name.err" >&2
+    exit 1
+  done
+}
+running before
 # A program's threads other than the user interface's, which is the process's own id: the
-# sound library's mixing and device threads and Qt's helpers.
-thread_ticks() { for t in /proc/$1/task/*; do [ "$(basename "$t")" = "$1" ] || awk '{ print $14 + $15 }' "$t/stat"; done | awk '{ s += $1 } END { print s + 0 }'; }
+# sound library's mixing and device threads and Qt's helpers. The process's times less that
+# thread's, so that a thread that ended within the window still counts.
+thread_ticks() { echo $(($(ticks "$1") - $(ticks_of "/proc/$1/task/$1/stat"))); }
 c0=$(ticks "$client"); f0=$(ticks "$floor"); p0=$(paints model); n0=$(paints native)
-t0=$(thread_ticks "$client"); u0=$(thread_ticks "$floor"); g0=$(tree_ticks "$paged" $engine)
+t0=$(thread_ticks "$client"); u0=$(thread_ticks "$floor"); g0=$(tree_ticks "$paged")
 sleep "$IDLE_SECONDS"
+running during
 c1=$(ticks "$client"); f1=$(ticks "$floor"); p1=$(paints model); n1=$(paints native)
-t1=$(thread_ticks "$client"); u1=$(thread_ticks "$floor"); g1=$(tree_ticks "$paged" $engine)
+t1=$(thread_ticks "$client"); u1=$(thread_ticks "$floor"); g1=$(tree_ticks "$paged")
 rss_client=$(hwm_kib "$client"); rss_floor=$(hwm_kib "$floor"); rss_paged=$(hwm_kib "$paged")
 threads_client=$(threads "$client"); threads_floor=$(threads "$floor"); threads_paged=$(threads "$paged")
 gl_client=$(gl_libraries "$client"); gl_paged=$(gl_libraries "$paged")

@@ -1,10 +1,13 @@
 // The staged client at the practice table on an X display of its own, at the table's fastest
 // pace, seen through screenshots and played with the mouse as a person would: a discard made
-// as the connection goes, and an account that is not ASCII at a table that changes.
+// as the connection goes, an account that is not ASCII at a table that changes, and the coins
+// on the seat panels hand after hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -12,8 +15,13 @@
 
 #include "PracticeRig.h"
 #include "XTableTest.h"
+#include "core/MainWindow.h"
+#include "core/SharedRoutines.h"
 #include "media/PictureResources.h"
+#include "platform/Clock.h"
+#include "platform/QtView.h"
 #include "platform/Text.h"
+#include "support/OffscreenQt.h"
 
 namespace hovk {
 namespace {
@@ -57,6 +65,62 @@ int CountFrom(const std::vector<std::string>& lines, size_t from, size_t to, con
 
 const std::vector<std::string> OwnDiscardOffer{"S CmdTurn(6) seat=1 ", " discard=1 "};
 const std::vector<std::string> OwnDiscard{"C CmdDiscard(2) seat=1 "};
+
+// The program's view draws the captions the screen is compared with.
+[[maybe_unused]] auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new testing::OffscreenQtEnvironment);
+
+// The seat panels' coin labels, in design pixels: the own seat's at the bottom, then those of
+// the seats after it in the order of play, at the top on the right, in the middle and on the
+// left.
+constexpr int CoinsWidth = 161, CoinsHeight = 17;
+constexpr std::array<std::array<int, 2>, 4> CoinsAt = {{{181, 724}, {852, 40}, {509, 40}, {165, 40}}};
+// The part of a coin label read: the own label's right end lies under the chat's text box.
+constexpr int CaptionWidth = 120;
+
+// A value of a log line's word "key=VALUE"; nothing when the line has none.
+std::optional<int64_t> WordValue(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return std::nullopt;
+    return std::atoll(line.c_str() + at + key.size() + 2);
+}
+
+// Each seat's coins by the table's log up to line `to`, the own seat first and the others in
+// the order of play: the coins of its latest profile and the score details since. The table
+// seats the player on seat bit 1, and the player's own profile names seat 15.
+std::array<int64_t, 4> CoinsByTheLog(const std::vector<std::string>& lines, size_t to) {
+    std::array<int64_t, 4> coins{};
+    for (size_t i = 0; i <= to && i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const bool profile = line.find(" S CmdPlayerInfo(20) ") != std::string::npos;
+        if (!profile && line.find(" S CmdScoreDetail(17) ") == std::string::npos) continue;
+        const int64_t bit = *WordValue(line, "seat"), amount = WordValue(line, "coins").value_or(0);
+        const int seat = bit == 15 || bit == 1 ? 0 : bit == 2 ? 1 : bit == 4 ? 2 : 3;
+        coins[seat] = profile ? amount : coins[seat] + amount;
+    }
+    return coins;
+}
+
+// The coin label's first CaptionWidth pixels as the client draws `caption` on the bare table at
+// a panel's place: the label as the main window makes it, drawn by the program's own view.
+// Empty when it cannot be drawn.
+PictureData CoinCaptionOnTable(int x, int y, const std::string& caption) {
+    VirtualClock clock;
+    EventLoop loop(clock);
+    const MainWindow main(loop);
+    const Label& cash = main.Cash[0];
+    Form form("Coins");
+    form.Move(0, 0, CaptionWidth * TwipsPerPixel, CoinsHeight * TwipsPerPixel);
+    form.SetPicture(std::make_shared<PictureData>(testing::BareTable(x, y, CaptionWidth, CoinsHeight)));
+    Label label(&form, "Cash");
+    label.Move(0, 0, CoinsWidth * TwipsPerPixel, CoinsHeight * TwipsPerPixel);
+    label.SetFont(cash.Font());
+    label.SetForeColor(cash.ForeColor());
+    label.SetBackStyle(cash.BackStyle());
+    label.SetAlignment(cash.GetAlignment());
+    label.SetCaption(caption);
+    const Picture drawn = RenderFormToPicture(form);
+    return drawn ? *drawn : PictureData{};
+}
 
 class PracticePlayEndToEndTest : public testing::XTableTest {
 protected:
@@ -149,12 +213,13 @@ TEST_F(PracticePlayEndToEndTest, ADiscardMadeAsTheConnectionGoesReachesTheTableO
 // The account 张三丰, from the lobby's command line, at a table that changes between hands: after
 // the first hand the robot opposite leaves and 东郭先生 sits down, and the seat names and the
 // profiles go out again. The client finds its own seat among them and plays on: its ready names
-// its seat, and the second hand starts. The second hand's coin change named for 东郭先生 reaches
-// the coins on the panel opposite: the relay holds it back until the result has settled there.
+// its seat, and the second hand starts. The coin change named for 东郭先生 after the second hand
+// (the table gives every player coins after each hand) reaches the coins on the panel
+// opposite: the relay holds it back until the result has settled there.
 TEST_F(PracticePlayEndToEndTest, AnAccountThatIsNotAsciiKeepsItsSeatWhenTheTableChanges) {
     ASSERT_TRUE(OwnProgramFolder());
-    const int port = testing::StartPractice(
-        *this, {"--seed", "6", "--turn-seconds", "1", "--pace-ms", "0", "--change-robot-after", "1"});
+    const int port = testing::StartPractice(*this, {"--seed", "6", "--turn-seconds", "1", "--pace-ms", "0",
+                                                    "--change-robot-after", "1", "--coin-change", "1000"});
     ASSERT_NE(port, 0);
     testing::Relay relay;
     const int relay_port = relay.Start(port);
@@ -179,16 +244,52 @@ TEST_F(PracticePlayEndToEndTest, AnAccountThatIsNotAsciiKeepsItsSeatWhenTheTable
     // still held back.
     ASSERT_TRUE(WaitFor([&] { return relay.Holding(); }, 400s, 200ms)) << "no coin change for 东郭先生\n" << Log();
     ASSERT_TRUE(table_.WaitForWindowTitled("战绩板", [](const testing::XTable::Geometry&) { return true; }, 60s));
-    constexpr int CoinsLeft = 509, CoinsTop = 40, CoinsWidth = 161, CoinsHeight = 17;
+    const int coins_left = CoinsAt[2][0], coins_top = CoinsAt[2][1];
     std::optional<testing::Shot> settled;
     ASSERT_TRUE(WaitFor([&] {
-        const auto now = table_.Grab(CoinsLeft, CoinsTop, CoinsWidth, CoinsHeight);
+        const auto now = table_.Grab(coins_left, coins_top, CoinsWidth, CoinsHeight);
         const bool same = now && settled && now->rgb == settled->rgb;
         settled = now;
         return same;
     }, 60s, 1s));
     relay.Release();
-    EXPECT_TRUE(table_.WaitForChange(CoinsLeft, CoinsTop, *settled, 60s, 8)) << "the coins opposite never changed";
+    EXPECT_TRUE(table_.WaitForChange(coins_left, coins_top, *settled, 60s, 8)) << "the coins opposite never changed";
+    EXPECT_EQ(Log().find("REFUSED"), std::string::npos) << Log();
+}
+
+// Left alone for three hands, the client shows on each seat's panel the coins that seat had
+// when it sat down and every hand's result since, as the table's log has them: each hand moves
+// the coins once. Each hand is checked once the player is ready for the next, when its result
+// has long settled, so a second move of the same coins would show.
+TEST_F(PracticePlayEndToEndTest, EachPanelShowsTheStartingCoinsAndTheResultsSoFar) {
+    ASSERT_TRUE(OwnProgramFolder());
+    const int port = testing::StartPractice(*this, {"--seed", "7", "--turn-seconds", "1", "--pace-ms", "0"});
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(table_.FindWindow(60s)) << ReadBytes(folder_.File("client.err"));
+
+    std::array<int64_t, 4> seated{}, coins{};
+    for (int hand = 0; hand <= 3; ++hand) {
+        SCOPED_TRACE(hand == 0 ? "as the table seats the player" : "after hand " + std::to_string(hand));
+        // Before the first hand the profiles alone; after hand N, once N + 1 starts at the
+        // player's ready.
+        const auto next = WaitForLine(0, {"# hand " + std::to_string(hand + 1) + ","}, 400s);
+        ASSERT_TRUE(next) << Log() << ReadBytes(folder_.File("client.err"));
+        const std::vector<std::string> lines = Lines(Log());
+        coins = CoinsByTheLog(lines, *next);
+        if (hand == 0) seated = coins;
+        for (int seat = 0; seat < 4; ++seat) {
+            const int x = CoinsAt[seat][0], y = CoinsAt[seat][1];
+            const std::string caption = NumberText(static_cast<double>(coins[seat])) + "金币";
+            const PictureData want = CoinCaptionOnTable(x, y, caption);
+            ASSERT_FALSE(want.pixels.empty());
+            int differing = -1;
+            EXPECT_TRUE(WaitFor([&] { return (differing = table_.DifferingPixels(x, y, want)) == 0; }, 20s, 200ms))
+                << "seat " << seat << "'s panel does not show " << caption << ": " << differing << " pixels differ\n"
+                << Log();
+        }
+    }
+    EXPECT_NE(coins, seated) << "no hand moved any coins\n" << Log();
     EXPECT_EQ(Log().find("REFUSED"), std::string::npos) << Log();
 }
 

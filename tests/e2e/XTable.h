@@ -300,23 +300,14 @@ public:
     // The share of the picture's opaque pixels that the screen shows at (x, y), each colour
     // within a small tolerance.
     double Likeness(int x, int y, const PictureData& picture) const {
-        const auto shot = Grab(x, y, picture.width, picture.height);
-        if (!shot) return 0;
-        int opaque = 0, alike = 0;
-        for (int row = 0; row < picture.height; ++row) {
-            for (int column = 0; column < picture.width; ++column) {
-                const uint32_t argb = picture.At(column, row);
-                if ((argb >> 24) == 0) continue;
-                ++opaque;
-                const uint8_t* rgb = &shot->rgb[(static_cast<size_t>(row) * shot->width + column) * 3];
-                const int want[3] = {static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF),
-                                     static_cast<int>(argb & 0xFF)};
-                bool near = true;
-                for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[c] - want[c]) <= 24;
-                alike += near;
-            }
-        }
-        return opaque == 0 ? 0 : static_cast<double>(alike) / opaque;
+        const auto match = Match(x, y, picture);
+        return !match || match->opaque == 0 ? 0 : static_cast<double>(match->alike) / match->opaque;
+    }
+    // The picture's opaque pixels that the screen at (x, y) does not show, within the same
+    // tolerance; -1 when the screenshot failed.
+    int DifferingPixels(int x, int y, const PictureData& picture) const {
+        const auto match = Match(x, y, picture);
+        return match ? match->opaque - match->alike : -1;
     }
 
     // Waits until the screen shows `picture` at (x, y).
@@ -351,6 +342,28 @@ public:
     bool Key(const std::string& name) const { return Run("xdotool key " + name); }
 
 private:
+    struct PixelMatch {
+        int opaque = 0, alike = 0;
+    };
+    std::optional<PixelMatch> Match(int x, int y, const PictureData& picture) const {
+        const auto shot = Grab(x, y, picture.width, picture.height);
+        if (!shot) return std::nullopt;
+        PixelMatch match;
+        for (int row = 0; row < picture.height; ++row) {
+            for (int column = 0; column < picture.width; ++column) {
+                const uint32_t argb = picture.At(column, row);
+                if ((argb >> 24) == 0) continue;
+                ++match.opaque;
+                const uint8_t* rgb = &shot->rgb[(static_cast<size_t>(row) * shot->width + column) * 3];
+                const int want[3] = {static_cast<int>(argb >> 16 & 0xFF), static_cast<int>(argb >> 8 & 0xFF),
+                                     static_cast<int>(argb & 0xFF)};
+                bool near = true;
+                for (int c = 0; c < 3; ++c) near = near && std::abs(rgb[c] - want[c]) <= 24;
+                match.alike += near;
+            }
+        }
+        return match;
+    }
     std::string Env() const { return "DISPLAY=" + display_ + " "; }
     // A move that waits until the pointer is there. xdotool waits many seconds on a move to
     // where the pointer already is, so it steps a pixel aside first.

@@ -13,6 +13,7 @@
 #include "media/PictureResources.h"
 #include "platform/QtView.h"
 #include "support/ClientTest.h"
+#include "support/OffscreenQt.h"
 #include "support/ScopedEnv.h"
 #include "table/TableLayout.h"
 
@@ -493,20 +494,7 @@ TEST(TableLayoutTest, StartUpOnASmallScreenLaysTheTableOutSmall) {
 
 // ---- Screenshots ---------------------------------------------------------------------------------
 
-// One Qt application for the process, made by a view on a form list of its own.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        view_ = std::make_unique<QtView>(forms_);
-    }
-    void TearDown() override { view_.reset(); }
-
-private:
-    Forms forms_;
-    std::unique_ptr<QtView> view_;
-};
-[[maybe_unused]] auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+[[maybe_unused]] auto* const qt_environment = ::testing::AddGlobalTestEnvironment(new testing::OffscreenQtEnvironment);
 
 // The screen as the table starts (`name`), and with the hidden indicators shown
 // (`name`-indicators): the countdown, the claim buttons, the ready marks and the multipliers.

@@ -312,12 +312,14 @@ TEST(PracticeTable, SeatsThePlayerUnderTheNameItLoggedInWith) {
 // Asked to, the table changes between hands: at the player's ready after the first hand the
 // robot opposite leaves, and the seat names and the four profiles go out again with a robot
 // whose account is not ASCII in its seat. The next hand waits for a ready that names the
-// player's seat; one that names no seat is refused.
+// player's seat; one that names no seat is refused. With coin changes asked for, the later
+// ones name the newcomer by its account.
 TEST(PracticeTable, ARobotLeavesBetweenHandsAndAnotherSitsDown) {
     const std::vector<uint8_t> gbk = tools::GbkBytes("东郭先生");
     const std::string newcomer(gbk.begin(), gbk.end());
     TableOptions options{6, 10, 600, {}};
     options.change_robot_after = 1;
+    options.coin_change = 500;
     SeatedTable at(options);
     TimeoutPlayer& player = at.player;
     ASSERT_TRUE(player.RunUntil([&] {
@@ -614,7 +616,7 @@ TEST(PracticeTable, SendsThePlayersChatBack) {
 }
 
 // A hand whose first two dice match is played for their sum: the result's coin change is the
-// subtotal, and the score detail and the coin messages carry it multiplied.
+// subtotal, and the score detail carries it multiplied.
 TEST(PracticeTable, TheDiceMultiplierMultipliesWhatAHandMoves) {
     int multiplied = 0, plain = 0;
     for (uint64_t seed = 1; seed <= 30; ++seed) {
@@ -639,17 +641,77 @@ TEST(PracticeTable, TheDiceMultiplierMultipliesWhatAHandMoves) {
                     if (sub != 0) ++(factor > 1 ? multiplied : plain);
                     break;
                 }
-                case CmdOwnCoins: {
-                    const int64_t sub = subtotal[1];
-                    EXPECT_EQ(Le64At(m, 17), (sub < 0 ? -sub : sub) * factor);
-                    break;
-                }
                 default: break;
             }
         }
     }
     EXPECT_GT(multiplied, 0);
     EXPECT_GT(plain, 0);
+}
+
+// The coins a hand moves go once, with the score details; the table counts them as the client
+// does. Without coin changes asked for, no coin message follows a result, so the coins the
+// table gives when it sends the profiles again (a robot changed after hand 2) are the starting
+// coins plus the score details. With them, every player's coins change by that much after
+// each hand, drawn ones too, with 91 for the player and 92 for each robot by account, and the
+// profiles count those as well.
+TEST(PracticeTable, TheCoinsAHandMovesGoOnceWithTheScoreDetails) {
+    for (const int64_t change : {int64_t{0}, int64_t{700}, int64_t{-300}}) {
+        SCOPED_TRACE("coin change " + std::to_string(change));
+        TableOptions options{5, 10, 600, {}};
+        options.change_robot_after = 2;
+        options.coin_change = change;
+        SeatedTable at(options);
+        TimeoutPlayer& player = at.player;
+        at.player.eager_ = true;
+        // Three hands, and all the third one sends before the table waits for the player.
+        ASSERT_TRUE(player.RunUntil([&] { return at.table.HandsPlayed() >= 3 && at.table.NextWake() < 0; })) << player.log_;
+
+        // What each seat (by its bit) should hold, from the profiles and what came after them.
+        std::array<int64_t, 16> coins{};
+        std::array<std::string, 16> accounts;
+        int own_changes = 0, robot_changes = 0, settled = 0, profiles_checked = 0;
+        for (const Wire& m : player.seen_) {
+            switch (m.Command()) {
+                case CmdPlayerInfo: {
+                    const int bit = m.SeatBit() == 15 ? 1 : m.SeatBit();
+                    if (accounts[bit] == m.RawName(168, 16)) {
+                        EXPECT_EQ(Le64At(m, 96), coins[bit]) << "seat bit " << bit << ", sent again";
+                        ++profiles_checked;
+                    }
+                    accounts[bit] = m.RawName(168, 16);
+                    coins[bit] = Le64At(m, 96);
+                    break;
+                }
+                case CmdScoreDetail: {
+                    const int64_t amount = Le64At(m, 36);
+                    coins[m.SeatBit() & 15] += m.bytes[44] == 2 ? -amount : amount;
+                    settled += amount != 0;
+                    break;
+                }
+                case CmdOwnCoins:
+                    ++own_changes;
+                    EXPECT_EQ(Le64At(m, 17), change < 0 ? -change : change);
+                    EXPECT_EQ(m.bytes[16] != 0, change < 0);
+                    coins[1] += change;
+                    break;
+                case CmdPlayerCoins: {
+                    ++robot_changes;
+                    EXPECT_EQ(Le64At(m, 17), change < 0 ? -change : change);
+                    const std::string account = m.RawName(25, 17);
+                    const auto seat = std::find(accounts.begin(), accounts.end(), account) - accounts.begin();
+                    ASSERT_TRUE(seat == 2 || seat == 4 || seat == 8) << account;
+                    coins[seat] += change;
+                    break;
+                }
+                default: break;
+            }
+        }
+        EXPECT_GT(settled, 0) << "no hand moved coins\n" << player.log_;
+        EXPECT_EQ(profiles_checked, 3) << "the three seats that stayed, in the profiles sent again";
+        EXPECT_EQ(own_changes, change == 0 ? 0 : 3);
+        EXPECT_EQ(robot_changes, change == 0 ? 0 : 9);
+    }
 }
 
 }  // namespace

@@ -420,21 +420,31 @@ void Table::SendResults() {
             detail.Le64(36, coins[s] < 0 ? -coins[s] : coins[s]).Byte(44, coins[s] < 0 ? 2 : 0).Text(45, levels_[s], 16);
             Queue(detail, 0);
         }
-        for (int s = 0; s < 4; ++s) {
-            const bool own = s == human_;
-            Wire change = Message(own ? CmdOwnCoins : CmdPlayerCoins).Byte(16, coins[s] < 0 ? 1 : 0);
-            change.Le64(17, coins[s] < 0 ? -coins[s] : coins[s]);
-            if (!own) change.Raw(25, accounts_[s], 17);
-            coins_[s] += coins[s];
-            Queue(change, 0);
-        }
+        // The score details settle the coins, as the client counts them: never below 0. No
+        // coin change follows for them; one would move the same coins a second time.
+        for (int s = 0; s < 4; ++s) coins_[s] = std::max<int64_t>(coins_[s] + coins[s], 0);
         if (r.winner != dealer_) dealer_ = (dealer_ + 1) % 4;
     }
+    SendCoinChanges();
     // The robots are ready for the next hand at once; the table waits for the player.
     for (int j = 1; j < 4; ++j)
         Queue(Message(CmdPlayerReady).Param(3, 1).Raw(16, accounts_[(human_ + j) % 4], 16), j == 1 ? 3 * options_.pace_ms : options_.pace_ms);
     stage_ = Stage::HandDone;
     offer_open_ = false;
+}
+
+// Coins that change outside the hand's result, when the table was asked for them.
+void Table::SendCoinChanges() {
+    const int64_t change = options_.coin_change;
+    if (change == 0) return;
+    for (int s = 0; s < 4; ++s) {
+        const bool own = s == human_;
+        Wire message = Message(own ? CmdOwnCoins : CmdPlayerCoins).Byte(16, change < 0 ? 1 : 0);
+        message.Le64(17, change < 0 ? -change : change);
+        if (!own) message.Raw(25, accounts_[s], 17);
+        coins_[s] = std::max<int64_t>(coins_[s] + change, 0);
+        Queue(message, 0);
+    }
 }
 
 void Table::Receive(const Wire& message, int64_t now_ms) {

@@ -22,6 +22,11 @@ struct TableOptions {
     // After this hand, at the player's ready, the robot opposite leaves and another sits down
     // in its seat; 0: the robots stay.
     int change_robot_after = 0;
+    // Coins every player gets (taken, when negative) after each hand's results, apart from
+    // what the hand moves: as a server changes coins outside a hand, the own with command 91
+    // and each robot's with 92, named by account. 0: none, and the coins move by the results
+    // alone.
+    int64_t coin_change = 0;
 };
 
 class Table {
@@ -81,6 +86,7 @@ private:
     void MakeOffer(const Wire& offer, int64_t now_ms);
     void PlayByRule(int64_t now_ms);
     void SendResults();
+    void SendCoinChanges();
     void HandleClaim(const Wire& message, int64_t now_ms);
     void HandleDiscard(const Wire& message, int64_t now_ms);
     void EchoChat(const Wire& message);

@@ -107,6 +107,18 @@ std::string Wire::Name(int offset, int max_bytes) const {
 
 namespace {
 
+uint64_t Le64At(const Wire& m, int offset) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | m.bytes[offset + i];
+    return value;
+}
+
+// A coin field of a sign and a 64-bit magnitude, as a signed amount.
+std::string Amount(const Wire& m, int offset, bool negative) {
+    const uint64_t magnitude = Le64At(m, offset);
+    return (negative && magnitude != 0 ? "-" : "") + std::to_string(magnitude);
+}
+
 std::string Hex(int value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%x", value);
@@ -154,19 +166,20 @@ std::string Wire::Describe() const {
             break;
         case CmdSeatName:
         case CmdPlayerLeft: line += " name=" + Name(16, 16); break;
-        case CmdHandResult: {
-            int64_t score = 0, coins = 0;
-            for (int i = 7; i >= 0; --i) score = score << 8 | bytes[16 + i], coins = coins << 8 | bytes[26 + i];
-            line += " score=" + std::to_string(score) + " coins=" + std::to_string(coins);
+        case CmdHandResult:
+            line += " score=" + std::to_string(static_cast<int64_t>(Le64At(*this, 16))) +
+                    " coins=" + std::to_string(static_cast<int64_t>(Le64At(*this, 26)));
             break;
-        }
         case CmdRevealTiles:
             line += " tiles=" + tile(bytes[15]) + "," + tile(bytes[13]) + "," + tile(bytes[11]) + "," + tile(bytes[9]);
             break;
         case CmdScoreDetail:
             line += " flags=" + std::to_string(bytes[18]) + " outcome=" + std::to_string(bytes[22]) +
-                    " negative=" + std::to_string(bytes[44] == 2);
+                    " negative=" + std::to_string(bytes[44] == 2) + " coins=" + Amount(*this, 36, bytes[44] == 2);
             break;
+        case CmdPlayerInfo: line += " account=" + Name(168, 16) + " coins=" + std::to_string(static_cast<int64_t>(Le64At(*this, 96))); break;
+        case CmdOwnCoins: line += " coins=" + Amount(*this, 17, bytes[16] != 0); break;
+        case CmdPlayerCoins: line += " coins=" + Amount(*this, 17, bytes[16] != 0) + " account=" + Name(25, 17); break;
         case CmdReloginResult: line += " result=" + std::to_string(ParamLow(3)); break;
         default: break;
     }

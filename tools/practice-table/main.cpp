@@ -35,6 +35,8 @@ void Usage() {
         "  --pace-ms N          the pause between the robots' moves (600)\n"
         "  --page URL           the table's page named in the login answer (none)\n"
         "  --change-robot-after N  after hand N the robot opposite leaves and another sits down (never)\n"
+        "  --coin-change N      after each hand's results every player's coins change by N, with\n"
+        "                       commands 91 and 92, apart from the results (none)\n"
         "The port is printed as the first line of standard output.\n",
         stderr);
 }
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
         else if (arg == "--pace-ms") options.pace_ms = static_cast<int>(ParseNumber(arg, value, 0, 60000));
         else if (arg == "--page") options.page = value;
         else if (arg == "--change-robot-after") options.change_robot_after = static_cast<int>(ParseNumber(arg, value, 1, 1000000));
+        else if (arg == "--coin-change") options.coin_change = ParseNumber(arg, value, -1000000000, 1000000000);
         else {
             std::fprintf(stderr, "practice-table: unknown option %s\n", arg.c_str());
             Usage();

@@ -2,7 +2,8 @@
 # Remakes practice-table.hexlog beside it, the dispatch fuzzer's seeds from a real session: the
 # staged client, left alone at the practice table (seed 7, a 2 s turn time, so its own time-out
 # play answers every offer), plays HANDS whole hands (default 1); the log ends as the next hand
-# starts. Run `./run build` first; it takes a few minutes. Not run by any test.
+# starts. The table changes every player's coins after each hand, so that the coin changes are
+# among the seeds. Run `./run build` first; it takes a few minutes. Not run by any test.
 #   tests/dispatch/seeds/record-practice-log.sh [HANDS] [STAGE FOLDER]
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -26,7 +27,7 @@ export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$WORK
 
 source "$ROOT/tools/table-server/start.bash"
 start_table_server "$STAGE/tools/practice-table" "$WORK/port" "$WORK/practice.log" \
-  --seed 7 --turn-seconds 2 --pace-ms 60 --hex-log "$WORK/practice.hexlog"
+  --seed 7 --turn-seconds 2 --pace-ms 60 --coin-change 500 --hex-log "$WORK/practice.hexlog"
 pids+=("$server")
 "$STAGE/tools/lobby" --no-stdin --exit-with-client --end-client-on-exit --log "$WORK/lobby.log" \
   --client "$WORK/program/hovk/hovk" --server-host 127.0.0.1 --server-port "$port" --user 玩家一 \
