@@ -10,7 +10,16 @@ STAGE=$BUILD/stage
 OUT=$BUILD/demo
 mkdir -p "$OUT"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+client=
+# The client ends first, as a player closing it would, while the display it draws on and the
+# servers it talks to are still there; then the rest, the display last.
+cleanup() {
+  if [ -n "$client" ] && kill "$client" 2>/dev/null; then
+    for _ in $(seq 100); do kill -0 "$client" 2>/dev/null || break; sleep 0.1; done
+    wait "$client" 2>/dev/null || true
+  fi
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+}
 trap cleanup EXIT INT TERM
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -62,6 +62,15 @@ std::string NoDisplayReason() {
     return "no display: could not connect to the X display \"" + display.toStdString() + "\"";
 }
 
+// The page engine, loaded as a module at the first page, asks for an OpenGL context shared from
+// the application's start, and then says it draws without one. The program declines on purpose:
+// that context would load a GL driver into every table, with a page or without (60 MB more), and
+// pages are drawn in software instead. The engine's two lines about it say nothing to the player.
+bool IsDeclinedSharedGlNotice(const QString& text) {
+    return text.startsWith(QLatin1String("Qt WebEngine seems to be initialized from a plugin")) ||
+           text.startsWith(QLatin1String("No suitable graphics backend found"));
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg && application_starting) {
         // Nothing of the program has started yet, and Qt would abort next.
@@ -82,6 +91,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
             {type, text_of(context.file), text_of(context.function), text_of(context.category), context.line, text});
         return;
     }
+    if (type == QtWarningMsg && IsDeclinedSharedGlNotice(text)) return;
     earlier_handler(type, context, text);
 }
 

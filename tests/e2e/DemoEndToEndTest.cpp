@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,35 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
     EXPECT_NE(history.find("[juNum:2]"), std::string::npos) << history;
     EndLobby();
     ExpectScriptPassed();
+}
+
+// A timed `./run demo` ends the client first, through the lobby as a closing player would, and
+// its display only after it: the client's last line is its own end, not a lost display. The
+// demo runs from a copy of the stage, so that its history and lock stay in this test's folder.
+TEST_F(DemoEndToEndTest, ATimedDemoEndsTheClientBeforeItsDisplay) {
+    namespace fs = std::filesystem;
+    const fs::path staged = fs::path(HOVK_CLIENT).parent_path().parent_path();
+    const std::string build = folder_.File("build");
+    std::error_code ec;
+    fs::create_directories(fs::path(build) / "stage" / "hovk", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    for (const char* file : {"hovk", "chat.ini", "hovk-webpage.so"})
+        if (fs::exists(staged / "hovk" / file)) fs::copy_file(staged / "hovk" / file, fs::path(build) / "stage" / "hovk" / file, ec);
+    for (const char* shared : {"tools", "common"}) fs::create_directory_symlink(staged / shared, fs::path(build) / "stage" / shared, ec);
+    ASSERT_FALSE(ec) << ec.message();
+
+    testing::ToolProcess demo;
+    ASSERT_TRUE(demo.Start("/usr/bin/env",
+                           {"-u", "DISPLAY", "XDG_RUNTIME_DIR=" + folder_.Path(), "DEMO_SECONDS=15", "SDL_AUDIODRIVER=dummy",
+                            "bash", HOVK_DEMO_SCRIPT, build},
+                           folder_.File("demo.out"), folder_.File("demo.err")));
+    const std::optional<int> status = demo.Wait(180s);
+    const std::string said = ReadBytes(folder_.File("demo.out")) + ReadBytes(folder_.File("demo.err"));
+    ASSERT_EQ(status, 0) << said;
+    const std::string lobby = ReadBytes(build + "/demo/lobby.log");
+    EXPECT_NE(lobby.find("client started"), std::string::npos) << lobby;
+    EXPECT_NE(said.find("hovk: ended by SIGTERM"), std::string::npos) << said;
+    EXPECT_EQ(said.find("X display"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ TEST_F(WebPageEndToEndTest, ThePageShowsOverBirdAndARightClickOpensNoMenu) {
     // The waiting notice showed the seat-change screen, which loads its own page (the players'
     // profiles that follow take the screen away again).
     EXPECT_TRUE(pages_.Requested("GET /ad.html.gamead 200")) << pages_.Requests();
+    // The engine's asking for a shared OpenGL context, which the program declines on purpose,
+    // is no line for the player's terminal.
+    const std::string said = ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(said.find("AA_ShareOpenGLContexts"), std::string::npos) << said;
+    EXPECT_EQ(said.find("No suitable graphics backend"), std::string::npos) << said;
 
     // The page hears the right click (it changes its colour), and no menu comes up at the
     // pointer, over the page or past it. The click is repeated until the page hears one: the
