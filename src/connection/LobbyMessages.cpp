@@ -39,6 +39,9 @@ void ConnectAndLogIn(Client& client) {
         state.LoginPending = false;
         state.LoginMessage[WireOffset::Command] = CmdLogin;
         ConnectThroughProxy(client);
+    } else {
+        // No connection is opened, so no login is under way.
+        state.AwaitingLoginReply = False;
     }
     state.BarButtonDisabled[BarStart] = False;
     LoadResourcePicture(client, BarPictureId(state, BarPicture::Start), "GIF", main.AnNiu[BarStart]);

@@ -54,11 +54,13 @@ void TakeSeatName(GameState& state, const ReceivedMessage& message) {
 
 // The game server's connection is gone while its login is under way (a direct attempt, or a
 // login out and unanswered): the client stays at its table as it always has, and one line
-// says why nothing happens. A proxy's handshake says its own failures.
+// says why nothing happens. No login is under way any more, so the lobby's "leave if
+// possible" finds the client free to leave. A proxy's handshake says its own failures.
 void SayLostBeforeLoginAnswer(Client& client, const std::string& what) {
     GameState& state = client.state;
     if (state.ProxyHandshakeDone == False || !(state.LoginPending || state.AwaitingLoginReply)) return;
     client.Main().TimerLoginAnswer.SetEnabled(false);
+    state.AwaitingLoginReply = False;
     ReportLine(ServerAddressText(state) + ": " + what);
 }
 
@@ -88,7 +90,7 @@ void Winsock1_Error(Client& client, int, const std::string& description) {
     const bool attempt = client.state.LoginPending;
     SayLostBeforeLoginAnswer(client,
                              attempt ? description : "the connection failed before the login was answered: " + description);
-    ProxyConnectionLost(client);
+    ProxyConnectionLost(client, description);
 }
 
 }  // namespace MainForm

@@ -26,11 +26,31 @@ const std::string& FailureText(ProxyStep state) {
     return FailedGreeting;
 }
 
-// The state is left where it was; nothing is retried.
-void FailProxy(Client& client, const std::string& text) {
+std::string ProxyAddressText(const GameState& state) { return state.ProxyHost + ":" + std::to_string(state.ProxyPort); }
+
+std::string Seconds(int64_t ms) { return std::to_string(ms / 1000) + " s"; }
+
+// What the handshake waited for when it stopped.
+std::string AwaitedAnswer(ProxyStep state) {
+    if (state == ProxyStep::SignInSent) return "the answer to the user name and password";
+    if (state == ProxyStep::ConnectSent) return "the answer to the CONNECT";
+    return "the answer to the greeting";
+}
+
+// The cause goes first, on a line of its own that names the proxy (or the server, for the
+// few causes that lie with its name); the box's text follows as it always has. No cause for a
+// port field that was not a port: that was said when it was read. The state is left where it
+// was; nothing is retried, and no login is under way any more.
+void FailProxy(Client& client, const std::string& text, const std::string& cause) {
     client.Main().TimerProxy.SetEnabled(false);
+    client.state.AwaitingLoginReply = False;
+    if (!cause.empty()) ReportLine(cause);
     client.platform.MessageBox(text, "hovk");
     client.Main().Winsock1.Close();
+}
+
+void FailAtProxy(Client& client, const std::string& text, const std::string& reason) {
+    FailProxy(client, text, ProxyAddressText(client.state) + ": " + reason);
 }
 
 bool AwaitingReply(ProxyStep step) {
@@ -41,7 +61,11 @@ bool AwaitingReply(ProxyStep step) {
 void HandshakeTimedOut(Client& client) {
     GameState& state = client.state;
     client.Main().TimerProxy.SetEnabled(false);
-    if (state.ProxyHandshakeDone == False && AwaitingReply(state.ProxyState)) FailProxy(client, FailureText(state.ProxyState));
+    if (state.ProxyHandshakeDone == False && AwaitingReply(state.ProxyState)) {
+        const std::string reason = "the proxy did not send " + AwaitedAnswer(state.ProxyState) + " within " +
+                                   Seconds(ProxyConnectTimeoutMs);
+        FailAtProxy(client, FailureText(state.ProxyState), reason);
+    }
 }
 
 size_t ReplyBytes(const GameState& state) { return static_cast<size_t>(state.ProxyWriteIndex - state.ProxyReadIndex); }
@@ -84,14 +108,59 @@ void TunnelReady(Client& client, int reply_length) {
     if (!game_bytes.empty()) AppendToReceiveRing(client, game_bytes);
 }
 
-// The server's IPv4 address, for the CONNECT request, which names the server by it: a name is
-// resolved first, and one that does not resolve is said with the name. Nothing then, nor for a
-// port field that was not a port (said when it was read).
-std::optional<std::array<uint8_t, 4>> ServerAddress(const GameState& state) {
+std::string DottedAddress(const std::array<uint8_t, 4>& address) {
+    return std::to_string(address[0]) + "." + std::to_string(address[1]) + "." + std::to_string(address[2]) + "." +
+           std::to_string(address[3]);
+}
+
+// RFC 1928's reply codes.
+std::string ConnectReplyText(uint8_t code) {
+    static const char* const texts[] = {"succeeded",
+                                        "general SOCKS server failure",
+                                        "connection not allowed by ruleset",
+                                        "network unreachable",
+                                        "host unreachable",
+                                        "connection refused",
+                                        "TTL expired",
+                                        "command not supported",
+                                        "address type not supported"};
+    const std::string number = "reply " + std::to_string(code);
+    return code < std::size(texts) ? std::string(texts[code]) + " (" + number + ")" : number;
+}
+
+// Why a reply fails its step, for the line that names the proxy.
+std::string GreetingRefusal(uint8_t version, uint8_t method) {
+    if (version != 5) return "the answer to the greeting is not SOCKS5 (version " + std::to_string(version) + ")";
+    if (method == 0xFF) return "the proxy takes neither no authentication nor a user name and password";
+    return "the proxy chose method " + std::to_string(method) + ", which was not offered";
+}
+
+std::string SignInRefusal(uint8_t version, uint8_t status) {
+    if (version != 1)
+        return "the answer to the user name and password is not of version 1 (" + std::to_string(version) + ")";
+    return "the proxy refused the user name and password (status " + std::to_string(status) + ")";
+}
+
+std::string ConnectRefusal(const GameState& state, uint8_t version, uint8_t code) {
+    if (version != 5) return "the answer to the CONNECT is not SOCKS5 (version " + std::to_string(version) + ")";
+    const std::string target = DottedAddress(state.ProxyTarget) + ":" + std::to_string(state.ServerPort);
+    return "the proxy refused the CONNECT to " + target + ": " + ConnectReplyText(code);
+}
+
+// The server's IPv4 address for the CONNECT, which names the server by it: a name is resolved
+// before anything goes to the proxy. The cause when there is none to name: no IPv4 address,
+// or one in 0.0.0.0/8, which is "this network" and no destination. Nothing is said for a port
+// field that was not a port (said when it was read).
+std::optional<std::array<uint8_t, 4>> ServerAddress(const GameState& state, std::string& cause) {
+    cause.clear();
     if (state.ServerPort == 0) return std::nullopt;
     std::string reason;
-    std::optional<std::array<uint8_t, 4>> address = ResolveIPv4(state.ServerHost, reason);
-    if (!address) ReportLine("the server host \"" + state.ServerHost + "\" has no IPv4 address: " + reason);
+    const std::optional<std::array<uint8_t, 4>> address = ResolveIPv4(state.ServerHost, reason);
+    if (!address)
+        cause = ServerAddressText(state) + ": the server has no IPv4 address for the proxy to connect to: " + reason;
+    else if ((*address)[0] == 0)
+        cause = ServerAddressText(state) + ": the server's address " + DottedAddress(*address) + " is no destination";
+    if (!cause.empty()) return std::nullopt;
     return address;
 }
 
@@ -140,13 +209,33 @@ void ConnectThroughProxy(Client& client, bool resume) {
     // once, below, and not as the failure of an earlier handshake's step.
     state.ProxyState = ProxyStep::Idle;
     client.Main().TimerLoginAnswer.SetEnabled(false);
+    // A server the CONNECT cannot name is known before the proxy hears from us: the attempt
+    // ends as a refused CONNECT does, without a connection to the proxy.
+    std::string cause;
+    const std::optional<std::array<uint8_t, 4>> target = ServerAddress(state, cause);
+    if (!target) {
+        state.ProxyState = ProxyStep::ConnectDue;
+        FailProxy(client, FailedConnect, cause);
+        return;
+    }
+    state.ProxyTarget = *target;
+    // A proxy port field that was not a port was said when it was read.
+    if (state.ProxyPort == 0) {
+        FailProxy(client, FailedGreeting, "");
+        return;
+    }
     socket.RemoteHost = state.ProxyHost;
     socket.RemotePort = state.ProxyPort;
     socket.Connect();
     WaitForProxyConnection(client);
     if (socket.State() != SocketState::Connected) {
-        // Closed meanwhile by a leave: nothing to report. Otherwise the proxy is out of reach.
-        if (socket.State() != SocketState::Closed) FailProxy(client, FailedGreeting);
+        // Closed meanwhile, by a leave or by the socket's error event, which said the failure:
+        // nothing more to say. Otherwise the proxy is out of reach.
+        if (socket.State() == SocketState::Error)
+            FailAtProxy(client, FailedGreeting, "the proxy cannot be reached: " + socket.ErrorDescription());
+        else if (socket.State() != SocketState::Closed)
+            FailAtProxy(client, FailedGreeting,
+                        "the proxy did not accept the connection within " + Seconds(ProxyConnectTimeoutMs));
         return;
     }
     state.AwaitingLoginReply = True;
@@ -174,17 +263,10 @@ void SendProxyRequest(Client& client) {
             request = ProxySignInRequest(state.ProxyUser, state.ProxyPassword);
             state.ProxyState = ProxyStep::SignInSent;
             break;
-        case ProxyStep::ConnectDue: {
-            const std::optional<std::array<uint8_t, 4>> address = ServerAddress(state);
-            if (!address) {
-                // As a refused CONNECT ends, with no request sent.
-                FailProxy(client, FailedConnect);
-                return;
-            }
-            request = ProxyConnectRequest(*address, state.ServerPort);
+        case ProxyStep::ConnectDue:
+            request = ProxyConnectRequest(state.ProxyTarget, state.ServerPort);
             state.ProxyState = ProxyStep::ConnectSent;
             break;
-        }
         default:
             break;
     }
@@ -205,22 +287,23 @@ void HandleProxyReply(Client& client) {
             else if (r0 == 5 && r1 == 0)
                 Advance(client, ProxyStep::ConnectDue);
             else
-                FailProxy(client, FailedGreeting);
+                FailAtProxy(client, FailedGreeting, GreetingRefusal(r0, r1));
             break;
         case ProxyStep::SignInSent:
             if (r0 == 1 && r1 == 0)
                 Advance(client, ProxyStep::ConnectDue);
             else
-                FailProxy(client, FailedSignIn);
+                FailAtProxy(client, FailedSignIn, SignInRefusal(r0, r1));
             break;
         case ProxyStep::ConnectSent: {
             if (r0 != 5 || r1 != 0) {
-                FailProxy(client, FailedConnect);
+                FailAtProxy(client, FailedConnect, ConnectRefusal(state, r0, r1));
                 break;
             }
             const int length = ConnectReplyLength(state);
             if (length < 0)
-                FailProxy(client, FailedConnect);
+                FailAtProxy(client, FailedConnect, "the answer to the CONNECT has address type " +
+                                                       std::to_string(ReplyByte(state, 3)) + ", which SOCKS5 lacks");
             else if (length > 0 && ReplyBytes(state) >= static_cast<size_t>(length))
                 TunnelReady(client, length);
             break;
@@ -243,13 +326,22 @@ void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes) {
     HandleProxyReply(client);
 }
 
-void ProxyConnectionLost(Client& client) {
+void ProxyConnectionLost(Client& client, const std::string& error) {
     const ProxyStep awaited = client.state.ProxyState;
     if (client.state.ProxyHandshakeDone) return;
-    // Idle while the handshake owns the socket: the proxy closed before the greeting went out,
-    // which fails the greeting's step like a close right after it.
+    // Idle while the handshake owns the socket: the proxy could not be reached, or closed
+    // before the greeting went out, which fails the greeting's step like a close right after it.
     if (awaited != ProxyStep::Idle && !AwaitingReply(awaited)) return;
-    FailProxy(client, FailureText(awaited));
+    std::string reason;
+    if (awaited == ProxyStep::Idle && !error.empty())
+        reason = "the proxy cannot be reached: " + error;
+    else if (awaited == ProxyStep::Idle)
+        reason = "the proxy closed the connection before the greeting";
+    else if (!error.empty())
+        reason = "the connection to the proxy failed before " + AwaitedAnswer(awaited) + ": " + error;
+    else
+        reason = "the proxy closed the connection before " + AwaitedAnswer(awaited);
+    FailAtProxy(client, FailureText(awaited), reason);
 }
 
 }  // namespace hovk

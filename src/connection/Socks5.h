@@ -19,18 +19,21 @@ inline constexpr int64_t ProxyConnectTimeoutMs = 10'000;
 // Connects to the proxy, waiting (responsively) for it to accept, and sends the greeting.
 // Callers call it with the socket closed. A connection that takes up a lost one (`resume`)
 // keeps the whole messages the lost one brought and that still wait to be taken.
+// The server's address is found first: a server host without an IPv4 address, one in
+// 0.0.0.0/8, or a server port that is not a port fails the CONNECT's step with no connection
+// to the proxy at all. Every failure of the handshake says its cause in one line before the
+// box, except a port field that was not a port, which was said when it was read.
 void ConnectThroughProxy(Client& client, bool resume = false);
 // Builds and sends the request that ProxyState says is due and advances to awaiting its reply.
-// A server host that has no IPv4 address, or a server port that is not a port, fails the
-// CONNECT's step before anything is sent.
 void SendProxyRequest(Client& client);
 // Judges the reply in ProxyBuffer once it is complete; nothing in the other states.
 void HandleProxyReply(Client& client);
 void ResetProxyBuffer(Client& client);
 // Bytes that arrived while the handshake owns the socket.
 void TakeProxyReplyBytes(Client& client, const std::vector<uint8_t>& bytes);
-// The socket failed or the proxy closed while a reply was awaited.
-void ProxyConnectionLost(Client& client);
+// The socket failed (`error` says why) or the proxy closed (no `error`) while a reply was
+// awaited.
+void ProxyConnectionLost(Client& client, const std::string& error = {});
 
 // The requests, as they go on the wire.
 std::vector<uint8_t> ProxyGreeting();

@@ -304,11 +304,14 @@ void ConnectDirectly(Client& client) {
     main.TimerLoginAnswer.SetEnabled(false);
     main.Winsock1.RemoteHost = state.ServerHost;
     main.Winsock1.RemotePort = state.ServerPort;
-    // A port field that was not a port has been said; the attempt ends as a failed one.
-    if (state.ServerPort != 0)
+    // A port field that was not a port has been said; the attempt ends as a failed one, with
+    // no login under way.
+    if (state.ServerPort != 0) {
         main.Winsock1.Connect();
-    else
+    } else {
         main.Winsock1.Close();
+        state.AwaitingLoginReply = False;
+    }
     main.TimerBong.SetEnabled(true);
     state.LoginPending = true;
     state.LoginTicks = 0;

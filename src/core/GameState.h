@@ -272,6 +272,8 @@ struct GameState : SeatRecordTables, WallBuildTables {
     ProxyStep ProxyState = ProxyStep::Idle;
     std::array<uint8_t, ProxyBufferSize> ProxyBuffer{};
     int32_t ProxyWriteIndex = 0, ProxyReadIndex = 0;
+    // The game server's IPv4 address, found before the proxy is greeted; the CONNECT names it.
+    std::array<uint8_t, 4> ProxyTarget{};
 
     // ---- Reconnection ------------------------------------------------------------------------
     int16_t ReconnectSeconds = 1;

@@ -161,6 +161,7 @@ void Winsock::ReadAvailable() {
         ReleaseFd();
         unsent_.clear();
         state_ = SocketState::Error;
+        error_description_ = ErrorText(error);
     } else if (peer_closed) {
         if (watch_ != 0) loop_.Unwatch(watch_);
         watch_ = 0;
@@ -232,6 +233,7 @@ void Winsock::Close() {
     unsent_offset_ = 0;
     addresses_.clear();
     state_ = SocketState::Closed;
+    error_description_.clear();
     ++generation_;
 }
 
@@ -241,6 +243,7 @@ void Winsock::FailLater(int number, const std::string& description) {
     unsent_offset_ = 0;
     addresses_.clear();
     state_ = SocketState::Error;
+    error_description_ = description;
     const std::weak_ptr<int> alive = alive_;
     const uint64_t generation = generation_;
     loop_.Post([this, alive, generation, number, description] {

@@ -47,6 +47,8 @@ public:
     void Connect(const std::string& host, int port);
 
     SocketState State() const { return state_; }
+    // Why the socket is in state Error, as OnError says it; empty in every other state.
+    const std::string& ErrorDescription() const { return error_description_; }
 
     // Writes the bytes now, as far as the kernel takes them, so they have left before any
     // blocking pause that follows; what it does not take goes out as soon as it can, in
@@ -91,6 +93,7 @@ private:
     short watched_events_ = 0;
     std::vector<Address> addresses_;  // still to try while connecting
     int last_connect_error_ = 0;
+    std::string error_description_;
     std::vector<uint8_t> received_;
     std::vector<uint8_t> unsent_;
     size_t unsent_offset_ = 0;

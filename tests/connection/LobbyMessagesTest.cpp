@@ -2,8 +2,13 @@
 // minimising its window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "connection/Heartbeat.h"
 #include "connection/LobbyMessages.h"
 #include "core/Commands.h"
 #include "support/ClientTest.h"
@@ -11,7 +16,29 @@
 namespace hovk {
 namespace {
 
+using test::FreshClient;
 using test::LoopbackPeer;
+using Bytes = std::vector<uint8_t>;
+
+// The lobby asks "leave if possible" (771); the client's answer to it, or 0 for none.
+uint32_t AnswerToLeaveIfPossible(FreshClient& fresh) {
+    auto answer = [&] {
+        for (uint32_t message : fresh.lobby.messages)
+            if (message == LobbyMsgLeft || message == LobbyMsgLoggingIn || message == LobbyMsgBusy) return message;
+        return 0u;
+    };
+    fresh.lobby.messages.clear();
+    fresh.lobby.Post("hovk", LobbyMsgConnected);
+    fresh.Deliver([&] { return answer() != 0; });
+    return answer();
+}
+
+std::string DirectLine(int port) { return "Lee$secret$127.0.0.1$" + std::to_string(port) + "$Room 1$0$$0$$$0$$$0$0$"; }
+
+std::string ProxyLine(int proxy_port, const std::string& server_host = "10.0.0.7") {
+    return test::Line({"Lee", "pw", server_host, "8000", "Room", "5", "127.0.0.1", std::to_string(proxy_port), "", "", "0",
+                       "", "", "0", "0"});
+}
 
 class LobbyMessagesTest : public test::ClientTest {
 protected:
@@ -157,6 +184,103 @@ TEST_F(LobbyMessagesTest, TheLobbyFindsTheWindowUnderANewCaption) {
     lobby_.Post("Table 7", LobbyMsgBusy);
     Deliver([&] { return !lobby_.messages.empty(); });
     EXPECT_EQ(lobby_.messages, (std::vector<uint32_t>{LobbyMsgLeft}));
+}
+
+// A connection attempt that fails leaves no login under way: the lobby's "leave if possible"
+// then finds a client free to leave, which leaves the table and answers "left" rather than
+// "logging in" for a login that is not happening.
+TEST(LobbyLeaveAfterAFailedAttemptTest, ConnectedAfterAFailedAttemptLeavesAndAnswersLeft) {
+    struct Case {
+        const char* name;
+        std::function<std::string(LoopbackPeer&)> line;     // the command line, given the peer
+        std::function<void(FreshClient&, LoopbackPeer&)> fail;  // drives the attempt to its failure
+    };
+    auto enter_and_wait_for_its_box = [](FreshClient& fresh, LoopbackPeer&) {
+        const size_t boxes = fresh.platform.message_boxes.size();
+        fresh.lobby.Post("hovk", LobbyMsgEnter);
+        fresh.Deliver([&] { return fresh.platform.message_boxes.size() > boxes; });
+    };
+    // An order that opens no connection: taken once it has enabled the Start button.
+    auto enter_without_a_connection = [](FreshClient& fresh, LoopbackPeer&) {
+        fresh.client.state.BarButtonDisabled[BarStart] = True;
+        fresh.lobby.Post("hovk", LobbyMsgEnter);
+        ASSERT_TRUE(fresh.Deliver([&] { return fresh.client.state.BarButtonDisabled[BarStart] == False; }));
+    };
+    const Case cases[] = {
+        {"a server port that is not a port, ordered by the lobby",
+         [](LoopbackPeer&) { return "Lee$secret$127.0.0.1$abc$Room 1$0$$0$$$0$$$0$0$"; }, enter_without_a_connection},
+        {"a proxy kind that is neither 0 nor 5, ordered by the lobby",
+         [](LoopbackPeer& peer) { return "Lee$secret$127.0.0.1$" + std::to_string(peer.Port()) + "$Room 1$7$$0$$$0$$$0$0$"; },
+         enter_without_a_connection},
+        {"a refused server, ordered by the lobby",
+         [](LoopbackPeer&) { return DirectLine(test::RefusingPort()); },
+         [](FreshClient& fresh, LoopbackPeer&) {
+             // The socket's errors as they reach the client: the start-up's, then the ordered one's.
+             Winsock& socket = fresh.client.Main().Winsock1;
+             auto errors = std::make_shared<int>(0);
+             socket.OnError = [errors, handler = socket.OnError](int number, const std::string& description) {
+                 ++*errors;
+                 handler(number, description);
+             };
+             fresh.Deliver([&] { return *errors == 1; });
+             fresh.lobby.Post("hovk", LobbyMsgEnter);
+             ASSERT_TRUE(fresh.Deliver([&] { return *errors == 2; }));
+         }},
+        {"a server that closes before the login's answer",
+         [](LoopbackPeer& server) { return DirectLine(server.Port()); },
+         [](FreshClient& fresh, LoopbackPeer& server) {
+             ASSERT_TRUE(server.Accept());
+             fresh.Deliver([&] { return fresh.client.Main().Winsock1.State() == SocketState::Connected; });
+             fresh.platform.loop().AdvanceBy(200);
+             ASSERT_TRUE(server.ReceiveMessage()) << "the login";
+             ASSERT_EQ(fresh.client.state.AwaitingLoginReply, True);
+             server.Drop();
+             fresh.Deliver([&] { return fresh.client.Main().Winsock1.State() != SocketState::Connected; });
+         }},
+        {"a proxy that refuses the connection, ordered by the lobby",
+         [](LoopbackPeer&) { return ProxyLine(test::RefusingPort()); }, enter_and_wait_for_its_box},
+        {"a server without an address, through the proxy, ordered by the lobby",
+         [](LoopbackPeer& proxy) { return ProxyLine(proxy.Port(), "no-such-host.invalid"); }, enter_and_wait_for_its_box},
+        {"a CONNECT the proxy refuses",
+         [](LoopbackPeer& proxy) { return ProxyLine(proxy.Port()); },
+         [](FreshClient& fresh, LoopbackPeer& proxy) {
+             ASSERT_TRUE(proxy.Accept());
+             EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+             ASSERT_EQ(fresh.client.state.AwaitingLoginReply, True) << "the proxy reached";
+             proxy.Send(Bytes{5, 0});
+             fresh.Deliver([&] { return fresh.client.state.ProxyState == ProxyStep::ConnectSent; });
+             EXPECT_EQ(proxy.Receive(10).size(), 10u);
+             proxy.Send(Bytes{5, 5, 0, 1, 0, 0, 0, 0, 0, 0});
+             fresh.Deliver([&] { return !fresh.platform.message_boxes.empty(); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        LoopbackPeer peer;
+        ::testing::internal::CaptureStderr();
+        ASSERT_FALSE(fresh.Start(c.line(peer)));
+        ASSERT_NO_FATAL_FAILURE(c.fail(fresh, peer));
+        EXPECT_EQ(AnswerToLeaveIfPossible(fresh), LobbyMsgLeft);
+        EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+        EXPECT_EQ(fresh.client.Main().WindowState(), WindowState::Minimized) << "left: back to the lobby";
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said, "") << "the failure was said";
+    }
+}
+
+// The line said when a login has had no answer for 30 s is no failure: the answer may still
+// come, so the login is still under way for the lobby.
+TEST_F(LobbyMessagesTest, StillLoggingInAfterTheLoginWentUnansweredForThirtySeconds) {
+    LoopbackPeer server;
+    LogInQuietly(server);
+    ::testing::internal::CaptureStderr();
+    Advance(LoginAnswerWaitMs + 1000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no answer to the login 30 s after it went out"), std::string::npos) << said;
+    LobbySays(LobbyMsgConnected, 1);
+    EXPECT_EQ(lobby_.messages, (std::vector<uint32_t>{LobbyMsgLoggingIn}));
+    EXPECT_EQ(main().Winsock1.State(), SocketState::Connected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 }
 
 const Bytes ConnectReplyIPv4 = {5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What the client said about one failure: one line with its cause (beginning with `cause`),
+// then the box's own line.
+void ExpectCauseThenBox(const std::string& said, const std::string& cause, const std::string& box) {
+    const std::vector<std::string> lines = Lines(said);
+    ASSERT_EQ(lines.size(), 2u) << "the cause, then the box:\n" << said;
+    EXPECT_TRUE(lines[0].starts_with(cause)) << lines[0] << "\nexpected it to begin with\n" << cause;
+    EXPECT_EQ(lines[1], "hovk: " + box);
+}
+
+std::string ProxyAt(const LoopbackPeer& proxy) { return "hovk: 127.0.0.1:" + std::to_string(proxy.Port()) + ": "; }
 
 // Starts the client through `proxy` and takes its greeting.
 void StartThrough(FreshClient& fresh, LoopbackPeer& proxy, const std::string& user = "", const std::string& password = "",
@@ -147,22 +166,29 @@ TEST(Socks5RequestTest, RequestsOnTheWire) {
 }
 
 // The CONNECT names the server by its IPv4 address, a name resolved first, and by its port
-// whatever half of the range it is in. A name without an address, or a port field that is not
-// a port, sends no CONNECT: the step fails as a refused one does, and the cause is said.
-TEST(Socks5ConnectTest, NamesTheServersAddressAndPortOrFailsWithNothingSent) {
+// whatever half of the range it is in. A server the CONNECT cannot name (a name without an IPv4
+// address, an address in 0.0.0.0/8, which is no destination, a port field that is not a port)
+// is known before the proxy is greeted: the proxy gets no connection at all, the step fails as a
+// refused CONNECT does, and one line before the box says why.
+TEST(Socks5ConnectTest, NamesTheServersAddressAndPortOrFailsWithoutReachingTheProxy) {
     struct Case {
         const char* name;
         std::string host, port;
-        Bytes address_and_port;  // the CONNECT's bytes 4..9; none: no CONNECT
-        std::string said;        // the line on standard error
+        Bytes address_and_port;  // the CONNECT's bytes 4..9; none: no connection to the proxy
+        std::string cause;       // how the line before the box begins
     };
+    const std::string no_address = ": the server has no IPv4 address for the proxy to connect to: ";
     const Case cases[] = {
         {"a dotted address", "10.0.0.7", "8000", {10, 0, 0, 7, 0x1F, 0x40}, ""},
         {"a port in the upper half", "127.0.0.1", "40000", {127, 0, 0, 1, 0x9C, 0x40}, ""},
         {"a host name", "localhost", "65535", {127, 0, 0, 1, 0xFF, 0xFF}, ""},
-        {"a name that does not resolve", "no-such-host.invalid", "8000", {},
-         "hovk: the server host \"no-such-host.invalid\" has no IPv4 address: "},
-        {"no name at all", "", "8000", {}, "hovk: the server host \"\" has no IPv4 address: no host is named"},
+        {"a name that does not resolve", "no-such-host.invalid", "8000", {}, "hovk: no-such-host.invalid:8000" + no_address},
+        {"no name at all", "", "8000", {}, "hovk: :8000" + no_address + "no host is named"},
+        {"the unspecified address", "0.0.0.0", "8000", {},
+         "hovk: 0.0.0.0:8000: the server's address 0.0.0.0 is no destination"},
+        {"a name for it", "0", "8000", {}, "hovk: 0:8000: the server's address 0.0.0.0 is no destination"},
+        {"another address of this network", "0.1.2.3", "40000", {},
+         "hovk: 0.1.2.3:40000: the server's address 0.1.2.3 is no destination"},
         {"a port that is not one", "10.0.0.7", "abc", {}, "hovk: the server port \"abc\" is not a port from 1 to 65535"},
     };
     for (const Case& c : cases) {
@@ -170,21 +196,21 @@ TEST(Socks5ConnectTest, NamesTheServersAddressAndPortOrFailsWithNothingSent) {
         FreshClient fresh;
         LoopbackPeer proxy;
         ::testing::internal::CaptureStderr();
-        ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "", "", c.host, c.port));
-        Reply(fresh, proxy, {5, 0});
         if (!c.address_and_port.empty()) {
+            ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "", "", c.host, c.port));
+            Reply(fresh, proxy, {5, 0});
             EXPECT_EQ(proxy.Receive(10), Concat({5, 1, 0, 1}, c.address_and_port));
             EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
             EXPECT_TRUE(fresh.platform.message_boxes.empty());
             continue;
         }
-        const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(said.starts_with(c.said)) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << "the cause and the box: " << said;
+        ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port(), "", "", c.host, c.port)));
+        ExpectCauseThenBox(::testing::internal::GetCapturedStderr(), c.cause, "通过代理连接主站失败！");
         ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
         EXPECT_EQ(fresh.platform.message_boxes[0].text, "通过代理连接主站失败！");
         EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
-        EXPECT_TRUE(proxy.ClosedByClient()) << "with nothing sent after the greeting";
+        EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+        EXPECT_FALSE(proxy.Accept(200)) << "the proxy was reached";
     }
 }
 
@@ -193,22 +219,37 @@ TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
         const char* name;
         std::vector<Bytes> replies;  // after the greeting
         std::string text;
+        std::string cause;  // after the proxy's host and port
     };
     const Case cases[] = {
-        {"no acceptable method", {{5, 0xFF}}, "请求代理失败！"},
-        {"not a SOCKS5 proxy", {{4, 0}}, "请求代理失败！"},
-        {"wrong password", {{5, 2}, {1, 1}}, "代理服务器用户验证失败！"},
-        {"connect refused", {{5, 0}, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}, "通过代理连接主站失败！"},
-        {"connect reply of another version", {{5, 0}, {4, 0}}, "通过代理连接主站失败！"},
-        {"an address type that does not exist", {{5, 0}, {5, 0, 0, 9, 0}}, "通过代理连接主站失败！"},
-        {"the proxy hangs up during sign-in", {{5, 2}, {}}, "代理服务器用户验证失败！"},
-        {"the proxy hangs up before its first reply", {{}}, "请求代理失败！"},
-        {"the proxy hangs up while the connect is pending", {{5, 0}, {}}, "通过代理连接主站失败！"},
+        {"no acceptable method", {{5, 0xFF}}, "请求代理失败！",
+         "the proxy takes neither no authentication nor a user name and password"},
+        {"a method not offered", {{5, 1}}, "请求代理失败！", "the proxy chose method 1, which was not offered"},
+        {"not a SOCKS5 proxy", {{4, 0}}, "请求代理失败！", "the answer to the greeting is not SOCKS5 (version 4)"},
+        {"wrong password", {{5, 2}, {1, 1}}, "代理服务器用户验证失败！",
+         "the proxy refused the user name and password (status 1)"},
+        {"a sign-in answer of another version", {{5, 2}, {5, 0}}, "代理服务器用户验证失败！",
+         "the answer to the user name and password is not of version 1 (5)"},
+        {"connect refused", {{5, 0}, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}, "通过代理连接主站失败！",
+         "the proxy refused the CONNECT to 10.0.0.7:8000: connection refused (reply 5)"},
+        {"connect refused with a code RFC 1928 lacks", {{5, 0}, {5, 42, 0, 1, 0, 0, 0, 0, 0, 0}}, "通过代理连接主站失败！",
+         "the proxy refused the CONNECT to 10.0.0.7:8000: reply 42"},
+        {"connect reply of another version", {{5, 0}, {4, 0}}, "通过代理连接主站失败！",
+         "the answer to the CONNECT is not SOCKS5 (version 4)"},
+        {"an address type that does not exist", {{5, 0}, {5, 0, 0, 9, 0}}, "通过代理连接主站失败！",
+         "the answer to the CONNECT has address type 9, which SOCKS5 lacks"},
+        {"the proxy hangs up during sign-in", {{5, 2}, {}}, "代理服务器用户验证失败！",
+         "the proxy closed the connection before the answer to the user name and password"},
+        {"the proxy hangs up before its first reply", {{}}, "请求代理失败！",
+         "the proxy closed the connection before the answer to the greeting"},
+        {"the proxy hangs up while the connect is pending", {{5, 0}, {}}, "通过代理连接主站失败！",
+         "the proxy closed the connection before the answer to the CONNECT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshClient fresh;
         LoopbackPeer proxy;
+        ::testing::internal::CaptureStderr();
         ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "u", "p"));
         for (const Bytes& reply : c.replies) {
             if (reply.empty()) {
@@ -219,6 +260,7 @@ TEST(Socks5FailureTest, EachStepFailsWithItsTextAndClosesTheSocket) {
             fresh.Deliver([&] { return !fresh.platform.message_boxes.empty(); }, reply == c.replies.back() ? 5000 : 200);
             if (proxy.Connected()) proxy.Receive(reply[0] == 5 && reply[1] == 2 ? 6 : 10, 100);
         }
+        ExpectCauseThenBox(::testing::internal::GetCapturedStderr(), ProxyAt(proxy) + c.cause, c.text);
         ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
         EXPECT_EQ(fresh.platform.message_boxes[0].text, c.text);
         EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
@@ -236,17 +278,21 @@ TEST(Socks5FailureTest, ASilentOrHalfAnsweringProxyFailsAfterTheBound) {
         const char* name;
         std::vector<Bytes> replies;  // after the greeting; the last one is where it stops
         std::string text;
+        std::string cause;  // after the proxy's host and port
     };
     const Case cases[] = {
-        {"silent after the greeting", {}, "请求代理失败！"},
-        {"half a method reply", {{5}}, "请求代理失败！"},
-        {"silent after the sign-in", {{5, 2}}, "代理服务器用户验证失败！"},
-        {"half a connect reply", {{5, 0}, {5, 0, 0, 1, 127}}, "通过代理连接主站失败！"},
+        {"silent after the greeting", {}, "请求代理失败！", "the proxy did not send the answer to the greeting within 10 s"},
+        {"half a method reply", {{5}}, "请求代理失败！", "the proxy did not send the answer to the greeting within 10 s"},
+        {"silent after the sign-in", {{5, 2}}, "代理服务器用户验证失败！",
+         "the proxy did not send the answer to the user name and password within 10 s"},
+        {"half a connect reply", {{5, 0}, {5, 0, 0, 1, 127}}, "通过代理连接主站失败！",
+         "the proxy did not send the answer to the CONNECT within 10 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FreshClient fresh;
         LoopbackPeer proxy;
+        ::testing::internal::CaptureStderr();
         ASSERT_NO_FATAL_FAILURE(StartThrough(fresh, proxy, "u", "p"));
         for (const Bytes& reply : c.replies) {
             Reply(fresh, proxy, reply);
@@ -255,6 +301,7 @@ TEST(Socks5FailureTest, ASilentOrHalfAnsweringProxyFailsAfterTheBound) {
         fresh.platform.loop().AdvanceBy(ProxyConnectTimeoutMs - 100);
         EXPECT_TRUE(fresh.platform.message_boxes.empty()) << "not before the bound";
         fresh.platform.loop().AdvanceBy(200);
+        ExpectCauseThenBox(::testing::internal::GetCapturedStderr(), ProxyAt(proxy) + c.cause, c.text);
         ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
         EXPECT_EQ(fresh.platform.message_boxes[0].text, c.text);
         EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
@@ -273,7 +320,10 @@ TEST(Socks5FailureTest, AProxyThatNeverAcceptsFailsAfterTheBound) {
     }
     FreshClient fresh;
     const int64_t before = fresh.platform.clock().NowMs();
+    ::testing::internal::CaptureStderr();
     ASSERT_FALSE(fresh.Start(ProxyLine(proxy.Port())));
+    ExpectCauseThenBox(::testing::internal::GetCapturedStderr(),
+                       ProxyAt(proxy) + "the proxy did not accept the connection within 10 s", "请求代理失败！");
     EXPECT_GE(fresh.platform.clock().NowMs() - before, ProxyConnectTimeoutMs);
     ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
     EXPECT_EQ(fresh.platform.message_boxes[0].text, "请求代理失败！");
@@ -283,12 +333,46 @@ TEST(Socks5FailureTest, AProxyThatNeverAcceptsFailsAfterTheBound) {
 
 TEST(Socks5FailureTest, AProxyThatRefusesTheConnectionFailsWithTheGreetingText) {
     FreshClient fresh;
+    ::testing::internal::CaptureStderr();
     ASSERT_FALSE(fresh.Start(ProxyLine(test::RefusingPort())));
+    ExpectCauseThenBox(::testing::internal::GetCapturedStderr(),
+                       "hovk: 127.0.0.1:" + std::to_string(test::RefusingPort()) +
+                           ": the proxy cannot be reached: Connection refused",
+                       "请求代理失败！");
     ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
     EXPECT_EQ(fresh.platform.message_boxes[0].text, "请求代理失败！");
     EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
     EXPECT_FALSE(fresh.client.state.ConnectionWatchOn) << "no connection to watch";
     EXPECT_FALSE(fresh.client.Main().TimerBong.Enabled());
+}
+
+// A proxy host that leads nowhere is named, with the reason, on a line before the box's; a proxy
+// port field that is not a port was said when it was read, and is not said again.
+TEST(Socks5FailureTest, AProxyHostThatLeadsNowhereIsNamedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::string host, port;
+        std::string cause;  // how the line before the box begins
+    };
+    const Case cases[] = {
+        {"a name that does not resolve", "no-such-host.invalid", "1080",
+         "hovk: no-such-host.invalid:1080: the proxy cannot be reached: "},
+        {"no name at all", "", "1080", "hovk: :1080: the proxy cannot be reached: no host is named"},
+        {"a name that is not ASCII", "代理.invalid", "1080", "hovk: 代理.invalid:1080: the proxy cannot be reached: "},
+        {"a port field that is not a port", "127.0.0.1", "abc", "hovk: the proxy port \"abc\" is not a port from 1 to 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshClient fresh;
+        ::testing::internal::CaptureStderr();
+        ASSERT_FALSE(fresh.Start(Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", c.host, c.port, "", "", "0", "", "", "0",
+                                       "0"})));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ExpectCauseThenBox(said, c.cause, "请求代理失败！");
+        EXPECT_FALSE(said.starts_with(c.cause + "\n") && c.cause.ends_with(": ")) << "with a reason";
+        ASSERT_EQ(fresh.platform.message_boxes.size(), 1u);
+        EXPECT_EQ(fresh.client.Main().Winsock1.State(), SocketState::Closed);
+    }
 }
 
 TEST_F(Socks5Test, AReplyWithNoHandshakeRunningIsIgnored) {

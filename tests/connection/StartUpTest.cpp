@@ -254,8 +254,10 @@ TEST(StartUpTest, AServerPortThatIsNotOneConnectsNowhereAndIsSaidOnce) {
     ::testing::internal::CaptureStderr();
     ASSERT_FALSE(fresh.Start(Line({"Lee", "x", "127.0.0.1", "abc", "R", "0"})));
     fresh.platform.loop().AdvanceBy(1000);
+    // The order enables the Start button, which it finds disabled here.
+    fresh.client.state.BarButtonDisabled[BarStart] = True;
     fresh.lobby.Post("hovk", LobbyMsgEnter);
-    ASSERT_TRUE(fresh.Deliver([&] { return fresh.client.state.AwaitingLoginReply == True; })) << "the order taken";
+    ASSERT_TRUE(fresh.Deliver([&] { return fresh.client.state.BarButtonDisabled[BarStart] == False; })) << "the order taken";
     fresh.platform.loop().AdvanceBy(1000);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "hovk: the server port \"abc\" is not a port from 1 to 65535\n");

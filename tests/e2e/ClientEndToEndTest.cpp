@@ -175,20 +175,124 @@ TEST_F(ClientEndToEndTest, RefusedReconnectEndsTheClientWithItsText) {
         << ReadBytes(folder_.File("client.err")) << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("record"));
 }
 
+// The line just before the box's own line `hovk: <text>`, and how many lines name `what`.
+struct SaidBeforeBox {
+    std::string line;
+    int naming = 0;
+};
+SaidBeforeBox LineBeforeBox(const std::vector<std::string>& lines, const std::string& text, const std::string& what) {
+    SaidBeforeBox said;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i] == "hovk: " + text) said.line = lines[i - 1];
+    for (const std::string& line : lines) said.naming += line.find(what) != std::string::npos ? 1 : 0;
+    return said;
+}
+
+// Each refusal is said in one line that names the proxy and the cause, then in the box's line.
 TEST_F(ClientEndToEndTest, ScriptedProxyRefusingEachStep) {
     struct Case {
         const char* fail;
         const char* text;
+        const char* cause;
     };
-    for (const Case& c : {Case{"method", "请求代理失败！"}, Case{"auth", "代理服务器用户验证失败！"},
-                          Case{"connect", "通过代理连接主站失败！"}}) {
+    const Case cases[] = {
+        {"method", "请求代理失败！", "the proxy takes neither no authentication nor a user name and password"},
+        {"auth", "代理服务器用户验证失败！", "the proxy refused the user name and password (status 1)"},
+        {"connect", "通过代理连接主站失败！", "the proxy refused the CONNECT to 127.0.0.1:5000: connection refused (reply 5)"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.fail);
         const int port = StartServer(Script("socks5-refused.script"), {std::string("FAIL=") + c.fail});
         ASSERT_NE(port, 0);
-        StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port), "--proxy-user", "u",
-                    "--proxy-password", "p"});
+        const std::string proxy = "127.0.0.1:" + std::to_string(port);
+        StartLobby({"--server-port", "5000", "--socks5", proxy, "--proxy-user", "u", "--proxy-password", "p"});
         ExpectScriptPassed();
-        EXPECT_TRUE(ClientSaid(c.text));
+        ASSERT_TRUE(ClientSaid(c.text));
+        const SaidBeforeBox said = LineBeforeBox(ProgramLines(), c.text, proxy);
+        EXPECT_EQ(said.line, "hovk: " + proxy + ": " + c.cause) << ReadBytes(folder_.File("client.err"));
+        EXPECT_EQ(said.naming, 1) << ReadBytes(folder_.File("client.err"));
+    }
+}
+
+// A server the CONNECT cannot name (0.0.0.0, which is no destination, or a name without an IPv4
+// address) is known before the proxy is greeted: the scripted proxy sees no connection at all,
+// and the client says why in one line, then in the box's line of a refused CONNECT.
+TEST_F(ClientEndToEndTest, AProxiedServerTheConnectCannotNameNeverReachesTheProxy) {
+    struct Case {
+        const char* host;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"0.0.0.0", "hovk: 0.0.0.0:5000: the server's address 0.0.0.0 is no destination"},
+        {"0", "hovk: 0:5000: the server's address 0.0.0.0 is no destination"},
+        {"no-such-host.invalid", "hovk: no-such-host.invalid:5000: the server has no IPv4 address for the proxy to connect to: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        testing::WriteBytes(folder_.File("proxy.script"), "accept timeout=600000\n");
+        const int port = StartServer(folder_.File("proxy.script"));
+        ASSERT_NE(port, 0);
+        StartLobby({"--server-host", c.host, "--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port)});
+        ASSERT_TRUE(ClientSaid("hovk: 通过代理连接主站失败！\n"));
+        // The start is over once the client answers the lobby; the proxy would have been reached by then.
+        ASSERT_TRUE(WaitFor([&] {
+            Lobby("post busy");
+            return LobbyLogHas("received 1024", 1s);
+        }, 30s));
+        EXPECT_EQ(Record().find("accepted"), std::string::npos) << Record();
+        const SaidBeforeBox said =
+            LineBeforeBox(ProgramLines(), "通过代理连接主站失败！", std::string(c.host) + ":5000");
+        EXPECT_TRUE(said.line.starts_with(c.cause)) << ReadBytes(folder_.File("client.err"));
+        EXPECT_EQ(said.naming, 1) << ReadBytes(folder_.File("client.err"));
+        EndLobby();
+    }
+}
+
+// An attempt that fails, on either path, leaves no login under way: the lobby's "leave if
+// possible" is then answered "left" (1024), as for any client that is not logging in, and not
+// "logging in" (1126).
+TEST_F(ClientEndToEndTest, LeaveIfPossibleAfterAFailedAttemptIsAnsweredLeft) {
+    for (bool proxied : {false, true}) {
+        SCOPED_TRACE(proxied ? "a CONNECT the proxy refuses" : "a dead port, ordered by the lobby");
+        // A port that is bound but not listening, held for the case.
+        const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = LoopbackAddress(0);
+        ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length);
+        const std::string dead = std::to_string(ntohs(address.sin_port));
+        // The start is over (the client takes the lobby's messages) once it answers the lobby.
+        auto started = [&] {
+            return WaitFor([&] {
+                Lobby("post busy");
+                return LobbyLogHas("received 1024", 1s);
+            }, 30s);
+        };
+        if (proxied) {
+            // The login is under way once the proxy is reached; the refused CONNECT ends it.
+            const int port = StartServer(Script("socks5-refused.script"), {"FAIL=connect"});
+            ASSERT_NE(port, 0);
+            StartLobby({"--server-port", dead, "--socks5", "127.0.0.1:" + std::to_string(port), "--proxy-user", "u",
+                        "--proxy-password", "p"});
+            ExpectScriptPassed();
+            ASSERT_TRUE(ClientSaid("hovk: 通过代理连接主站失败！\n"));
+            ASSERT_TRUE(started());
+        } else {
+            const std::string line = "hovk: 127.0.0.1:" + dead + ": Connection refused\n";
+            StartLobby({"--server-port", dead});
+            ASSERT_TRUE(ClientSaid(line));
+            ASSERT_TRUE(started());
+            Lobby("post enter");
+            ASSERT_TRUE(WaitFor([&] { return Count(ReadBytes(folder_.File("client.err")), line) == 2; }, 60s))
+                << "the ordered attempt failed\n" << ReadBytes(folder_.File("client.err"));
+        }
+        const int left_before = Count(ReadBytes(folder_.File("lobby.log")), "received 1024");
+        Lobby("post connected");
+        EXPECT_TRUE(LobbyLogHasTimes("received 1024", left_before + 1)) << ReadBytes(folder_.File("lobby.log"));
+        const std::string log = ReadBytes(folder_.File("lobby.log"));
+        EXPECT_EQ(Count(log, "received 1126"), 0) << log;
+        EndLobby();
+        ::close(held);
     }
 }
 
