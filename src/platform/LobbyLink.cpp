@@ -16,12 +16,15 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Platform.h"
+
 namespace hovk {
 
 namespace {
 
+// The stand-in lobby complains under its own name. A caption or a folder may be any bytes.
 void Complain(const std::string& text) {
-    std::fprintf(stderr, "%s: lobby link: %s\n", program_invocation_short_name, text.c_str());
+    std::fprintf(stderr, "%s: lobby link: %s\n", program_invocation_short_name, OneLine(text).c_str());
 }
 
 bool MakeAddress(const std::string& path, sockaddr_un& address) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include <QString>
 #include <QUrl>
@@ -47,10 +48,57 @@ Platform::Platform(std::unique_ptr<Clock> clock, uint64_t seed)
 
 Platform::~Platform() = default;
 
+namespace {
+
+// The length of the well-formed UTF-8 character at `at`, or 0 when the byte there starts
+// none: no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t WellFormedLength(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<uint8_t>(text[at + i]) : 0; };
+    auto within = [](uint8_t b, uint8_t low, uint8_t high) { return b >= low && b <= high; };
+    const uint8_t lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (within(lead, 0xC2, 0xDF)) return within(byte(1), 0x80, 0xBF) ? 2 : 0;
+    // The second byte's range is where the overlong forms and the surrogates are kept out.
+    uint8_t low = 0x80, high = 0xBF;
+    size_t length = 0;
+    if (within(lead, 0xE0, 0xEF)) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (!within(byte(1), low, high)) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (!within(byte(i), 0x80, 0xBF)) return 0;
+    return length;
+}
+
+}  // namespace
+
 std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return text;
+    std::string line;
+    line.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = WellFormedLength(text, at);
+        if (length == 0) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<uint8_t>(text[at++]);
+            line += {'\\', 'x', Hex[byte >> 4], Hex[byte & 0xF]};
+            continue;
+        }
+        const char c = text[at];
+        if (c == '\r' || c == '\n')
+            line += ' ';
+        else
+            line.append(text, at, length);
+        at += length;
+    }
+    return line;
 }
 
 void ReportLine(const std::string& text) {
@@ -63,6 +111,9 @@ void Platform::MessageBox(const std::string& text, const std::string& title) {
     ReportLine(title.empty() || title == ProgramName ? text : title + ": " + text);
     message_boxes.push_back({title, text});
     if (message_box_presenter) message_box_presenter(title, text);
+    // What follows a box is what the player's OK leads to; a box that gave way to a signal was
+    // not answered, and the program ends for the signal here rather than go on as if it were.
+    if (termination_watch_ != 0) EndForWaitingSignal();
 }
 
 bool Platform::OpenUrl(const std::string& url) {
@@ -79,32 +130,37 @@ bool Platform::OpenUrl(const std::string& url) {
 void Platform::EndOnTerminationSignals() {
     if (termination_watch_ != 0) return;
     if (termination_pipe[0] < 0 && ::pipe2(termination_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        ReportLine(std::string("SIGTERM and SIGHUP end the program at once: no pipe: ") + std::strerror(errno));
+        ReportLine(std::string("SIGTERM, SIGHUP and SIGINT end the program at once: no pipe: ") +
+                   std::strerror(errno));
         return;
     }
-    termination_watch_ = loop_.WatchFdThroughPauses(termination_pipe[0], POLLIN, [this](short) {
-        unsigned char numbers[64];
-        if (::read(termination_pipe[0], numbers, sizeof numbers) <= 0) return;
-        const int first = numbers[0];
-        while (::read(termination_pipe[0], numbers, sizeof numbers) > 0) {
-        }
-        // A signal that comes while the shut-down runs finds it under way.
-        if (terminating_) return;
-        terminating_ = true;
-        try {
-            if (shut_down) shut_down();
-        } catch (const std::exception&) {
-            // The program ends all the same, and for the signal.
-        }
-        EndProgram("ended by " + SignalName(first), 128 + first);
-    });
+    termination_watch_ =
+        loop_.WatchFdThroughPauses(termination_pipe[0], POLLIN, [this](short) { EndForWaitingSignal(); });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     // Calls the signal interrupts carry on, as if nothing came: only the loop hears of it (a
     // poll is never restarted, so a wait wakes all the same).
     action.sa_flags = SA_RESTART;
-    for (const int number : {SIGTERM, SIGHUP}) ::sigaction(number, &action, nullptr);
+    // Ctrl-C too, so that a client started from a terminal leaves no socket behind either.
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+}
+
+void Platform::EndForWaitingSignal() {
+    unsigned char numbers[64];
+    if (::read(termination_pipe[0], numbers, sizeof numbers) <= 0) return;
+    const int first = numbers[0];
+    while (::read(termination_pipe[0], numbers, sizeof numbers) > 0) {
+    }
+    // A signal that comes while the shut-down runs finds it under way.
+    if (terminating_) return;
+    terminating_ = true;
+    try {
+        if (shut_down) shut_down();
+    } catch (const std::exception&) {
+        // The program ends all the same, and for the signal.
+    }
+    EndProgram("ended by " + SignalName(first), 128 + first);
 }
 
 int Platform::TerminationFd() const { return termination_watch_ != 0 ? termination_pipe[0] : -1; }
@@ -113,6 +169,7 @@ std::string SignalName(int number) {
     switch (number) {
         case SIGTERM: return "SIGTERM";
         case SIGHUP: return "SIGHUP";
+        case SIGINT: return "SIGINT";
         default: return "signal " + std::to_string(number);
     }
 }
@@ -152,7 +209,7 @@ ScreenSize ScreenSizeFromEnvironment(ScreenSize detected) {
         std::sscanf(value, "%6d%c%6d%n", &w, &x, &h, &end) == 3 && value[end] == '\0' && (x == 'x' || x == 'X') &&
         w > 0 && h > 0)
         return ScreenSize{w, h};
-    std::fprintf(stderr, "hovk: HOVK_SCREEN=%s is not WIDTHxHEIGHT; using the real screen size\n", value);
+    ReportLine(std::string("HOVK_SCREEN=") + value + " is not WIDTHxHEIGHT; using the real screen size");
     return detected;
 }
 

@@ -58,7 +58,8 @@ public:
     ScreenSize screen;
 
     // Modal message box with an OK button; also one line `hovk: <title>: <text>` on stderr
-    // (`hovk: <text>` when the title is empty or the program's name).
+    // (`hovk: <text>` when the title is empty or the program's name). A box that a signal to
+    // end closed (or that came after one) ends the program for that signal, as the loop would.
     void MessageBox(const std::string& text, const std::string& title);
     MessageBoxPresenter message_box_presenter;
     // The window system's id of the window showing `form`, 0 while it has none; the view
@@ -73,10 +74,11 @@ public:
     std::function<void(const std::string& url)> url_opener;
     std::vector<std::string> opened_urls;  // every address handed on, in order
 
-    // From now on SIGTERM and SIGHUP (the lobby or the desktop session ending the program) only
-    // wake the loop, which then runs `shut_down` once, however many come, and ends the program
-    // with status 128 + the signal's number and a reason naming it; a blocking pause wakes for
-    // them too. The program asks for this first thing; the handlers stay for the process's life.
+    // From now on SIGTERM, SIGHUP and SIGINT (the lobby or the desktop session ending the
+    // program, Ctrl-C in a terminal) only wake the loop, which then runs `shut_down` once,
+    // however many come, and ends the program with status 128 + the signal's number and a
+    // reason naming it; a blocking pause wakes for them too. The program asks for this first
+    // thing; the handlers stay for the process's life.
     void EndOnTerminationSignals();
     std::function<void()> shut_down;
     // Readable once such a signal has come; -1 before EndOnTerminationSignals. A modal wait of
@@ -84,6 +86,9 @@ public:
     int TerminationFd() const;
 
 private:
+    // Shuts down and ends the program for the signal the self-pipe holds, if it holds one.
+    void EndForWaitingSignal();
+
     std::unique_ptr<Clock> clock_;
     EventLoop loop_;
     Random random_;
@@ -94,12 +99,14 @@ private:
 
 inline constexpr char ProgramName[] = "hovk";
 
-// The text on one line of standard error: line breaks become blanks.
+// The text on one line of standard error: line breaks become blanks, and a byte that is not
+// part of well-formed UTF-8 (a GBK field of the command line, say) becomes `\xNN`, so that
+// every line is UTF-8 whatever it quotes.
 std::string OneLine(std::string text);
 // Writes `hovk: <text>` as one line on standard error: what the program says to whoever
 // started it when something goes wrong.
 void ReportLine(const std::string& text);
-// "SIGTERM", "SIGHUP", or "signal <n>" for another.
+// "SIGTERM", "SIGHUP", "SIGINT", or "signal <n>" for another.
 std::string SignalName(int number);
 // Joins argv[1..] with blanks and trims blanks at both ends.
 std::string JoinCommandLine(int argc, const char* const* argv);

@@ -247,6 +247,22 @@ TEST(StartUpTest, PortsAreReadFrom1To65535AndAnythingElseIsSaid) {
     }
 }
 
+// A lobby that writes the command line in GBK: the field is quoted as the user can read it,
+// its bytes that are not UTF-8 written as their codes, so that the line is UTF-8 like every
+// other.
+TEST(StartUpTest, AGbkPortFieldIsSaidInUtf8) {
+    FreshClient fresh;
+    ::testing::internal::CaptureStderr();
+    // "80国" and "10八0", 国 B9 FA and 八 B0 CB in GBK.
+    ReadCommandLine(fresh.client, Line({"Lee", "x", "127.0.0.1", "80\xB9\xFA", "R", "5", "127.0.0.1", "10\xB0\xCB" "0"}));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "hovk: the server port \"80\\xB9\\xFA\" is not a port from 1 to 65535\n"
+              "hovk: the proxy port \"10\\xB0\\xCB0\" is not a port from 1 to 65535\n");
+    EXPECT_TRUE(std::all_of(said.begin(), said.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        << said;
+}
+
 // A server port that is not one leaves the client as a failed connection does: at its table,
 // with no socket, said once and not again at the lobby's next order to connect.
 TEST(StartUpTest, AServerPortThatIsNotOneConnectsNowhereAndIsSaidOnce) {

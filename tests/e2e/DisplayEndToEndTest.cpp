@@ -1,12 +1,17 @@
 // The staged program and its X display: a client with no display to start on, and one whose
 // display goes away while it runs, each end with status 1 and one line of its own rather than
 // with Qt's text (and an abort), and the one that was running leaves no lobby-link socket; a
-// box the client shows on the display does not keep a signal from ending it.
+// box the client shows on the display does not keep a signal from ending it, the warning of a
+// second copy included.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -109,6 +114,71 @@ TEST(DisplayEndToEndTest, AMessageBoxOnTheDisplayGivesWayToASignalToEnd) {
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back(), "hovk: ended by SIGTERM");
     EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& line) { return line.find("ended by") != std::string::npos; }), 1);
+}
+
+// A second copy for the same user says so in a box and ends; a signal to end that comes while
+// the box is open ends it as any signalled end, not as a refused start. The first copy, seated
+// at its table, keeps its lobby-link socket and its lock throughout, and shuts down as ever.
+TEST(DisplayEndToEndTest, ASecondCopyEndedWhileItsWarningIsOpenEndsForTheSignalAndLeavesTheFirstAlone) {
+    Rig first;
+    const int port = first.StartServer(std::string(HOVK_E2E_SCRIPTS) + "/seated-until-the-end.script");
+    ASSERT_NE(port, 0);
+    first.StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(first.ReachedNote("seated"));
+    const std::string link = first.folder_.File("hovk");
+    const std::string socket = link + "/" + CaptionSocketName("hovk");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }, 60s)) << ReadBytes(first.folder_.File("client.err"));
+    auto lock_is_held = [&] {
+        const int lock = ::open((link + "/hovk.lock").c_str(), O_RDWR | O_CLOEXEC);
+        const bool held = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (lock >= 0) ::close(lock);
+        return held;
+    };
+    ASSERT_TRUE(lock_is_held());
+
+    XDisplay x;
+    ASSERT_TRUE(x.Start(first.folder_.Path())) << "no free X display from :100 up";
+    struct Case {
+        const char* name;
+        int signal;
+    } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig second;
+        second.display_ = x.Name();
+        // The first copy's link folder, ahead of the rig's own.
+        second.extra_env_ = {"XDG_RUNTIME_DIR=" + first.folder_.Path()};
+        second.StartLobby({"--caption", "second lobby", "--server-port", std::to_string(port)});
+        const std::string warning = "hovk: 警告: Varnholt游戏已经运行！";
+        ASSERT_TRUE(second.ClientSaid(warning)) << ReadBytes(second.folder_.File("lobby.log"))
+                                                << ReadBytes(second.folder_.File("client.err"));
+        // The line comes just before the box: the box itself, on the screen.
+        const testing::XTable screen(x.Name());
+        ASSERT_TRUE(screen.WaitForWindowTitled("警告", [](const testing::XTable::Geometry&) { return true; }, 60s))
+            << ReadBytes(second.folder_.File("client.err"));
+        const pid_t client = second.ClientPid();
+        ASSERT_GT(client, 0);
+        ASSERT_EQ(::kill(client, c.signal), 0);
+        ASSERT_TRUE(second.ClientEnded("ended with status " + std::to_string(128 + c.signal)))
+            << ReadBytes(second.folder_.File("lobby.log")) << ReadBytes(second.folder_.File("client.err"));
+        EXPECT_EQ(second.ProgramLines(), (Lines{warning, std::string("hovk: ended by ") + c.name}))
+            << ReadBytes(second.folder_.File("client.err"));
+        ExpectNothingButTheLine(ReadBytes(second.folder_.File("client.err")));
+
+        EXPECT_TRUE(fs::exists(socket)) << "the first copy's socket";
+        EXPECT_TRUE(lock_is_held()) << "the first copy's lock";
+        EXPECT_FALSE(first.LobbyLogHas("client ended", 0s)) << ReadBytes(first.folder_.File("lobby.log"));
+    }
+
+    const pid_t client = first.ClientPid();
+    ASSERT_GT(client, 0);
+    ASSERT_EQ(::kill(client, SIGTERM), 0);
+    ASSERT_TRUE(first.ClientEnded("ended with status 143")) << ReadBytes(first.folder_.File("lobby.log"))
+                                                             << ReadBytes(first.folder_.File("client.err"));
+    EXPECT_EQ(first.ProgramLines(), Lines{"hovk: ended by SIGTERM"}) << ReadBytes(first.folder_.File("client.err"));
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_FALSE(lock_is_held());
+    first.ExpectScriptPassed();
 }
 
 }  // namespace

@@ -244,7 +244,8 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     EXPECT_TRUE(table.Logged("InitExit(0)")) << ReadBytes(table.folder_.File("plugin.log"));
 }
 
-// The lobby or the desktop session ends the client with SIGTERM or SIGHUP: the client shuts down
+// The lobby or the desktop session ends the client with SIGTERM or SIGHUP, or Ctrl-C in a
+// terminal with SIGINT: the client shuts down
 // as when the player closes its window, the plug-in told that the program exits and released,
 // though a second signal comes while the plug-in stops, and ends with status 128 + the signal
 // and one line naming it; its lobby-link socket and its lock are gone, and the table saw the
@@ -253,7 +254,7 @@ TEST(PluginEndToEndTest, ASignalToEndShutsTheClientDownOnceAsAClosedWindowDoes) 
     struct Case {
         const char* name;
         int signal;
-    } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
     std::vector<std::unique_ptr<PluginTable>> tables;
     for (const Case& c : cases) {
         tables.push_back(std::make_unique<PluginTable>());

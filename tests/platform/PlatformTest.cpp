@@ -1,5 +1,7 @@
 // Process services: the command line, the screen-size override, the message box and the signals
 // that end the program.
+#include <iconv.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,20 @@
 
 namespace hovk {
 namespace {
+
+// Decoded by the C library's converter, which refuses what the standard refuses (overlong
+// forms, surrogates, code points beyond U+10FFFF) as well as stray and missing bytes.
+bool WellFormedUtf8(const std::string& text) {
+    const iconv_t converter = ::iconv_open("UTF-32LE", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    std::string in = text, out(text.size() * 4 + 4, '\0');
+    char* from = in.data();
+    char* to = out.data();
+    size_t left = in.size(), room = out.size();
+    const bool whole = ::iconv(converter, &from, &left, &to, &room) != static_cast<size_t>(-1) && left == 0;
+    ::iconv_close(converter);
+    return whole;
+}
 
 TEST(PlatformTest, TheCommandLineIsTheArgumentsJoinedByBlanksAndTrimmed) {
     struct Case {
@@ -79,7 +95,7 @@ TEST(PlatformTest, AMessageBoxIsOneLineOnStandardErrorThenShownAndRecorded) {
     EXPECT_EQ(platform.message_boxes[1].text, "第一行\r\n第二行\n");
 }
 
-// SIGTERM and SIGHUP, once the program asks for it, only wake the loop, also from inside a
+// SIGTERM, SIGHUP and SIGINT, once the program asks for it, only wake the loop, also from inside a
 // blocking pause or a responsive wait: the loop runs the shut-down once, though another signal
 // comes while it runs, and ends the program with status 128 + the signal and its name.
 TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsTheProgram) {
@@ -87,7 +103,7 @@ TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsThePro
         const char* name;
         int signal;
         bool in_pause;
-    } const cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGHUP", SIGHUP, false}};
+    } const cases[] = {{"SIGTERM", SIGTERM, true}, {"SIGHUP", SIGHUP, false}, {"SIGINT", SIGINT, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Platform platform(std::make_unique<SystemClock>(), 1);
@@ -126,7 +142,86 @@ TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsThePro
         while (::read(platform.TerminationFd(), &byte, 1) == 1) {
         }
     }
-    for (const int number : {SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, SIG_DFL);
+}
+
+// A box the player answers goes on to what follows it; a box that a signal to end closed was
+// not answered, and the program ends for the signal there, once, as from the loop.
+TEST(PlatformTest, ABoxClosedByASignalToEndEndsTheProgramForIt) {
+    struct Case {
+        const char* name;
+        int signal;
+    } const cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform platform(std::make_unique<VirtualClock>(), 1);
+        platform.EndOnTerminationSignals();
+        const int fd = platform.TerminationFd();
+        ASSERT_GE(fd, 0);
+        int shut_downs = 0;
+        platform.shut_down = [&] { ++shut_downs; };
+        bool signal_comes = false;
+        // As the view's box does: it stays open until the player answers or the signal is there.
+        platform.message_box_presenter = [&](const std::string&, const std::string&) {
+            if (!signal_comes) return;
+            ASSERT_EQ(::kill(::getpid(), c.signal), 0);
+            pollfd ready{fd, POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 10'000), 1);
+        };
+        ::testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(platform.MessageBox("请求代理失败！", "hovk"));
+        signal_comes = true;
+        std::optional<ProgramEnd> end;
+        try {
+            platform.MessageBox("Varnholt游戏已经运行！", "警告");
+        } catch (const ProgramEnd& e) {
+            end = e;
+        }
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(end) << "the program went on after the box";
+        EXPECT_EQ(end->reason, std::string("ended by ") + c.name);
+        EXPECT_EQ(end->exit_code, 128 + c.signal);
+        EXPECT_EQ(shut_downs, 1);
+        EXPECT_EQ(platform.message_boxes.size(), 2u);
+    }
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, SIG_DFL);
+}
+
+// Whatever a line quotes (a field of the command line in GBK, a file's name), it reaches the
+// terminal as UTF-8: well-formed characters as they are, any other byte as \xNN.
+TEST(PlatformTest, ALineIsUtf8WithEveryOtherByteWrittenAsItsHexCode) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string line;
+    } const cases[] = {
+        {"ASCII", "the server port \"abc\"", "the server port \"abc\""},
+        {"two, three and four bytes", "\u00e9 玩家一 \U0001F004", "\u00e9 玩家一 \U0001F004"},
+        {"the edges of the ranges", "\u0080\u07FF\u0800\uD7FF\uE000\uFFFF\U00010000\U0010FFFF",
+         "\u0080\u07FF\u0800\uD7FF\uE000\uFFFF\U00010000\U0010FFFF"},
+        {"line breaks", "a\r\nb\nc", "a  b c"},
+        {"a lone continuation byte", "a\x80" "b", "a\\x80b"},
+        {"a lead byte and no more", "port \xE4", "port \\xE4"},
+        {"a sequence cut short by the end", "\xE4\xB8", "\\xE4\\xB8"},
+        {"a sequence cut short by a character", "\xF0\x9F\x80" "x\xE4\xB8" "一", "\\xF0\\x9F\\x80x\\xE4\\xB8一"},
+        {"overlong forms", "\xC0\xAF \xC1\xBF \xE0\x80\xAF \xF0\x80\x80\xAF",
+         "\\xC0\\xAF \\xC1\\xBF \\xE0\\x80\\xAF \\xF0\\x80\\x80\\xAF"},
+        {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80", "\\xF4\\x90\\x80\\x80 \\xF5\\x80"},
+        {"bytes that start nothing", "\xFE\xFF", "\\xFE\\xFF"},
+        // 国 and 端口 in GBK: a pair that happens to be well-formed UTF-8 (CB BF) is a character.
+        {"a GBK port field", "the server port \"80\xB9\xFA\"", "the server port \"80\\xB9\\xFA\""},
+        {"a GBK host field", "\xB6\xCB\xBF\xDA", "\\xB6\xCB\xBF\\xDA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = OneLine(c.text);
+        EXPECT_EQ(line, c.line);
+        EXPECT_TRUE(WellFormedUtf8(line)) << line;
+        ::testing::internal::CaptureStderr();
+        ReportLine(c.text);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "hovk: " + c.line + "\n");
+    }
 }
 
 }  // namespace
