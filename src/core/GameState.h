@@ -501,6 +501,11 @@ struct GameState : SeatRecordTables, WallBuildTables {
     PluginState PropPluginState = PluginState::Off;
     std::unique_ptr<PropPlugin> PropPluginObject;
     bool PluginLoadFailureReported = false;  // standard error tells of a failed load once a run
+    // Why the history file beside the program is not this login's (an earlier run's that could
+    // not be set aside, or one that the last leave could not delete): while it says, this login's
+    // hands are neither written into that file nor read from it, and its leave does not delete
+    // it. Empty while the history is this login's own.
+    std::string HistoryNotOurs;
     Flag PluginPollOn = False;
     Flag ScoreFormPending = False;  // the result window waits for the win animation to end
     Flag ResultDisplayPending = False;

@@ -194,27 +194,62 @@ bool HistoryIsAFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ignored);
 }
 
+// Whether the history's name holds a symbolic link to nothing, which a new file written under
+// the name would replace.
+bool IsLinkToNothing(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, ignored)) &&
+           std::filesystem::status(path, ignored).type() == std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 void SetAsideEarlierHistory(Client& client) {
     const std::string path = HistoryFilePath(client);
+    std::string& not_ours = client.state.HistoryNotOurs;
+    not_ours.clear();
     RemoveRewriteLeftovers(path);
-    if (!HistoryIsAFile(path)) return;
-    if (const int error = SetHistoryAside(path, "was left by an earlier run"))
-        ReportLine("the hand history " + path + " was left by an earlier run and cannot be set aside: " +
-                   std::generic_category().message(error));
+    if (!HistoryIsAFile(path) && !IsLinkToNothing(path)) return;
+    if (const int error = SetHistoryAside(path, "was left by an earlier run")) {
+        not_ours = "was left by an earlier run and cannot be set aside: " + std::generic_category().message(error);
+        ReportLine("the hand history " + path + " " + not_ours);
+    }
 }
 
 void DeleteHistory(Client& client) {
     const std::string path = HistoryFilePath(client);
+    std::string& not_ours = client.state.HistoryNotOurs;
+    // Not this leave's to delete; once it is gone, the next login begins a history of its own.
+    if (!not_ours.empty()) {
+        if (!HistoryIsAFile(path) && !IsLinkToNothing(path)) not_ours.clear();
+        return;
+    }
     if (!HistoryIsAFile(path)) return;
     std::error_code error;
-    if (!std::filesystem::remove(path, error) && error)
+    if (!std::filesystem::remove(path, error) && error) {
         ReportLine("the hand history " + path + " cannot be deleted: " + error.message());
+        not_ours = "was left by the last login and could not be deleted: " + error.message();
+    }
 }
 
 void SaveRoundHistory(Client& client, int16_t n) {
     const GameState& state = client.state;
+    const classIniFile file{HistoryFilePath(client)};
+    const auto not_saved = [&](const std::string& problem) {
+        ReportLine("hand " + std::to_string(n) + " is not saved in the history: " + file.INIFileName + " " + problem);
+    };
+    // Another run's or another login's hands are kept as they are, never mixed with this login's.
+    if (!state.HistoryNotOurs.empty()) {
+        not_saved(state.HistoryNotOurs);
+        return;
+    }
+    // A new file would take the place of the link unsaid: the link is kept aside first.
+    if (IsLinkToNothing(file.INIFileName)) {
+        if (const int error = SetHistoryAside(file.INIFileName, "is a link to nothing")) {
+            not_saved("is a link to nothing and cannot be set aside: " + std::generic_category().message(error));
+            return;
+        }
+    }
     ScoreForm& score = Score(client);
     std::vector<classIniFile::KeyValue> keys;
     for (int i = 0; i < 4; ++i) {
@@ -228,16 +263,17 @@ void SaveRoundHistory(Client& client, int16_t n) {
     }
     for (int i = 0; i < 4; ++i) keys.push_back({IdColorKey(i), std::to_string(score.ID[i].ForeColor())});
     for (int i = 0; i < 4; ++i) keys.push_back({ForeColorKey(i), std::to_string(score.State(i).ForeColor())});
-    const classIniFile file{HistoryFilePath(client)};
     ProfileWrite saved = file.WriteIniSection(Section(n), keys);
     if (!saved && saved.old_file == FileStatus::TooLarge && SetHistoryAside(file.INIFileName, saved.problem) == 0)
         saved = file.WriteIniSection(Section(n), keys);
-    if (!saved) ReportLine("hand " + std::to_string(n) + " is not saved in the history: " + file.INIFileName + " " + saved.problem);
+    if (!saved) not_saved(saved.problem);
 }
 
 void LoadRoundHistory(Client& client, int16_t n) {
     if (n == 0) return;
-    const IniContents file = classIniFile{HistoryFilePath(client)}.ReadIniFile();
+    // A history that is not this login's holds none of its hands: read as no file at all.
+    const IniContents file = client.state.HistoryNotOurs.empty() ? classIniFile{HistoryFilePath(client)}.ReadIniFile()
+                                                                 : IniContents(ProfileFile());
     const std::string section = Section(n);
     ScoreForm& score = Score(client);
     for (int i = 0; i < 4; ++i) {

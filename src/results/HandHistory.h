@@ -20,26 +20,31 @@ std::string HistoryFilePath(const Client& client);
 // At start-up, while no other copy can be writing it: a history that an earlier run left (one
 // killed, or whose leave could not delete it) is set aside whole, as an oversized one is, with
 // one line saying where, so that this login's history begins empty; and the temporary files of
-// rewrites that a kill cut short are removed. Whatever is no regular file under the history's
-// name is left alone.
+// rewrites that a kill cut short are removed. A link to nothing under the history's name is set
+// aside the same way; anything else that is no regular file is left alone. A history that
+// cannot be set aside stays byte for byte, and one line says why: it is not this login's, so
+// this login's hands go into no file (GameState::HistoryNotOurs).
 void SetAsideEarlierHistory(Client& client);
 
 // At leaving: deletes the history. Whatever is no regular file under its name is left alone; a
-// history that cannot be deleted stays whole, and one line says why.
+// history that cannot be deleted stays whole, one line says why, and it is not the next login's
+// to write into or delete. A history that is not this login's is left as it is; once it is
+// gone, the next login begins its own.
 void DeleteHistory(Client& client);
 
 // Writes the result window as it stands as the section of hand `n`, with one read and one
 // durable write of the file, whose cost does not grow with the hands before it. A write that
 // fails, or a file that is no regular file, leaves the file as it was and the hand out of it,
-// and one line on standard error says so. A file larger than ProfileFileCap is moved aside
-// whole (info.bw.1, ...; one line says where) and a new history begins with this hand.
+// and one line on standard error says so; so does a history that is not this login's. A file
+// larger than ProfileFileCap, or a link to nothing, is moved aside whole (info.bw.1, ...; one
+// line says where) and a new history begins with this hand.
 void SaveRoundHistory(Client& client, int16_t n);
 
 // Puts the section of hand `n` back into the result window (0 does nothing), from one read of
-// the file. Values from the file are checked: a portrait index that is no number or outside
-// 0..19 leaves the portrait, a line count is read as its leading number and kept within
-// 0..1000, a colour outside 0..0xFFFFFF leaves the colour. The window is neither moved nor
-// shown.
+// the file, or as from no file when the history is not this login's. Values from the file are
+// checked: a portrait index that is no number or outside 0..19 leaves the portrait, a line
+// count is read as its leading number and kept within 0..1000, a colour outside 0..0xFFFFFF
+// leaves the colour. The window is neither moved nor shown.
 void LoadRoundHistory(Client& client, int16_t n);
 
 // The history window's event handlers.

@@ -174,6 +174,54 @@ TEST_F(LeavingTest, LeavingDeletesTheHistoryOnlyAndSaysWhenItCannot) {
     }
 }
 
+// A history that a leave could not delete is the last login's: the next login of the run neither
+// writes its hands into it, each said once, nor deletes it at its own leave. Once it is gone, the
+// login after that begins a history of its own.
+TEST_F(LeavingTest, AHistoryALeaveCouldNotDeleteIsNotTheNextLoginsToWriteInto) {
+    testing::TempFolder program;
+    platform_.program_folder = program.Path();
+    Start(DirectLine(test::RefusingPort()));
+    const std::string path = HistoryFilePath(client_);
+    const auto save = [this](int16_t hand) {
+        Score(client_).State(0).Clear();
+        Score(client_).State(0).AddItem("hand " + std::to_string(hand));
+        ::testing::internal::CaptureStderr();
+        SaveRoundHistory(client_, hand);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    ASSERT_EQ(save(1), "");
+    ASSERT_EQ(save(2), "");
+    const std::string history = testing::ReadBytes(path);
+    {
+        testing::ReadOnlyFolder read_only(program.Path());
+        ASSERT_TRUE(read_only.Holds());
+        ::testing::internal::CaptureStderr();
+        CloseSession(client_);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "hovk: the hand history " + path + " cannot be deleted: Permission denied\n");
+    }
+
+    // The next login, in a folder that takes files again.
+    for (int16_t hand : {1, 2, 3})
+        EXPECT_EQ(save(hand), "hovk: hand " + std::to_string(hand) + " is not saved in the history: " + path +
+                                  " was left by the last login and could not be deleted: Permission denied\n");
+    Score(client_).State(0).Clear();
+    LoadRoundHistory(client_, 1);
+    EXPECT_EQ(Score(client_).State(0).ListCount(), 0) << "the last login's hand 1 is not this login's";
+    ::testing::internal::CaptureStderr();
+    CloseSession(client_);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::ReadBytes(path), history);
+
+    // Removed by hand: the leave after that finds it gone, and the next login's history is its own.
+    std::filesystem::remove(path);
+    EXPECT_NE(save(1), "");
+    CloseSession(client_);
+    EXPECT_EQ(save(1), "");
+    EXPECT_EQ(testing::ReadBytes(path).find("[juNum:1]\r\n"), 0u);
+    CloseSession(client_);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(LeavingTest, ClosingTheMainWindowShutsDownAndEndsTheProgram) {
     LoopbackPeer server;
     LogIn(server);

@@ -207,5 +207,31 @@ TEST_F(ResultEndToEndTest, AKilledRunsHistoryIsKeptWholeApartFromTheNextLogins) 
     EXPECT_EQ(file.find("[juNum:2]"), std::string::npos) << "the killed run's second hand is in the new history";
 }
 
+// With every name up to info.bw.999 taken, the killed run's history cannot be set aside: it
+// stays byte for byte through the next run's hands and its leave, which go into no file and are
+// each said once.
+TEST_F(ResultEndToEndTest, AHistoryThatCannotBeSetAsideIsNeitherWrittenIntoNorDeleted) {
+    const std::string earlier = "[juNum:1]\r\nname( 0 )=earlier run\r\n[juNum:2]\r\nname( 0 )=earlier run\r\n";
+    testing::WriteBytes(HistoryFile(), earlier);
+    for (int n = 1; n <= 999; ++n) testing::WriteBytes(HistoryFile() + "." + std::to_string(n), "run " + std::to_string(n));
+
+    Start("killed-run.script");
+    const std::string why = " was left by an earlier run and cannot be set aside: File exists\n";
+    EXPECT_TRUE(ClientSaid("hovk: the hand history " + HistoryFile() + why)) << ReadBytes(folder_.File("client.err"));
+    ASSERT_TRUE(ReachedNote("second drawn"));
+    for (const char* hand : {"1", "2"})
+        EXPECT_TRUE(ClientSaid("hovk: hand " + std::string(hand) + " is not saved in the history: " + HistoryFile() + why))
+            << ReadBytes(folder_.File("client.err"));
+    Lobby("post connected");
+    ExpectScriptPassed(90s);
+
+    const std::vector<std::string> lines = ProgramLines();
+    const std::string file = HistoryFile();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&file](const std::string& line) { return line.find(file) != std::string::npos; }), 3)
+        << ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(ReadBytes(HistoryFile()), earlier);
+    EXPECT_FALSE(std::filesystem::exists(HistoryFile() + ".1000"));
+}
+
 }  // namespace
 }  // namespace hovk

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <string>
@@ -282,9 +283,9 @@ TEST_F(HandHistoryTest, AFailedSaveLeavesTheOldFileWholeAndSaysSoOnce) {
 }
 
 // Whatever stands at the history's name, the end of a hand neither hangs nor ends the client:
-// what is no regular file is left alone and the hand out of it; a file over the cap is kept
-// whole under another name and a new history begins; anything else gets the hand after what
-// it holds.
+// what is no regular file is left alone and the hand out of it; a file over the cap, or a link
+// to nothing that the new file would replace, is kept whole under another name and a new
+// history begins; anything else gets the hand after what it holds.
 TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLost) {
     const std::string path = HistoryFilePath(client_);
     testing::FillResultWindowAsAWonHand(client_);
@@ -311,6 +312,7 @@ TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLo
     const auto real = [](const std::string& bytes) { return [bytes](const std::string& p) { testing::WriteBytes(p, bytes); }; };
     rows.push_back({{"a real history over the cap", testing::HostileKind::Junk, real(over_cap)}, Outcome::SetAside});
     rows.push_back({{"a real history near the cap", testing::HostileKind::Junk, real(within_cap)}, Outcome::Added});
+    rows.push_back({testing::LinkToNothing(), Outcome::SetAside});
 
     const int16_t hand = 9001;
     for (const Row& row : rows) {
@@ -331,18 +333,19 @@ TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLo
             LoadRoundHistory(client_, hand);
         }
         const FileContents refused = ReadFileContents(row.outcome == Outcome::SetAside ? path + ".1" : path, ProfileFileCap);
+        const bool link = row.file.kind == testing::HostileKind::LinkToNothing;
         switch (row.outcome) {
             case Outcome::LeftAlone:
                 EXPECT_EQ(said, "hovk: hand 9001 is not saved in the history: " + path + " " + refused.problem + "\n");
                 EXPECT_TRUE(testing::StillThere(row.file, path));
                 break;
             case Outcome::SetAside:
-                EXPECT_EQ(said, "hovk: the hand history " + path + " " + refused.problem + ": it is kept as " + path +
-                                    ".1, and a new history begins\n");
-                if (row.file.kind == testing::HostileKind::Sparse)
-                    EXPECT_TRUE(testing::StillThere(row.file, path + ".1"));
-                else
+                EXPECT_EQ(said, "hovk: the hand history " + path + " " + (link ? "is a link to nothing" : refused.problem) +
+                                    ": it is kept as " + path + ".1, and a new history begins\n");
+                if (row.file.kind == testing::HostileKind::Junk)
                     EXPECT_EQ(testing::ReadBytes(path + ".1"), over_cap);
+                else
+                    EXPECT_TRUE(testing::StillThere(row.file, path + ".1"));
                 EXPECT_EQ(FileBytes().find("[juNum:"), 0u);
                 EXPECT_EQ(FileBytes().find("[juNum:", 1), std::string::npos) << "the new history holds this hand alone";
                 EXPECT_EQ(score().State(4).Items(), Lines{"最终分：-100金币"});
@@ -358,8 +361,10 @@ TEST_F(HandHistoryTest, WhateverStandsAtTheHistorysNameTheHandEndsAndNothingIsLo
 
 // A history that an earlier run left beside the program (the run was killed, or its leave could
 // not delete the file) is kept whole under the next free name when the next run starts, so the
-// new login's hands are never mixed into it; what is no regular file is left alone, and a
-// history that cannot be moved stays whole, with the reason said.
+// new login's hands are never mixed into it; so is a link to nothing, which the first save would
+// replace. What is no regular file is left alone. A history that cannot be moved (a read-only
+// folder, every name up to info.bw.999 taken) stays byte for byte, with the reason said: the
+// login neither writes its hands into it, each said once, nor reads them from it nor deletes it.
 TEST_F(HandHistoryTest, AtStartUpAHistoryLeftByAnEarlierRunIsSetAsideWholeAndTheLoginBeginsAnew) {
     testing::FillResultWindowAsAWonHand(client_);
     SaveRoundHistory(client_, 1);
@@ -375,11 +380,15 @@ TEST_F(HandHistoryTest, AtStartUpAHistoryLeftByAnEarlierRunIsSetAsideWholeAndThe
     };
     const auto history = [&earlier](const std::string& p) { testing::WriteBytes(p, earlier); };
     const testing::HostileFile three_hands{"three hands of a killed run", testing::HostileKind::Junk, history};
+    std::vector<int> every_name(999);
+    std::iota(every_name.begin(), every_name.end(), 1);
     std::vector<Row> rows = {
         {three_hands, Outcome::SetAside, {}, false, true},
         {three_hands, Outcome::SetAside, {1, 2}, false, true},
         {three_hands, Outcome::SetAside, {2}, false, true},
         {three_hands, Outcome::Stays, {}, true, true},
+        {three_hands, Outcome::Stays, every_name, false, true},
+        {testing::LinkToNothing(), Outcome::SetAside, {}},
     };
     for (const testing::HostileFile& file : testing::HostileFiles()) {
         const bool regular = file.kind == testing::HostileKind::Sparse || file.kind == testing::HostileKind::Junk;
@@ -431,15 +440,31 @@ TEST_F(HandHistoryTest, AtStartUpAHistoryLeftByAnEarlierRunIsSetAsideWholeAndThe
                 for (int n : row.set_aside_before)
                     EXPECT_EQ(testing::ReadBytes(path + "." + std::to_string(n)), "hands of run " + std::to_string(n));
                 break;
-            case Outcome::Stays:
-                EXPECT_NE(said.find("hovk: the hand history " + path +
-                                    " was left by an earlier run and cannot be set aside: Permission denied\n"),
-                          std::string::npos)
-                    << said;
+            case Outcome::Stays: {
+                const std::string why = std::string("was left by an earlier run and cannot be set aside: ") +
+                                        (row.read_only_folder ? "Permission denied" : "File exists");
+                EXPECT_NE(said.find("hovk: the hand history " + path + " " + why + "\n"), std::string::npos) << said;
                 EXPECT_EQ(said_about_history(), 1) << said;
+                // The folder takes files again, but not into the earlier run's history.
+                testing::FillResultWindowAsAWonHand(next.client);
+                for (int16_t hand : {1, 2}) {
+                    ::testing::internal::CaptureStderr();
+                    SaveRoundHistory(next.client, hand);
+                    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                              "hovk: hand " + std::to_string(hand) + " is not saved in the history: " + path + " " + why + "\n");
+                }
+                ScoreForm& window = Score(next.client);
+                window.ID[0].SetCaption("shown now");
+                window.State(0).Clear();
+                window.State(0).AddItem("shown now");
+                LoadRoundHistory(next.client, 1);
+                EXPECT_EQ(window.ID[0].Caption(), "") << "read as no file";
+                EXPECT_EQ(window.State(0).Items(), Lines{"shown now"});
+                DeleteHistory(next.client);
                 EXPECT_EQ(testing::ReadBytes(path), earlier);
                 EXPECT_FALSE(std::filesystem::exists(aside_path));
                 continue;
+            }
             case Outcome::LeftAlone:
                 EXPECT_EQ(said_about_history(), 0) << said;
                 EXPECT_TRUE(testing::StillThere(row.file, path));

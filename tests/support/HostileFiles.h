@@ -22,7 +22,7 @@
 
 namespace hovk::testing {
 
-enum class HostileKind { Directory, NamedPipe, LinkToDevice, Sparse, Junk };
+enum class HostileKind { Directory, NamedPipe, LinkToDevice, Sparse, Junk, LinkToNothing };
 
 struct HostileFile {
     const char* name;
@@ -44,6 +44,13 @@ inline std::string JunkBytes() {
         junk.push_back(static_cast<char>(x >> 24));
     }
     return junk;
+}
+
+// A symbolic link whose target is missing: a reader finds nothing, but a new file written under
+// its name would replace the link. Not among HostileFiles(): a writer's test adds it.
+inline HostileFile LinkToNothing() {
+    return {"a link to nothing", HostileKind::LinkToNothing,
+            [](const std::string& p) { std::filesystem::create_symlink("gone.bw", p); }};
 }
 
 // The kinds the readers meet; each reader's test adds its own real files too large or too odd.
@@ -72,6 +79,8 @@ inline bool StillThere(const HostileFile& file, const std::string& path) {
         case HostileKind::LinkToDevice: return fs::is_symlink(fs::symlink_status(path, ec)) && fs::read_symlink(path, ec) == "/dev/zero";
         case HostileKind::Sparse: return fs::is_regular_file(path, ec) && fs::file_size(path, ec) == SparseBytes;
         case HostileKind::Junk: return ReadBytes(path) == JunkBytes();
+        case HostileKind::LinkToNothing:
+            return fs::is_symlink(fs::symlink_status(path, ec)) && fs::read_symlink(path, ec) == "gone.bw" && !fs::exists(path, ec);
     }
     return false;
 }
