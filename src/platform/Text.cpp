@@ -64,6 +64,32 @@ size_t Utf8CharLength(std::string_view s, size_t pos) {
     return n;
 }
 
+size_t Utf8WellFormedLength(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<uint8_t>(text[at + i]) : 0; };
+    auto within = [](uint8_t b, uint8_t low, uint8_t high) { return b >= low && b <= high; };
+    const uint8_t lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (within(lead, 0xC2, 0xDF)) return within(byte(1), 0x80, 0xBF) ? 2 : 0;
+    // The second byte's range is where the overlong forms and the surrogates are kept out.
+    uint8_t low = 0x80, high = 0xBF;
+    size_t length = 0;
+    if (within(lead, 0xE0, 0xEF)) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (within(lead, 0xF0, 0xF4)) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (!within(byte(1), low, high)) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (!within(byte(i), 0x80, 0xBF)) return 0;
+    return length;
+}
+
 size_t Utf8CharCount(std::string_view utf8) {
     size_t count = 0;
     for (size_t pos = 0; pos < utf8.size(); pos += Utf8CharLength(utf8, pos)) ++count;

@@ -25,6 +25,11 @@ std::string TruncateGbk(std::string_view gbk, size_t max_bytes);
 // Iterates UTF-8 code points; returns the byte length of the code point at `pos` (1 for a bad byte).
 size_t Utf8CharLength(std::string_view utf8, size_t pos);
 
+// The byte length of the well-formed UTF-8 character at `pos`, or 0 when the byte there starts
+// none: no overlong forms, no surrogates, nothing above U+10FFFF. Stricter than the above,
+// for text that must come out as valid UTF-8 whatever went in.
+size_t Utf8WellFormedLength(std::string_view utf8, size_t pos);
+
 // The number of characters (code points; each bad byte counts as one) in UTF-8 text.
 size_t Utf8CharCount(std::string_view utf8);
 

@@ -202,6 +202,10 @@ bool IsLinkToNothing(const std::string& path) {
            std::filesystem::status(path, ignored).type() == std::filesystem::file_type::not_found;
 }
 
+// Whether something stands under the history's name that a history of this login's would
+// write over: a history, or a link to nothing.
+bool NameIsTaken(const std::string& path) { return HistoryIsAFile(path) || IsLinkToNothing(path); }
+
 }  // namespace
 
 void SetAsideEarlierHistory(Client& client) {
@@ -209,7 +213,7 @@ void SetAsideEarlierHistory(Client& client) {
     std::string& not_ours = client.state.HistoryNotOurs;
     not_ours.clear();
     RemoveRewriteLeftovers(path);
-    if (!HistoryIsAFile(path) && !IsLinkToNothing(path)) return;
+    if (!NameIsTaken(path)) return;
     if (const int error = SetHistoryAside(path, "was left by an earlier run")) {
         not_ours = "was left by an earlier run and cannot be set aside: " + std::generic_category().message(error);
         ReportLine("the hand history " + path + " " + not_ours);
@@ -221,7 +225,7 @@ void DeleteHistory(Client& client) {
     std::string& not_ours = client.state.HistoryNotOurs;
     // Not this leave's to delete; once it is gone, the next login begins a history of its own.
     if (!not_ours.empty()) {
-        if (!HistoryIsAFile(path) && !IsLinkToNothing(path)) not_ours.clear();
+        if (!NameIsTaken(path)) not_ours.clear();
         return;
     }
     if (!HistoryIsAFile(path)) return;

@@ -73,17 +73,17 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
 
 // A timed `./run demo` ends the client first, through the lobby as a closing player would, and
 // its display only after it: the client's last line is its own end, not a lost display. The
-// demo runs from a copy of the stage, so that its history and lock stay in this test's folder.
+// demo's stage is this test's own program folder with the staged tools beside it, so that its
+// history and lock stay in this test's folder.
 TEST_F(DemoEndToEndTest, ATimedDemoEndsTheClientBeforeItsDisplay) {
     namespace fs = std::filesystem;
+    ASSERT_TRUE(OwnProgramFolder());
     const fs::path staged = fs::path(HOVK_CLIENT).parent_path().parent_path();
     const std::string build = folder_.File("build");
     std::error_code ec;
-    fs::create_directories(fs::path(build) / "stage" / "hovk", ec);
-    ASSERT_FALSE(ec) << ec.message();
-    for (const char* file : {"hovk", "chat.ini", "hovk-webpage.so"})
-        if (fs::exists(staged / "hovk" / file)) fs::copy_file(staged / "hovk" / file, fs::path(build) / "stage" / "hovk" / file, ec);
-    for (const char* shared : {"tools", "common"}) fs::create_directory_symlink(staged / shared, fs::path(build) / "stage" / shared, ec);
+    fs::create_directory_symlink(staged / "tools", folder_.File("program") + "/tools", ec);
+    if (!ec) fs::create_directories(build, ec);
+    if (!ec) fs::create_directory_symlink(folder_.File("program"), build + "/stage", ec);
     ASSERT_FALSE(ec) << ec.message();
 
     testing::ToolProcess demo;
