@@ -189,10 +189,12 @@ void BlinkStep(Client& client) {
     state.BlinkTicks = 0;
 }
 
-// Whole seconds of the monotonic clock; the first step comes one full second after the last.
+// A step at the first tick in a later whole second of the clock than the last counted one: the
+// seconds are the clock's own, not counted from the tick of the last step, so a tick that comes
+// late delays that step alone and the countdown as a whole keeps to the clock.
 bool SecondPassed(Client& client, int64_t& last_second) {
-    const int64_t now = client.clock().NowMs();
-    if (now - last_second < 1000) return false;
+    const int64_t now = client.clock().WholeSecond();
+    if (now <= last_second) return false;
     last_second = now;
     return true;
 }

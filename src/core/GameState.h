@@ -235,8 +235,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     int16_t BubbleSeat = 0;  // RelativeSeat of the claim or penalty bubble shown
     bool TurnCountdownOn = false;
     bool ReadyCountdownOn = false;
-    // Monotonic milliseconds of the last counted second of each countdown. Whoever starts a
-    // countdown sets its value to now, so that the first step is one full second later.
+    // The clock's whole second (Clock::WholeSecond) last counted by each countdown. Whoever
+    // starts a countdown sets it to the second now, so that the first step comes as the next
+    // one begins.
     int64_t LastTurnSecond = 0;
     int64_t LastReadySecond = 0;
     // Receive runs during a hand without a dispatched message.

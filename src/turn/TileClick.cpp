@@ -115,7 +115,7 @@ bool RightClickPass(Client& client) {
     if (!discard_turn) {
         state.CountdownSeconds = state.TurnTimeLimit;
         state.TurnCountdownOn = false;
-        state.LastTurnSecond = client.clock().NowMs();
+        state.LastTurnSecond = client.clock().WholeSecond();
         HideTurnCountdown(client);
     }
     PassOnce(client);

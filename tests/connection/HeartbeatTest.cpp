@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -407,7 +408,7 @@ protected:
         state().TurnCountdownOn = true;
         state().TurnTimeoutArmed = True;
         state().TurnInputState = TurnInput::PromptOpen;
-        state().LastTurnSecond = platform_.clock().NowMs();
+        state().LastTurnSecond = platform_.clock().WholeSecond();
         main().Number.SetVisible(true);
     }
 };
@@ -433,6 +434,51 @@ TEST_F(CountdownTest, TurnCountsDownBySecondsAndTimesOutASecondAfterZero) {
     EXPECT_EQ(state().CountdownSeconds, 10);
     EXPECT_FALSE(state().TurnCountdownOn);
     EXPECT_FALSE(main().Number.Visible());
+}
+
+// The countdowns count the clock's own whole seconds, not a second from each step's tick: one
+// that starts late in a second takes its first step as the next second begins. On a busy
+// machine the heartbeat's ticks come late; each late tick delays its own step and never the ones
+// after it, so a 15-second ready countdown sends the ready 15 to 16 s after it starts, give or
+// take how late the tick that sends it is.
+TEST_F(CountdownTest, StepsKeepToTheClocksSecondsWhenTicksComeLate) {
+    VirtualClock& clock = *platform_.virtual_clock();
+    std::mt19937 random(46);
+    int64_t most_late = 0;
+    int64_t ready_at = -1;
+    main().TimerBong.OnTimer = [&] {
+        clock.Advance(std::uniform_int_distribution<int64_t>(0, most_late)(random));
+        MainForm::TimerBong_Timer(client_);
+        if (ready_at < 0 && !state().ReadyCountdownOn) ready_at = clock.NowMs();
+    };
+    state().SeatHands[0].SeatBit = 8;
+    struct Case {
+        int64_t start_in_second;  // ms into a second of the clock
+        int64_t most_late;        // ms a tick may come late
+    } const cases[] = {{0, 0}, {700, 0}, {990, 0}, {0, 500}, {300, 500}, {999, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("starts " + std::to_string(c.start_in_second) + " ms into a second, ticks up to " +
+                     std::to_string(c.most_late) + " ms late");
+        most_late = 0;
+        Advance(1000 - platform_.clock().NowMs() % 1000 + c.start_in_second);
+        most_late = c.most_late;
+        ready_at = -1;
+        const int32_t sent_before = state().SendWriteIndex;
+        const int64_t start = platform_.clock().NowMs();
+        StartNextHandCountdown(client_, 15);
+        Advance(20000);
+        ASSERT_GE(ready_at, 0) << "no ready";
+        EXPECT_GE(ready_at - start, 15000);
+        EXPECT_LE(ready_at - start, 16000 + 50 + c.most_late);
+        // On time, the ready goes at the first tick of the sixteenth second after the start's.
+        if (c.most_late == 0) {
+            EXPECT_GE(ready_at - start, 16000 - c.start_in_second);
+            EXPECT_LT(ready_at - start, 16000 - c.start_in_second + 50);
+        }
+        int32_t read = sent_before;
+        ASSERT_EQ(RingBytesWaiting(read, state().SendWriteIndex), MessageSize);
+        EXPECT_EQ(TakeMessage(state().SendRing, read)[3], CmdTableState);
+    }
 }
 
 TEST_F(CountdownTest, RepeatedTimeOutsPressTheHideKeyFromTheLimitOn) {
@@ -474,7 +520,7 @@ TEST_F(CountdownTest, ReadyCountdownSendsReadyAndShowsTheSeatChangeScreen) {
     state().SeatHands[2].SeatBit = 2;
     state().CountdownSeconds = 2;
     state().ReadyCountdownOn = true;
-    state().LastReadySecond = platform_.clock().NowMs();
+    state().LastReadySecond = platform_.clock().WholeSecond();
     state().WaitingScreenOn = True;
     state().SeatShuffleAnnounced = True;
     Advance(2000);

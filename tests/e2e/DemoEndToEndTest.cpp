@@ -51,9 +51,8 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
         if (found != std::string::npos) at = found;
     }
     // Each ready message once the result's countdown has run out: 15 s after a won hand's last
-    // score detail, 10 s after a drawn hand's last result. The countdown starts once the client
-    // has shown the result, and counts on whole seconds of its clock; on a machine busy with
-    // other tests that can come 4 s after the server sent it, so the bounds allow 6.
+    // score detail, 10 s after a drawn hand's last result, and the time the client takes to
+    // show the result before its countdown starts.
     const std::vector<double> details = testing::RecordTimes(record, 'S', {" cmd=17 "});
     const std::vector<double> results = testing::RecordTimes(record, 'S', {" cmd=9 "});
     const std::vector<double> ready = testing::RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
@@ -61,9 +60,9 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
     ASSERT_EQ(results.size(), 8u) << record;
     ASSERT_EQ(ready.size(), 2u) << record;
     EXPECT_GE(ready[0] - details.back(), 14.0) << record;
-    EXPECT_LE(ready[0] - details.back(), 21.0) << record;
+    EXPECT_LE(ready[0] - details.back(), testing::NoLaterThan(19.0)) << record;
     EXPECT_GE(ready[1] - results.back(), 9.0) << record;
-    EXPECT_LE(ready[1] - results.back(), 16.0) << record;
+    EXPECT_LE(ready[1] - results.back(), testing::NoLaterThan(14.0)) << record;
     const std::string history = ReadBytes(ProgramFolder() + "/info.bw");
     EXPECT_NE(history.find("[juNum:1]"), std::string::npos) << history;
     EXPECT_NE(history.find("[juNum:2]"), std::string::npos) << history;
