@@ -95,11 +95,15 @@ std::string MoveAside(const std::string& path, int& error) {
         const std::string aside = path + "." + std::to_string(n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
         if (errno == EEXIST) continue;
-        // A file system that cannot refuse to replace: the name is looked at first instead.
-        struct stat taken {};
-        if ((errno == EINVAL || errno == ENOSYS) && ::lstat(aside.c_str(), &taken) != 0 && errno == ENOENT) {
-            if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EINVAL && errno != ENOSYS) {
+            error = errno;
+            return {};
         }
+        // A file system that cannot refuse to replace (NFS, many FUSE ones): the name is looked
+        // at first instead, and a taken one passed over just the same.
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) continue;
+        if (errno == ENOENT && ::rename(path.c_str(), aside.c_str()) == 0) return aside;
         error = errno;
         return {};
     }

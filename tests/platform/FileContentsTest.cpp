@@ -93,5 +93,41 @@ TEST(FileContentsTest, AFileMovedAsideTakesTheFirstFreeNameAndReplacesNothing) {
     EXPECT_EQ(error, ENOENT);
 }
 
+// Where a rename cannot refuse to replace, each name is looked at before the move, and one that
+// is taken, by a file or by a link to nothing, is passed over as the no-replace rename would.
+TEST(FileContentsTest, WhereRenamesCannotRefuseToReplaceAFileMovedAsideReplacesNothingEither) {
+    struct Case {
+        const char* name;
+        int files_taken;               // info.bw.1 up to this are files
+        bool link_after;               // and the next name is a link to nothing
+        std::string aside;             // the name the history takes, or "" when it stays
+        int error;
+    } const cases[] = {
+        {"the first name free", 0, false, "info.bw.1", 0},
+        {"the first name taken", 1, false, "info.bw.2", 0},
+        {"a link to nothing on the way", 2, true, "info.bw.4", 0},
+        {"every name taken", 999, false, "", EEXIST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempFolder temp;
+        const std::string path = temp.File("info.bw");
+        for (int n = 1; n <= c.files_taken; ++n)
+            testing::WriteBytes(temp.File("info.bw." + std::to_string(n)), "history " + std::to_string(n));
+        const std::string link = temp.File("info.bw." + std::to_string(c.files_taken + 1));
+        if (c.link_after) std::filesystem::create_symlink("gone.bw", link);
+        testing::WriteBytes(path, "the history");
+        int error = 0;
+        std::string aside = "not run";
+        ASSERT_TRUE(testing::WithoutNoReplaceRenames([&] { aside = MoveAside(path, error); }));
+        EXPECT_EQ(aside, c.aside.empty() ? "" : temp.File(c.aside));
+        EXPECT_EQ(error, c.error);
+        for (int n = 1; n <= c.files_taken; ++n)
+            ASSERT_EQ(testing::ReadBytes(temp.File("info.bw." + std::to_string(n))), "history " + std::to_string(n));
+        if (c.link_after) EXPECT_EQ(std::filesystem::read_symlink(link), "gone.bw");
+        EXPECT_EQ(testing::ReadBytes(c.aside.empty() ? path : temp.File(c.aside)), "the history");
+    }
+}
+
 }  // namespace
 }  // namespace hovk

@@ -3,19 +3,26 @@
 #pragma once
 
 #include <fcntl.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -146,6 +153,43 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool lowered_ = false;
 };
+
+// Runs `steps` as on a file system that cannot refuse to replace (NFS, many FUSE ones): on a
+// thread of its own, where a rename with RENAME_NOREPLACE fails with EINVAL as there, and every
+// other call, a plain rename too, does what it always does. The stand-in ends with the thread.
+// False, and nothing run, where it cannot be set up.
+inline bool WithoutNoReplaceRenames(const std::function<void()>& steps) {
+#if defined(__x86_64__)
+    constexpr uint32_t Arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t Arch = AUDIT_ARCH_AARCH64;
+#else
+    constexpr uint32_t Arch = 0;
+#endif
+    bool set_up = false;
+    std::thread thread([&] {
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Arch, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            // The flags, the fifth argument: their low half holds RENAME_NOREPLACE.
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+        // Both bind this thread alone.
+        set_up = Arch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                 ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        if (set_up) steps();
+    });
+    thread.join();
+    return set_up;
+}
 
 // While it lives, the steps run must not hang: when they have not finished within `seconds`,
 // the test program ends at once, saying which step hung (nothing else could stop a read that
