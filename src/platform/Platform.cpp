@@ -110,8 +110,15 @@ void Platform::EndOnTerminationSignals() {
     // Calls the signal interrupts carry on, as if nothing came: only the loop hears of it (a
     // poll is never restarted, so a wait wakes all the same).
     action.sa_flags = SA_RESTART;
-    // Ctrl-C too, so that a client started from a terminal leaves no socket behind either.
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(number, &action, nullptr);
+    // A hang-up or an interrupt ignored at start stays ignored: nohup and a script's background
+    // job start a program so that it outlives its terminal, or a Ctrl-C meant for another
+    // program. SIGTERM, the lobby's and the desktop session's word to end, is always heard.
+    for (const int number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction inherited {};
+        if (number != SIGTERM && ::sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(number, &action, nullptr);
+    }
 }
 
 void Platform::EndForWaitingSignal() {

@@ -77,8 +77,9 @@ public:
     // From now on SIGTERM, SIGHUP and SIGINT (the lobby or the desktop session ending the
     // program, Ctrl-C in a terminal) only wake the loop, which then runs `shut_down` once,
     // however many come, and ends the program with status 128 + the signal's number and a
-    // reason naming it; a blocking pause wakes for them too. The program asks for this first
-    // thing; the handlers stay for the process's life.
+    // reason naming it; a blocking pause wakes for them too. A SIGHUP or SIGINT ignored by then
+    // (as nohup or a script's background job starts a program) stays ignored. The program asks
+    // for this first thing; the handlers stay for the process's life.
     void EndOnTerminationSignals();
     std::function<void()> shut_down;
     // Readable once such a signal has come; -1 before EndOnTerminationSignals. A modal wait of

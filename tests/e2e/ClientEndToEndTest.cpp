@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,6 +25,7 @@
 
 #include "Microsocks.h"
 #include "Rig.h"
+#include "platform/LobbyLink.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
 
@@ -495,6 +498,52 @@ TEST_F(ClientEndToEndTest, AClientWithoutAConnectionEndsWhenItsLobbyGoes) {
     EXPECT_TRUE(ClientSaid("hovk: the lobby window is gone and there is no connection"));
     EXPECT_TRUE(WaitFor([&] { return ::kill(client, 0) != 0; })) << "the client has ended";
     ::kill(client, SIGKILL);  // in case it has not
+}
+
+// The signals the kernel has `pid` ignore (field "SigIgn") or catch ("SigCgt"), one bit a
+// signal.
+uint64_t SignalMask(pid_t pid, const std::string& field) {
+    std::istringstream status(ReadBytes("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1), nullptr, 16);
+    return 0;
+}
+uint64_t Bit(int signal) { return uint64_t{1} << (signal - 1); }
+
+// Started as nohup or a script's background job starts it, with a hang-up and an interrupt
+// ignored, the client keeps them ignored: seated at its table, it stays there through both,
+// connected and answering its lobby, and SIGTERM still shuts it down as ever, with no socket left
+// behind and no leave message.
+TEST_F(ClientEndToEndTest, AHangUpAndAnInterruptIgnoredAtStartStayIgnoredAndSigtermStillEndsIt) {
+    const int port = StartServer(OwnScript("seated-until-the-end.script"));
+    ASSERT_NE(port, 0);
+    ignored_signals_ = "HUP INT";
+    StartLobby({"--server-port", std::to_string(port)});
+    ASSERT_TRUE(ReachedNote("seated"));
+    const pid_t client = ClientPid();
+    ASSERT_GT(client, 0);
+    const std::string socket = folder_.File("hovk") + "/" + CaptionSocketName("hovk");
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, 60s));
+    EXPECT_EQ(SignalMask(client, "SigIgn") & (Bit(SIGHUP) | Bit(SIGINT)), Bit(SIGHUP) | Bit(SIGINT));
+    EXPECT_EQ(SignalMask(client, "SigCgt") & (Bit(SIGHUP) | Bit(SIGINT) | Bit(SIGTERM)), Bit(SIGTERM));
+
+    ASSERT_EQ(::kill(client, SIGHUP), 0);
+    ASSERT_EQ(::kill(client, SIGINT), 0);
+    // The lobby's question after them is answered as at a table between hands, and the
+    // connection is still open.
+    Lobby("post busy");
+    EXPECT_TRUE(LobbyLogHas("received 1024")) << ReadBytes(folder_.File("lobby.log"))
+                                              << ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(::kill(client, 0), 0) << "still running";
+    EXPECT_EQ(Record().find("by the client"), std::string::npos) << Record();
+
+    ASSERT_EQ(::kill(client, SIGTERM), 0);
+    ASSERT_TRUE(ClientEnded("ended with status 143")) << ReadBytes(folder_.File("lobby.log"))
+                                                       << ReadBytes(folder_.File("client.err"));
+    EXPECT_EQ(ProgramLines(), std::vector<std::string>{"hovk: ended by SIGTERM"})
+        << ReadBytes(folder_.File("client.err"));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    ExpectScriptPassed();
 }
 
 // A lobby that sends the same order faster than the client can leave: the client leaves once,

@@ -138,7 +138,13 @@ public:
         if (!client_outlives_lobby) args.push_back("--end-client-on-exit");
         args.insert(args.end(), client_args.begin(), client_args.end());
         lobby_ = std::make_unique<ToolProcess>();
-        lobby_->Start(HOVK_LOBBY, args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
+        if (ignored_signals_.empty()) {
+            lobby_->Start(HOVK_LOBBY, args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
+            return;
+        }
+        // The shell ignores them and becomes the lobby, which keeps them so for its client.
+        args.insert(args.begin(), {"-c", "trap '' " + ignored_signals_ + "; exec \"$0\" \"$@\"", HOVK_LOBBY});
+        lobby_->Start("/bin/sh", args, folder_.File("lobby.out"), folder_.File("client.err"), Env());
     }
     void EndLobby() {
         if (!lobby_) return;
@@ -295,6 +301,9 @@ public:
     TempFolder folder_;
     std::string display_;
     std::vector<std::string> extra_env_;  // for the tools and the client, before the rig's own
+    // Signals the lobby and its client start with ignored, as the shell's trap names them
+    // ("HUP INT"), as nohup or a script's background job starts a program; none by default.
+    std::string ignored_signals_;
     std::string client_ = HOVK_CLIENT;
     std::unique_ptr<ToolProcess> server_;
     std::unique_ptr<ToolProcess> lobby_;

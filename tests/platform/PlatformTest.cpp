@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,10 +96,33 @@ TEST(PlatformTest, AMessageBoxIsOneLineOnStandardErrorThenShownAndRecorded) {
     EXPECT_EQ(platform.message_boxes[1].text, "第一行\r\n第二行\n");
 }
 
+// SIGTERM at its default, and SIGHUP and SIGINT as a test asks, for the test's time; as they were
+// after it. What the program makes of them depends on how it found them, and a test program run
+// from a script's background job finds SIGINT ignored.
+class ScopedDispositions {
+public:
+    explicit ScopedDispositions(sighandler_t hang_up_and_interrupt) {
+        for (size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], nullptr, &saved_[i]);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, hang_up_and_interrupt);
+        std::signal(SIGINT, hang_up_and_interrupt);
+    }
+    ScopedDispositions(const ScopedDispositions&) = delete;
+    ScopedDispositions& operator=(const ScopedDispositions&) = delete;
+    ~ScopedDispositions() {
+        for (size_t i = 0; i < std::size(Signals); ++i) ::sigaction(Signals[i], &saved_[i], nullptr);
+    }
+
+private:
+    static constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+    struct sigaction saved_[std::size(Signals)] {};
+};
+
 // SIGTERM, SIGHUP and SIGINT, once the program asks for it, only wake the loop, also from inside a
 // blocking pause or a responsive wait: the loop runs the shut-down once, though another signal
 // comes while it runs, and ends the program with status 128 + the signal and its name.
 TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsTheProgram) {
+    const ScopedDispositions at_default(SIG_DFL);
     struct Case {
         const char* name;
         int signal;
@@ -142,12 +166,47 @@ TEST(PlatformTest, ATerminationSignalRunsTheShutDownOnceFromTheLoopAndEndsThePro
         while (::read(platform.TerminationFd(), &byte, 1) == 1) {
         }
     }
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, SIG_DFL);
+}
+
+// A hang-up or an interrupt that the program found ignored (nohup, a script's background job)
+// stays ignored: it neither wakes the loop nor ends anything. SIGTERM ends the program as ever.
+TEST(PlatformTest, AHangUpOrAnInterruptIgnoredAtStartStaysIgnoredWhileSigtermEndsTheProgram) {
+    const ScopedDispositions ignored(SIG_IGN);
+    Platform platform(std::make_unique<SystemClock>(), 1);
+    platform.EndOnTerminationSignals();
+    const int fd = platform.TerminationFd();
+    ASSERT_GE(fd, 0);
+    int shut_downs = 0;
+    platform.shut_down = [&] { ++shut_downs; };
+    for (const int number : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(SignalName(number));
+        struct sigaction now {};
+        ASSERT_EQ(::sigaction(number, nullptr, &now), 0);
+        EXPECT_EQ(now.sa_handler, SIG_IGN);
+        // Raised in this thread, a signal is handled before raise() returns, if it is at all.
+        ASSERT_EQ(::raise(number), 0);
+        pollfd ready{fd, POLLIN, 0};
+        EXPECT_EQ(::poll(&ready, 1, 0), 0) << "the loop would wake";
+    }
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EventLoop& loop = platform.loop();
+    const int64_t started = loop.NowMs();
+    std::optional<ProgramEnd> end;
+    try {
+        loop.RunUntil(started + 60'000);
+    } catch (const ProgramEnd& e) {
+        end = e;
+    }
+    ASSERT_TRUE(end) << "the wait ran its course";
+    EXPECT_EQ(end->reason, "ended by SIGTERM");
+    EXPECT_EQ(end->exit_code, 128 + SIGTERM);
+    EXPECT_EQ(shut_downs, 1);
 }
 
 // A box the player answers goes on to what follows it; a box that a signal to end closed was
 // not answered, and the program ends for the signal there, once, as from the loop.
 TEST(PlatformTest, ABoxClosedByASignalToEndEndsTheProgramForIt) {
+    const ScopedDispositions at_default(SIG_DFL);
     struct Case {
         const char* name;
         int signal;
@@ -184,7 +243,6 @@ TEST(PlatformTest, ABoxClosedByASignalToEndEndsTheProgramForIt) {
         EXPECT_EQ(shut_downs, 1);
         EXPECT_EQ(platform.message_boxes.size(), 2u);
     }
-    for (const int number : {SIGTERM, SIGHUP, SIGINT}) std::signal(number, SIG_DFL);
 }
 
 // Whatever a line quotes (a field of the command line in GBK, a file's name), it reaches the

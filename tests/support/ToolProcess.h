@@ -66,8 +66,17 @@ public:
         // Each tool leads a process group of its own, so that ending it ends what it started.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
         posix_spawnattr_setpgroup(&attributes, 0);
+        // A hang-up and an interrupt at their defaults, as a terminal starts a program, however
+        // the test was started (one run from a script's background job finds SIGINT ignored): a
+        // program keeps an ignored signal ignored and hands that on to what it starts, the lobby
+        // to the client.
+        sigset_t hang_up_and_interrupt;
+        sigemptyset(&hang_up_and_interrupt);
+        sigaddset(&hang_up_and_interrupt, SIGHUP);
+        sigaddset(&hang_up_and_interrupt, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &hang_up_and_interrupt);
         const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
