@@ -4,8 +4,11 @@
 // open and the result, with each own answer as the script waits for it; the ready message at
 // the end of the result's countdown brings the second hand, which ends drawn, and its
 // countdown the next ready message. Both hands are in the history file.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -22,6 +25,66 @@ using testing::WaitFor;
 using namespace std::chrono_literals;
 
 class DemoEndToEndTest : public ::testing::Test, public testing::Rig {
+protected:
+    // Whatever of a demo a failed test left running goes with it.
+    void TearDown() override {
+        for (const Process& process : LeftRunning()) ::kill(process.pid, SIGKILL);
+    }
+
+    // A build folder for tools/demo.sh whose stage is this test's own program folder with the
+    // staged tools beside it, so that the demo's history and lock stay in this test's folder.
+    std::string DemoBuild() {
+        namespace fs = std::filesystem;
+        if (!OwnProgramFolder()) return {};
+        const fs::path staged = fs::path(HOVK_CLIENT).parent_path().parent_path();
+        const std::string build = folder_.File("build");
+        std::error_code ec;
+        fs::create_directory_symlink(staged / "tools", folder_.File("program") + "/tools", ec);
+        if (!ec) fs::create_directories(build, ec);
+        if (!ec) fs::create_directory_symlink(folder_.File("program"), build + "/stage", ec);
+        EXPECT_FALSE(ec) << ec.message();
+        return ec ? std::string() : build;
+    }
+
+    // Starts the demo with no display, as a terminal starts a command: in a process group of its
+    // own (ToolProcess's) and with SIGINT at its default, even where these tests run with it
+    // ignored; the client draws on the demo's display, not offscreen as the tests' own clients
+    // do. Everything the demo starts inherits DemoMark() (LeftRunning).
+    bool StartDemo(testing::ToolProcess& demo, const std::string& build, const std::vector<std::string>& env) {
+        std::vector<std::string> args{"--default-signal=INT", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", DemoMark(),
+                                      "XDG_RUNTIME_DIR=" + folder_.Path(), "SDL_AUDIODRIVER=dummy"};
+        args.insert(args.end(), env.begin(), env.end());
+        args.insert(args.end(), {"bash", HOVK_DEMO_SCRIPT, build});
+        return demo.Start("/usr/bin/env", args, folder_.File("demo.out"), folder_.File("demo.err"));
+    }
+    // What the demo and the client said.
+    std::string DemoSaid() const { return ReadBytes(folder_.File("demo.out")) + ReadBytes(folder_.File("demo.err")); }
+
+    struct Process {
+        pid_t pid;
+        std::string command;
+    };
+    // An entry of the demo's environment that names this test, which no other process has.
+    std::string DemoMark() const { return "HOVK_DEMO_OF_TEST=" + folder_.Path(); }
+    // The running processes with DemoMark() in their environment: what the demo started and has
+    // not ended (an ended process that waits for its parent has no environment left).
+    std::vector<Process> LeftRunning() const {
+        const std::string entry = DemoMark();
+        std::vector<Process> found;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            // One entry after another, each ended by a zero byte.
+            const std::string environment = '\0' + ReadBytes(it->path() / "environ");
+            if (environment.find('\0' + entry + '\0') == std::string::npos) continue;
+            std::string command = ReadBytes(it->path() / "cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            found.push_back({static_cast<pid_t>(std::stol(name)), command});
+        }
+        return found;
+    }
 };
 
 TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
@@ -71,32 +134,55 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
 }
 
 // A timed `./run demo` ends the client first, through the lobby as a closing player would, and
-// its display only after it: the client's last line is its own end, not a lost display. The
-// demo's stage is this test's own program folder with the staged tools beside it, so that its
-// history and lock stay in this test's folder.
+// its display only after it: the client's last line is its own end, not a lost display.
 TEST_F(DemoEndToEndTest, ATimedDemoEndsTheClientBeforeItsDisplay) {
-    namespace fs = std::filesystem;
-    ASSERT_TRUE(OwnProgramFolder());
-    const fs::path staged = fs::path(HOVK_CLIENT).parent_path().parent_path();
-    const std::string build = folder_.File("build");
-    std::error_code ec;
-    fs::create_directory_symlink(staged / "tools", folder_.File("program") + "/tools", ec);
-    if (!ec) fs::create_directories(build, ec);
-    if (!ec) fs::create_directory_symlink(folder_.File("program"), build + "/stage", ec);
-    ASSERT_FALSE(ec) << ec.message();
-
+    const std::string build = DemoBuild();
+    ASSERT_FALSE(build.empty());
     testing::ToolProcess demo;
-    ASSERT_TRUE(demo.Start("/usr/bin/env",
-                           {"-u", "DISPLAY", "XDG_RUNTIME_DIR=" + folder_.Path(), "DEMO_SECONDS=15", "SDL_AUDIODRIVER=dummy",
-                            "bash", HOVK_DEMO_SCRIPT, build},
-                           folder_.File("demo.out"), folder_.File("demo.err")));
+    ASSERT_TRUE(StartDemo(demo, build, {"DEMO_SECONDS=15"}));
     const std::optional<int> status = demo.Wait(180s);
-    const std::string said = ReadBytes(folder_.File("demo.out")) + ReadBytes(folder_.File("demo.err"));
+    const std::string said = DemoSaid();
     ASSERT_EQ(status, 0) << said;
     const std::string lobby = ReadBytes(build + "/demo/lobby.log");
     EXPECT_NE(lobby.find("client started"), std::string::npos) << lobby;
     EXPECT_NE(said.find("hovk: ended by SIGTERM"), std::string::npos) << said;
     EXPECT_EQ(said.find("X display"), std::string::npos) << said;
+}
+
+// Ctrl-C at a demo that runs until it: the terminal sends SIGINT to the demo's whole process
+// group. The display must outlive the client there too, whether the client ends at the SIGINT
+// itself or, keeping it ignored as the lobby started it, at the lobby's SIGTERM; the demo ends
+// as interrupted, with everything it started ended.
+TEST_F(DemoEndToEndTest, CtrlCAtTheDemoEndsTheClientBeforeItsDisplayAndLeavesNothingRunning) {
+    const std::string build = DemoBuild();
+    ASSERT_FALSE(build.empty());
+    testing::ToolProcess demo;
+    ASSERT_TRUE(StartDemo(demo, build, {}));
+    // Seated and dealt, on the demo's display; a client that ended before is waited for no longer.
+    const std::string lobby = build + "/demo/lobby.log";
+    WaitFor([&] {
+        const std::string log = ReadBytes(lobby);
+        return log.find("LobbyMsgHandStart") != std::string::npos || log.find("client ended") != std::string::npos ||
+               log.find("client killed") != std::string::npos;
+    }, 180s, 100ms);
+    ASSERT_NE(ReadBytes(lobby).find("LobbyMsgHandStart"), std::string::npos)
+        << DemoSaid() << ReadBytes(lobby) << ReadBytes(build + "/demo/xvfb.log");
+
+    ASSERT_EQ(::kill(-demo.Pid(), SIGINT), 0);
+    const std::optional<int> status = demo.Wait(120s);
+    const std::string said = DemoSaid();
+    EXPECT_EQ(status, 130) << said;
+    EXPECT_TRUE(said.find("hovk: ended by SIGINT\n") != std::string::npos ||
+                said.find("hovk: ended by SIGTERM\n") != std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("X display"), std::string::npos) << said;
+    // A process ended a moment ago may still be going.
+    std::vector<Process> left;
+    EXPECT_TRUE(WaitFor([&] { return (left = LeftRunning()).empty(); }, 10s, 100ms)) << [&] {
+        std::string names;
+        for (const Process& process : left) names += std::to_string(process.pid) + " " + process.command + "\n";
+        return names;
+    }();
 }
 
 }  // namespace
