@@ -478,7 +478,9 @@ TEST_F(ClientEndToEndTest, ASilentOrHalfAnsweringProxyFailsWithinTwelveSeconds) 
         const int port = StartServer(folder_.File("proxy.script"));
         ASSERT_NE(port, 0);
         StartLobby({"--server-port", "5000", "--socks5", "127.0.0.1:" + std::to_string(port)});
-        ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find("accepted") != std::string::npos; }, 30s));
+        // A start on a busy machine, the sanitizer build's above all, takes a while.
+        ASSERT_TRUE(WaitFor([&] { return ReadBytes(folder_.File("record")).find("accepted") != std::string::npos; }, 60s))
+            << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("client.err"));
         EXPECT_TRUE(ClientSaid(c.text, 12s)) << ReadBytes(folder_.File("record"));
         EndLobby();
     }
@@ -552,7 +554,9 @@ TEST_F(ClientEndToEndTest, TenThousandLeaveOrdersWhileSeated) {
     const int port = StartServer(OwnScript("seated-until-leave.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
-    ASSERT_TRUE(LobbyLogHasTimes("received 771", 2)) << "the login accepted";
+    ASSERT_TRUE(LobbyLogHasTimes("received 771", 2)) << "the login accepted\n"
+                                                     << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("client.err"))
+                                                     << Record();
     LobbyRepeatedly("post left", 10'000);
     // Every post done (taken or refused by a full socket queue), then one question.
     ASSERT_TRUE(WaitFor([&] {
