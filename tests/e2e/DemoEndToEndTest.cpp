@@ -47,11 +47,11 @@ protected:
     }
 
     // Starts the demo with no display, as a terminal starts a command: in a process group of its
-    // own (ToolProcess's) and with SIGINT at its default, even where these tests run with it
-    // ignored; the client draws on the demo's display, not offscreen as the tests' own clients
+    // own and with SIGINT at its default (both ToolProcess's), even where these tests run with
+    // it ignored; the client draws on the demo's display, not offscreen as the tests' own clients
     // do. Everything the demo starts inherits DemoMark() (LeftRunning).
     bool StartDemo(testing::ToolProcess& demo, const std::string& build, const std::vector<std::string>& env) {
-        std::vector<std::string> args{"--default-signal=INT", "-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", DemoMark(),
+        std::vector<std::string> args{"-u", "DISPLAY", "-u", "QT_QPA_PLATFORM", DemoMark(),
                                       "XDG_RUNTIME_DIR=" + folder_.Path(), "SDL_AUDIODRIVER=dummy"};
         args.insert(args.end(), env.begin(), env.end());
         args.insert(args.end(), {"bash", HOVK_DEMO_SCRIPT, build});
