@@ -116,6 +116,40 @@ void GiveUpSilentTable(Client& client) {
     ClearTableAndLayWalls(client);
 }
 
+// A departure waits for the hand's result, but the messages that complete the result do not
+// wait for the departure: the server need not send them first, and held behind it they would
+// never come. The first of them behind the head, short of the next hand, is brought to the head;
+// the messages it passes keep their order.
+bool BringResultMessageForward(GameState& state) {
+    const int waiting = RingBytesWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex) / MessageSize;
+    for (int n = 1; n < waiting; ++n) {
+        const uint8_t command = CommandBehind(state.ReceiveRing, state.ReceiveReadIndex, n);
+        if (command == CmdNewHand) return false;
+        if (command == CmdHandResult || command == CmdScoreDetail || command == CmdBoxInfo) {
+            MoveToHead(state.ReceiveRing, state.ReceiveReadIndex, n);
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the message at the head of the ring was left there: a departure while the hand's
+// result has not been shown yet.
+bool HoldDeparture(Client& client, int32_t start, const ReceivedMessage& message) {
+    GameState& state = client.state;
+    if (!state.HandOver || message.Header().Command != CmdPlayerLeft) return false;
+    state.ReceiveReadIndex = start;
+    MainWindow& main = client.Main();
+    if (message.Header().SeatBit != state.SeatHands[0].SeatBit && !main.TimerKeepAlive.Enabled())
+        main.TimerKeepAlive.SetEnabled(true);
+    return true;
+}
+
+void DispatchReceived(Client& client, ReceivedMessage& message) {
+    if (client.state.HandInProgress) client.state.ReceiveWatchdogTicks = 0;
+    DispatchServerMessage(client, message);
+}
+
 void ReceiveStep(Client& client) {
     GameState& state = client.state;
     if (state.HandInProgress) {
@@ -128,16 +162,11 @@ void ReceiveStep(Client& client) {
     if (WholeMessageWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex)) {
         const int32_t start = state.ReceiveReadIndex;
         ReceivedMessage message = DecodeReceivedMessage(client);
-        if (state.HandOver && message.Header().Command == CmdPlayerLeft) {
-            // Kept at the head of the ring until the hand's result has been shown; everything
-            // behind it waits too.
-            state.ReceiveReadIndex = start;
-            MainWindow& main = client.Main();
-            if (message.Header().SeatBit != state.SeatHands[0].SeatBit && !main.TimerKeepAlive.Enabled())
-                main.TimerKeepAlive.SetEnabled(true);
-        } else {
-            if (state.HandInProgress) state.ReceiveWatchdogTicks = 0;
-            DispatchServerMessage(client, message);
+        if (!HoldDeparture(client, start, message)) {
+            DispatchReceived(client, message);
+        } else if (BringResultMessageForward(state)) {
+            ReceivedMessage result = DecodeReceivedMessage(client);
+            DispatchReceived(client, result);
         }
     }
     // One message per tick while more wait.

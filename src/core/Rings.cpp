@@ -48,6 +48,21 @@ WireMessage TakeMessage(const ByteRing& ring, int32_t& read_index) {
     return message;
 }
 
+uint8_t CommandBehind(const ByteRing& ring, int32_t read_index, int n) {
+    return ring[static_cast<size_t>((read_index + n * MessageSize + WireOffset::Command) % RingSize)];
+}
+
+void MoveToHead(ByteRing& ring, int32_t read_index, int n) {
+    const auto at = [&](int message, int byte) -> uint8_t& {
+        return ring[static_cast<size_t>((read_index + message * MessageSize + byte) % RingSize)];
+    };
+    int32_t from = (read_index + n * MessageSize) % RingSize;
+    const WireMessage moved = TakeMessage(ring, from);
+    for (int k = n; k > 0; --k)
+        for (int byte = 0; byte < MessageSize; ++byte) at(k, byte) = at(k - 1, byte);
+    for (int byte = 0; byte < MessageSize; ++byte) at(0, byte) = moved[static_cast<size_t>(byte)];
+}
+
 void SendCommand(Client& client, CommandRecord& record) {
     GameState& state = client.state;
     WireMessage message{};

@@ -32,5 +32,10 @@ inline bool WholeMessageWaiting(int32_t read_index, int32_t write_index) {
 }
 // Takes the whole message at `read_index` out of `ring` and advances the index past it.
 WireMessage TakeMessage(const ByteRing& ring, int32_t& read_index);
+// The command byte of the whole message `n` places behind the one at `read_index`.
+uint8_t CommandBehind(const ByteRing& ring, int32_t read_index, int n);
+// Moves the whole message `n` places behind the one at `read_index` to `read_index`; the
+// messages it passes keep their order behind it.
+void MoveToHead(ByteRing& ring, int32_t read_index, int n);
 
 }  // namespace hovk

@@ -160,11 +160,14 @@ void OnScoreDetail(Client& client, ReceivedMessage& message) {
     state.ScoreDetailCount = 0;
     // Kept now: by the time a box phase ends the message last received is another one.
     state.HandNoteShown = message.Byte(NoteShownOffset);
-    state.ResultDisplayPending = True;
-    if (PropPlugin* plugin = RunningPlugin(state))
+    // Pending only while the plug-in has it: a result shown here and still marked pending would
+    // be shown, and the hand settled, a second time by whatever serves a pending result.
+    if (PropPlugin* plugin = RunningPlugin(state)) {
+        state.ResultDisplayPending = True;
         HandToBoxPhase(client, *plugin);
-    else
+    } else {
         ShowRoundResult(client);
+    }
 }
 
 }  // namespace hovk

@@ -212,6 +212,81 @@ TEST_F(HeartbeatTest, PlayerLeftWaitsAtTheHeadOfTheRingWhileTheHandIsOver) {
     EXPECT_EQ(StampsPerTick(2), (std::vector<int>{9, 10}));
 }
 
+// A departure that comes amid a hand's result waits until the result shows, but the messages
+// that complete the result do not wait for it: they are taken past it, and once the result
+// shows, the departure and everything that waited behind it follow in their order.
+TEST_F(HeartbeatTest, ADepartureAmidAHandsResultWaitsForTheResultAndNotTheOtherWayRound) {
+    const std::string winner = "cmd=9 seat=1 p1=0 le64@16=20 @25=01", nothing = "p1=1 @25=01";
+    const std::vector<std::string> won_results = {winner, "cmd=9 seat=2 " + nothing, "cmd=9 seat=8 " + nothing,
+                                                  "cmd=9 seat=4 " + nothing};
+    const std::vector<std::string> details = {"cmd=17 seat=1", "cmd=17 seat=2", "cmd=17 seat=8", "cmd=17 seat=4"};
+    const std::string departure = "cmd=21 seat=8", other = "cmd=8";
+    auto join = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        bool plugin;
+        std::vector<std::string> sent;
+        std::vector<int> dispatched;  // the sent messages by their place, from 1, in the order dispatched
+    };
+    const Case cases[] = {
+        {"a won hand's details", false, join({won_results, {departure, other}, details, {other}}),
+         {1, 2, 3, 4, 7, 8, 9, 10, 5, 6, 11}},
+        {"a drawn hand's results", false,
+         {"cmd=9 seat=1 " + nothing, departure, "cmd=9 seat=2 " + nothing, other, "cmd=9 seat=8 " + nothing,
+          "cmd=9 seat=4 " + nothing, other},
+         {1, 3, 5, 6, 2, 4, 7}},
+        {"a won hand handed to the plug-in", true, join({won_results, {departure, "cmd=46 seat=1"}, details, {other}}),
+         {1, 2, 3, 4, 6, 7, 8, 9, 10, 5, 11}},
+        {"not past the next hand", false, join({won_results, {departure, "cmd=4", "cmd=9 seat=1 " + nothing}}),
+         {1, 2, 3, 4}},
+    };
+    LoopbackPeer server;
+    LogIn(server);
+    const uint8_t seat_bits[] = {2, 1, 8, 4};  // own, left, opposite, right
+    for (int r = 0; r < 4; ++r) state().SeatHands[r].SeatBit = seat_bits[r];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingPlugin* plugin = nullptr;
+        if (c.plugin) {
+            plugin = &test::RunRecordingPlugin(state());
+            plugin->score_answer = 1;
+            state().PluginPollOn = True;
+        }
+        state().HandOver = False;
+        Score(client_).Hide();
+        std::vector<WireMessage> messages;
+        for (size_t k = 0; k < c.sent.size(); ++k)
+            messages.push_back(test::Message(c.sent[k] + " stamp=" + std::to_string(k + 1)));
+        ServerSends(server, messages);
+
+        std::vector<int> dispatched;
+        int last = state().SessionStamp[1];
+        for (int stamp : StampsPerTick(3 * static_cast<int>(c.sent.size())))
+            if (stamp != last) dispatched.push_back(last = stamp);
+        EXPECT_EQ(dispatched, c.dispatched);
+        if (c.dispatched.size() < c.sent.size()) {
+            // Nothing of a later hand is taken past a departure (the last case: the ring is left
+            // as it is).
+            EXPECT_EQ(state().HandOver, True);
+            continue;
+        }
+        EXPECT_EQ(state().HandOver, False);
+        EXPECT_TRUE(Score(client_).Visible());
+        EXPECT_TRUE(state().ReadyCountdownOn);
+        if (plugin) {
+            EXPECT_EQ(std::count(plugin->calls.begin(), plugin->calls.end(), "InitShowEnd"), 1);
+            EXPECT_EQ(std::count(plugin->calls.begin(), plugin->calls.end(), "InitShowNext(false)"), 1);
+            state().PropPluginObject.reset();
+            state().PropPluginState = PluginState::Off;
+            state().PluginPollOn = False;
+        }
+    }
+}
+
 TEST_F(HeartbeatTest, OwnSeatLeavingDoesNotStartTheKeepAlive) {
     LoopbackPeer server;
     LogIn(server);

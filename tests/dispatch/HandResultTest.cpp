@@ -4,9 +4,11 @@
 // rows and the fourth detail that shows a won hand.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "connection/PluginPolling.h"
 #include "hands/HandsTestSupport.h"
 #include "media/PictureResources.h"
 #include "platform/Text.h"
@@ -496,15 +498,58 @@ TEST_F(HandResultTest, TheFourthDetailShowsTheWonHandOrHandsItToThePlugin) {
 
         Detail(SeatBits[1]);
         EXPECT_EQ(state().ScoreDetailCount, 0);
-        EXPECT_EQ(state().ResultDisplayPending, True);
         EXPECT_EQ(state().DrawnHand, False);
         if (plugin) {
             EXPECT_EQ(plugin->calls, Lines{"InitShowEnd"});
+            EXPECT_EQ(state().ResultDisplayPending, True);
             EXPECT_EQ(state().ResultStage, ResultPhase::InBoxPhase);
             ExpectPrizesCleared();
         } else {
+            EXPECT_EQ(state().ResultDisplayPending, False) << "shown already";
             EXPECT_NE(state().ResultStage, ResultPhase::InBoxPhase);
         }
+    }
+}
+
+// A won hand the client shows itself is settled there and then. The plug-in object can outlive
+// its use (a profile that switches it off leaves it loaded and polled), and what serves a result
+// held for it must find nothing left to show.
+TEST_F(HandResultTest, AWonHandShownAtOnceIsNotShownOrSettledAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingPlugin&)> serve;
+    };
+    const Case cases[] = {
+        {"the heartbeat's plug-in part", [&](RecordingPlugin&) { ServePlugin(client_); }},
+        {"a player the plug-in refuses",
+         [&](RecordingPlugin& plugin) {
+             plugin.userinfo_answer = false;
+             Dispatch("cmd=20 seat=4 text@16=p3 text@168=p3 @96=e8 @97=03 @255=01");
+         }},
+    };
+    int16_t hand = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPlugin& plugin = RunRecordingPlugin(state());
+        state().PropPluginState = PluginState::Unavailable;
+        state().PluginPollOn = True;
+        state().HandNumber = ++hand;
+        for (int j = 0; j < 4; ++j) state().PlayerProfiles[j].Coins = 1000;
+
+        Result(SeatBits[0], "p1=1 le64@16=20 @25=01 le64@26=300");
+        for (int k = 1; k < 4; ++k) Result(SeatBits[k], "p1=0 le64@16=20 @25=00 le64@26=100");
+        for (uint8_t bit : SeatBits) Detail(bit, "p0=0 p1=100 @28=01 le64@36=300");
+        ASSERT_EQ(hero().Num.ListCount(), hand) << "shown at once";
+        const auto coins = state().PlayerProfiles[0].Coins;
+        const auto own_grades = hero().Grade(0).Items();
+        const std::string history = History();
+
+        c.serve(plugin);
+
+        EXPECT_EQ(hero().Num.ListCount(), hand);
+        EXPECT_EQ(hero().Grade(0).Items(), own_grades);
+        EXPECT_EQ(state().PlayerProfiles[0].Coins, coins);
+        EXPECT_TRUE(History() == history) << "the hand was archived again";
     }
 }
 
