@@ -218,13 +218,15 @@ void BlinkStep(Client& client) {
     state.BlinkTicks = 0;
 }
 
-// A step at the first tick in a later whole second of the clock than the last counted one: the
-// seconds are the clock's own, not counted from the tick of the last step, so a tick that comes
-// late delays that step alone and the countdown as a whole keeps to the clock.
-bool SecondPassed(Client& client, int64_t& last_second) {
-    const int64_t now = client.clock().WholeSecond();
-    if (now <= last_second) return false;
-    last_second = now;
+// Each second of a countdown is due a whole second after the one before, counted from the
+// countdown's start and not from the tick that ran the last step: a late tick delays its own
+// step alone, and the countdown as a whole keeps to the clock. When the ticks stall for longer
+// than a second, or the countdown waits while the client is not logged in, the seconds that
+// fell due meanwhile are counted one per tick until the countdown has caught up, so that none
+// is skipped and the time-out still comes when its second is due.
+bool SecondPassed(Client& client, int64_t& last_due_ms) {
+    if (client.clock().NowMs() < last_due_ms + 1000) return false;
+    last_due_ms += 1000;
     return true;
 }
 

@@ -235,9 +235,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     int16_t BubbleSeat = 0;  // RelativeSeat of the claim or penalty bubble shown
     bool TurnCountdownOn = false;
     bool ReadyCountdownOn = false;
-    // The clock's whole second (Clock::WholeSecond) last counted by each countdown. Whoever
-    // starts a countdown sets it to the second now, so that the first step comes as the next
-    // one begins.
+    // When the last counted second of each countdown was due, in the clock's monotonic
+    // milliseconds. Whoever starts a countdown sets it to now, so that its first step is due a
+    // whole second later and every later one a whole second after the one before.
     int64_t LastTurnSecond = 0;
     int64_t LastReadySecond = 0;
     // Receive runs during a hand without a dispatched message.

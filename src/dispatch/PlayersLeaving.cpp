@@ -38,7 +38,7 @@ void StartReadyCountdown(Client& client, uint8_t short_countdown) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
     state.ReadyCountdownOn = true;
-    state.LastReadySecond = client.clock().WholeSecond();
+    state.LastReadySecond = client.clock().NowMs();
     // Hidden by the hide key, the player is not there to press Start: ready at once.
     state.CountdownSeconds = state.HiddenByHideKey ? 1 : short_countdown == 1 ? 10 : 15;
     main.Number.SetCaption(std::to_string(state.CountdownSeconds));

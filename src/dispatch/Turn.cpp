@@ -93,7 +93,7 @@ void StartTurnCountdown(Client& client, const ReceivedMessage& message) {
     main.Number.SetVisible(true);
     main.Number.ZOrder(0);
     state.TurnCountdownOn = true;
-    state.LastTurnSecond = client.clock().WholeSecond();
+    state.LastTurnSecond = client.clock().NowMs();
 }
 
 // Nothing in hand to play: the own seat passes, and with no peng offered and no concealed tile

@@ -11,9 +11,6 @@ public:
     virtual ~Clock() = default;
     // Monotonic milliseconds from an arbitrary start; never goes back.
     virtual int64_t NowMs() const = 0;
-    // The whole second of NowMs: the countdowns step when it changes, so that a late tick
-    // delays its own step and never the ones after it.
-    int64_t WholeSecond() const { return NowMs() / 1000; }
     // Local wall-clock time of day in seconds, with fractions.
     virtual double SecondsSinceMidnight() const = 0;
     // Blocks the thread; a virtual clock just moves on.

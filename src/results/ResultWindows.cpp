@@ -194,7 +194,7 @@ void StartNextHandCountdown(Client& client, int16_t seconds) {
     if (state.SpectatorMode) return;
     MainWindow& main = client.Main();
     state.ReadyCountdownOn = true;
-    state.LastReadySecond = client.clock().WholeSecond();
+    state.LastReadySecond = client.clock().NowMs();
     state.CountdownSeconds = seconds;
     main.Number.SetCaption(std::to_string(seconds));
     main.Number.SetForeColor(RGB(0, 255, 0));

@@ -45,7 +45,7 @@ void StartChooserCountdown(Client& client) {
     MainWindow& main = client.Main();
     state.CountdownSeconds = static_cast<int16_t>(state.TurnTimeLimit / 2);
     state.TurnCountdownOn = true;
-    state.LastTurnSecond = client.clock().WholeSecond();
+    state.LastTurnSecond = client.clock().NowMs();
     main.Number.SetCaption(std::to_string(state.CountdownSeconds));
     main.Number.SetForeColor(Green);
     main.Number.SetVisible(true);

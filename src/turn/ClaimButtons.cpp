@@ -60,7 +60,7 @@ void AnswerWithButton(Client& client, int16_t index) {
             if (!OwnDiscardDue(state) && !state.OwnDiscardTurn) {
                 state.CountdownSeconds = state.TurnTimeLimit;
                 state.TurnCountdownOn = false;
-                state.LastTurnSecond = client.clock().WholeSecond();
+                state.LastTurnSecond = client.clock().NowMs();
                 HideTurnCountdown(client);
             } else if (state.BaoRevealedToOwn) {
                 // The countdown runs on for the discard, which the time-out play makes.
@@ -138,7 +138,7 @@ void Chi_Click(Client& client, int16_t index) {
     if (!state.LoggedIn || (state.TurnInputState == TurnInput::TimedOut && state.TingChooserKind == TingChooser::None))
         return;
     state.TurnCountdownOn = false;
-    state.LastTurnSecond = client.clock().WholeSecond();
+    state.LastTurnSecond = client.clock().NowMs();
     state.TingChooserKind = TingChooser::None;
     if (state.TingMode == 1 && state.TingChosen) {
         // The code of the tile the image shows: a candidate without a tile has no image.
@@ -163,7 +163,7 @@ void Gang_Click(Client& client, int16_t index) {
     if (index < 0 || index >= KongImages) return;
     if (state.TurnInputState == TurnInput::TimedOut || !state.LoggedIn) return;
     state.TurnCountdownOn = false;
-    state.LastTurnSecond = client.clock().WholeSecond();
+    state.LastTurnSecond = client.clock().NowMs();
     CloseKongChooser(client);
     HideClaimButtons(client);
 

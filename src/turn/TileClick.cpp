@@ -115,7 +115,7 @@ bool RightClickPass(Client& client) {
     if (!discard_turn) {
         state.CountdownSeconds = state.TurnTimeLimit;
         state.TurnCountdownOn = false;
-        state.LastTurnSecond = client.clock().WholeSecond();
+        state.LastTurnSecond = client.clock().NowMs();
         HideTurnCountdown(client);
     }
     PassOnce(client);

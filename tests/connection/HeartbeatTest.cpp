@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "connection/Heartbeat.h"
@@ -483,7 +484,7 @@ protected:
         state().TurnCountdownOn = true;
         state().TurnTimeoutArmed = True;
         state().TurnInputState = TurnInput::PromptOpen;
-        state().LastTurnSecond = platform_.clock().WholeSecond();
+        state().LastTurnSecond = platform_.clock().NowMs();
         main().Number.SetVisible(true);
     }
 };
@@ -511,48 +512,94 @@ TEST_F(CountdownTest, TurnCountsDownBySecondsAndTimesOutASecondAfterZero) {
     EXPECT_FALSE(main().Number.Visible());
 }
 
-// The countdowns count the clock's own whole seconds, not a second from each step's tick: one
-// that starts late in a second takes its first step as the next second begins. On a busy
-// machine the heartbeat's ticks come late; each late tick delays its own step and never the ones
-// after it, so a 15-second ready countdown sends the ready 15 to 16 s after it starts, give or
-// take how late the tick that sends it is.
+// Each second of a countdown is due a whole second after the one before, counted from its start
+// wherever in a second of the clock that comes. On a busy machine the heartbeat's ticks come
+// late; a late tick delays its own step and never the ones after it, so step k comes at the
+// first tick k seconds or more after the start, and a 15-second ready countdown sends the ready
+// 16 s after it starts, give or take how late the tick that sends it is.
 TEST_F(CountdownTest, StepsKeepToTheClocksSecondsWhenTicksComeLate) {
     VirtualClock& clock = *platform_.virtual_clock();
     std::mt19937 random(46);
     int64_t most_late = 0;
-    int64_t ready_at = -1;
+    std::vector<int64_t> steps_at;  // each number shown, then the ready
     main().TimerBong.OnTimer = [&] {
         clock.Advance(std::uniform_int_distribution<int64_t>(0, most_late)(random));
+        const bool counting = state().ReadyCountdownOn;
+        const int16_t shown = state().CountdownSeconds;
         MainForm::TimerBong_Timer(client_);
-        if (ready_at < 0 && !state().ReadyCountdownOn) ready_at = clock.NowMs();
+        const bool stepped = state().CountdownSeconds != shown || !state().ReadyCountdownOn;
+        if (counting && stepped) steps_at.push_back(clock.NowMs());
     };
     state().SeatHands[0].SeatBit = 8;
     struct Case {
         int64_t start_in_second;  // ms into a second of the clock
         int64_t most_late;        // ms a tick may come late
-    } const cases[] = {{0, 0}, {700, 0}, {990, 0}, {0, 500}, {300, 500}, {999, 500}};
+    } const cases[] = {{0, 0},   {300, 0},   {700, 0},   {990, 0},   {999, 0},
+                       {0, 500}, {300, 500}, {700, 500}, {990, 500}, {999, 500}};
     for (const Case& c : cases) {
         SCOPED_TRACE("starts " + std::to_string(c.start_in_second) + " ms into a second, ticks up to " +
                      std::to_string(c.most_late) + " ms late");
         most_late = 0;
         Advance(1000 - platform_.clock().NowMs() % 1000 + c.start_in_second);
         most_late = c.most_late;
-        ready_at = -1;
+        steps_at.clear();
         const int32_t sent_before = state().SendWriteIndex;
         const int64_t start = platform_.clock().NowMs();
         StartNextHandCountdown(client_, 15);
         Advance(20000);
-        ASSERT_GE(ready_at, 0) << "no ready";
-        EXPECT_GE(ready_at - start, 15000);
-        EXPECT_LE(ready_at - start, 16000 + 50 + c.most_late);
-        // On time, the ready goes at the first tick of the sixteenth second after the start's.
-        if (c.most_late == 0) {
-            EXPECT_GE(ready_at - start, 16000 - c.start_in_second);
-            EXPECT_LT(ready_at - start, 16000 - c.start_in_second + 50);
+        ASSERT_EQ(steps_at.size(), 16u);
+        for (int64_t k = 1; k <= 16; ++k) {
+            SCOPED_TRACE("step " + std::to_string(k));
+            const int64_t after = steps_at[static_cast<size_t>(k - 1)] - start;
+            EXPECT_GE(after, 1000 * k);
+            EXPECT_LT(after, 1000 * k + 50 + c.most_late);
         }
         int32_t read = sent_before;
         ASSERT_EQ(RingBytesWaiting(read, state().SendWriteIndex), MessageSize);
         EXPECT_EQ(TakeMessage(state().SendRing, read)[3], CmdTableState);
+    }
+}
+
+// The heartbeat stalls for seconds: the seconds that fell due meanwhile are counted on the
+// ticks that follow, one per tick, none skipped, and the ready still goes 8 s after the start
+// of a 7-second countdown.
+TEST_F(CountdownTest, AfterAStallTheSecondsDueAreCountedOnePerTick) {
+    VirtualClock& clock = *platform_.virtual_clock();
+    Advance(1000 - platform_.clock().NowMs() % 1000 + 400);
+    const int64_t start = platform_.clock().NowMs();
+    bool stalled = false;
+    std::vector<std::pair<int64_t, std::string>> shown;  // ms after the start, caption
+    main().TimerBong.OnTimer = [&] {
+        if (!stalled && clock.NowMs() - start >= 1500) {
+            stalled = true;
+            clock.Advance(3500);
+        }
+        const bool counting = state().ReadyCountdownOn;
+        const std::string caption = main().Number.Caption();
+        MainForm::TimerBong_Timer(client_);
+        if (!counting) return;
+        if (!state().ReadyCountdownOn)
+            shown.emplace_back(clock.NowMs() - start, "ready");
+        else if (main().Number.Caption() != caption)
+            shown.emplace_back(clock.NowMs() - start, main().Number.Caption());
+    };
+    state().SeatHands[0].SeatBit = 8;
+    StartNextHandCountdown(client_, 7);
+    Advance(10000);
+
+    ASSERT_EQ(shown.size(), 8u);
+    const std::string captions[] = {"6", "5", "4", "3", "2", "1", "0", "ready"};
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].second, captions[i]) << i;
+    EXPECT_GE(shown[0].first, 1000);
+    EXPECT_LT(shown[0].first, 1050);
+    // The first tick after the stall counts the second second, and the next ticks the third to
+    // the fifth; the later ones come when they are due.
+    EXPECT_GE(shown[1].first, 5000);
+    EXPECT_LT(shown[1].first, 5050);
+    for (size_t i = 2; i <= 4; ++i) EXPECT_EQ(shown[i].first - shown[i - 1].first, 50) << i;
+    for (size_t i = 5; i < shown.size(); ++i) {
+        EXPECT_GE(shown[i].first, 1000 * static_cast<int64_t>(i + 1)) << i;
+        EXPECT_LT(shown[i].first, 1000 * static_cast<int64_t>(i + 1) + 50) << i;
     }
 }
 
@@ -595,7 +642,7 @@ TEST_F(CountdownTest, ReadyCountdownSendsReadyAndShowsTheSeatChangeScreen) {
     state().SeatHands[2].SeatBit = 2;
     state().CountdownSeconds = 2;
     state().ReadyCountdownOn = true;
-    state().LastReadySecond = platform_.clock().WholeSecond();
+    state().LastReadySecond = platform_.clock().NowMs();
     state().WaitingScreenOn = True;
     state().SeatShuffleAnnounced = True;
     Advance(2000);

@@ -289,5 +289,29 @@ TEST_F(OnTurnTest, TheHeartbeatCountsTheOfferedTimeDownAndPlaysTheTurnWhenItRuns
     EXPECT_EQ(state().CountdownSeconds, 3);
 }
 
+// The offer's seconds are whole seconds from the offer, wherever in a second of the clock it
+// comes: a 2-second offer shows 2, 1 and 0 a second each and runs out 3 s after it.
+TEST_F(OnTurnTest, AnOfferRunsOutWholeSecondsAfterItWhereverInASecondItComes) {
+    OwnHand(Tiles(13));
+    int64_t timed_out_at = -1;
+    main().TimerBong.OnTimer = [&] {
+        MainForm::TimerBong_Timer(client_);
+        if (timed_out_at < 0 && state().TurnInputState == TurnInput::TimedOut) timed_out_at = client_.clock().NowMs();
+    };
+    main().TimerBong.SetInterval(50);
+    main().TimerBong.SetEnabled(true);
+    for (const int64_t into_second : {0, 500, 650, 800, 999}) {
+        SCOPED_TRACE("offered " + std::to_string(into_second) + " ms into a second");
+        Advance(1000 - client_.clock().NowMs() % 1000 + into_second);
+        timed_out_at = -1;
+        Offer("p0=1 @100=02");
+        const int64_t offered = client_.clock().NowMs();
+        Advance(4000);
+        EXPECT_GE(timed_out_at - offered, 3000);
+        EXPECT_LT(timed_out_at - offered, 3050);
+        ExpectSent({"cmd=7 seat=2 p0=1"});
+    }
+}
+
 }  // namespace
 }  // namespace hovk::test

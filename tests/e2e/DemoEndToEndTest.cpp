@@ -113,9 +113,9 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
         EXPECT_NE(found, std::string::npos) << note << " (in this order)\n" << record;
         if (found != std::string::npos) at = found;
     }
-    // Each ready message once the result's countdown has run out: 15 s after a won hand's last
-    // score detail, 10 s after a drawn hand's last result, and the time the client takes to
-    // show the result before its countdown starts.
+    // Each ready message a second after the result's countdown has shown its 0: 16 s after a won
+    // hand's last score detail, 11 s after a drawn hand's last result, and the time the client
+    // takes to show the result before its countdown starts.
     const std::vector<double> details = testing::RecordTimes(record, 'S', {" cmd=17 "});
     const std::vector<double> results = testing::RecordTimes(record, 'S', {" cmd=9 "});
     const std::vector<double> ready = testing::RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});

@@ -108,7 +108,7 @@ protected:
         state().TurnTimeoutArmed = True;
         state().CountdownSeconds = 1;
         state().TurnCountdownOn = true;
-        state().LastTurnSecond = client_.clock().WholeSecond();
+        state().LastTurnSecond = client_.clock().NowMs();
     }
 };
 
