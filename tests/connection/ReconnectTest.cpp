@@ -1,9 +1,12 @@
 // Reconnection on virtual time: the reconnect login byte for byte, the rings across the new
-// connection, giving up after 21 attempts, and cancelling.
+// connection, giving up after 21 attempts, cancelling, and the ends that a leave or a new login
+// put to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "connection/Heartbeat.h"
@@ -11,6 +14,7 @@
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
 #include "shell/Leaving.h"
+#include "shell/ShellForms.h"
 #include "support/ClientTest.h"
 
 namespace hovk {
@@ -48,6 +52,22 @@ protected:
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
         Advance(200);
+    }
+    // The server takes the login: the client is seated, and the lobby's orders are a seated
+    // player's.
+    void AcceptLogin() {
+        DecodeAndDispatch(test::Message("cmd=18 p3=1"));
+        ASSERT_EQ(state().ReconnectAllowed, True);
+        ASSERT_EQ(state().AwaitingLoginReply, False);
+    }
+    // Runs a handler as the loop would, keeping a program end.
+    template <class Handler>
+    void Run(Handler handler) {
+        try {
+            handler();
+        } catch (const ProgramEnd& end) {
+            Ended(end);
+        }
     }
 };
 
@@ -280,19 +300,147 @@ TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
     EXPECT_EQ(state().ReconnectAttempts, 0) << "no attempt after cancelling";
 }
 
-TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) {
+// Every way off the table ends the reconnection that a lost connection started: the window
+// goes with the leave, and no attempt follows it. With the server up, an attempt would open a
+// connection the heartbeat no longer sends on (or, through a proxy, seat the player again);
+// with the server gone, the attempts would run out and end the program with their box, where
+// a client that has left stays running, minimised, for the lobby.
+enum class LeavePath { LobbyLeave, LobbyLeaveIfPossible, QuitDialog, NoticeDialog, ServerNotice };
+
+struct LeaveCase {
+    const char* name;
+    LeavePath path;
+    bool minimised;  // the table is left and handed back: the window minimised
+
+    friend void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const LeaveCase LeaveCases[] = {
+    {"LobbyOrderToLeave", LeavePath::LobbyLeave, true},
+    {"LobbyOrderToLeaveIfPossible", LeavePath::LobbyLeaveIfPossible, true},
+    {"QuitDialog", LeavePath::QuitDialog, true},
+    {"NoticeDialog", LeavePath::NoticeDialog, true},
+    // The notice was still waiting in the ring when the connection went: the leave it brings
+    // waits for the dialog's answer, with the window where it is.
+    {"ServersNoticeThatTheGameIsOver", LeavePath::ServerNotice, false},
+};
+
+class LeaveEndsReconnectionTest : public ReconnectTest,
+                                  public ::testing::WithParamInterface<std::tuple<LeaveCase, bool>> {
+protected:
+    void Leave(LeavePath path) {
+        switch (path) {
+            case LeavePath::LobbyLeave:
+                lobby_.Post("hovk", LobbyMsgLeft);
+                ASSERT_TRUE(Deliver([&] { return main().WindowState() == WindowState::Minimized; }));
+                break;
+            case LeavePath::LobbyLeaveIfPossible: {
+                auto answered = [&] {
+                    return std::find(lobby_.messages.begin(), lobby_.messages.end(), LobbyMsgLeft) != lobby_.messages.end();
+                };
+                lobby_.Post("hovk", LobbyMsgConnected);
+                ASSERT_TRUE(Deliver(answered)) << "left, and so answered";
+                break;
+            }
+            case LeavePath::QuitDialog:
+                frmExit(client_).Show();
+                Run([&] { FrmExit::pbCloseMe_Click(client_); });
+                break;
+            case LeavePath::NoticeDialog:
+                ShowOtherExitNotice(client_, "本桌游戏结束");
+                Run([&] { FrmOtherExit::imgOK_Click(client_); });
+                break;
+            case LeavePath::ServerNotice:
+                DecodeAndDispatch(test::Message("cmd=22 text@16=\"服务器即将维护，本桌游戏结束，请稍后再来。\""));
+                ASSERT_TRUE(client_.forms.IsLoaded<FrmOtherExitForm>()) << "the notice is up";
+                break;
+        }
+    }
+};
+
+TEST_P(LeaveEndsReconnectionTest, NoAttemptFollowsTheLeave) {
+    const auto& [leave, server_up] = GetParam();
     LoopbackPeer server;
     LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
     LoseAcceptedConnection(server);
-    // The player leaves while the attempts are still to come.
-    LeaveTable(client_);
-    CloseSession(client_);
-    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
-    EXPECT_FALSE(main().TimerBong.Enabled()) << "the heartbeat stays off";
-    EXPECT_TRUE(server.Quiet(200)) << "no reconnect login";
-    Advance(3000);
+    if (!server_up) server.StopListening();
+    main().SetWindowState(WindowState::Normal);
+    lobby_.messages.clear();
+
+    Advance(1000);  // the attempts are about to start
+    ASSERT_NO_FATAL_FAILURE(Leave(leave.path));
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>()) << "the window goes with the leave";
+    EXPECT_EQ(state().ReconnectAllowed, False) << "and a later loss is not taken up again";
+
+    Advance(10'000);
+    if (server_up) EXPECT_FALSE(server.Accept(100)) << "no connection opened to the server";
+    Advance(60'000);  // past the time the last attempt's failure would come
+    EXPECT_EQ(state().ReconnectAttempts, 0);
+    EXPECT_FALSE(ended_) << *ended_;
+    EXPECT_TRUE(platform_.message_boxes.empty()) << platform_.message_boxes.front().text;
+    if (leave.minimised) EXPECT_EQ(main().WindowState(), WindowState::Minimized);
+    EXPECT_EQ(main().Winsock1.State(), SocketState::Closed) << "no connection left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, LeaveEndsReconnectionTest, ::testing::Combine(::testing::ValuesIn(LeaveCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<LeaveCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "ServerUp" : "ServerGone");
+                         });
+
+// The lobby's order to leave may come after the connection was lost but before the heartbeat
+// saw the loss: no reconnection has started, and none may start for the session left. A new
+// login the lobby orders later, lost before its answer, is not taken up as the old one.
+TEST_F(ReconnectTest, ALeaveOrderedBeforeTheLossWasSeenForgetsTheSession) {
+    LoopbackPeer server;
+    LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    main().SetWindowState(WindowState::Normal);
+    lobby_.Post("hovk", LobbyMsgLeft);
+    ASSERT_TRUE(Deliver([&] { return main().WindowState() == WindowState::Minimized; }));
+    EXPECT_EQ(state().ReconnectAllowed, False);
+
+    lobby_.Post("hovk", LobbyMsgEnter);
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Closed; }));
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    ASSERT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdLogin);
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    Advance(10'000);
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_FALSE(server.Accept(100)) << "no reconnect attempt for a login never answered";
     EXPECT_FALSE(ended_);
+}
+
+// The lobby's order to connect afresh while the attempts run ends them: a new login is not a
+// return to the old table. Here its connection fails (the server is gone), and still no attempt
+// follows to replace it with the reconnect login, nor does the program end when they would
+// have run out.
+TEST_F(ReconnectTest, TheLobbysOrderToConnectEndsTheAttempts) {
+    LoopbackPeer server;
+    LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(server);
+    server.StopListening();
+    Advance(1000);
+    ::testing::internal::CaptureStderr();
+    lobby_.Post("hovk", LobbyMsgEnter);
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Error; }));
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_EQ(state().ReconnectAllowed, False);
+    Advance(70'000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state().ReconnectAttempts, 0);
+    EXPECT_EQ(state().LoginMessage[3], CmdLogin) << "never turned into the reconnect login";
+    EXPECT_EQ(said, "hovk: 127.0.0.1:" + std::to_string(server.Port()) + ": Connection refused\n")
+        << "the ordered connection's failure alone";
+    EXPECT_FALSE(ended_) << *ended_;
+    EXPECT_TRUE(platform_.message_boxes.empty());
 }
 
 TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
