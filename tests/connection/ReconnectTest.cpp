@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,13 @@ namespace {
 
 using test::LoopbackPeer;
 using test::ServerMessage;
+using Bytes = std::vector<uint8_t>;
+
+// A client that reaches the server 10.0.0.7:8000 through the proxy at `proxy_port`.
+std::string ProxyLine(int proxy_port) {
+    return test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy_port), "", "", "0",
+                       "", "", "0", "0"});
+}
 
 // The reconnect login as the server must see it: the first login's bytes with the relogin
 // command, the session stamp at 260 and 261 and the rejoin ticket, low byte first, at 268..271.
@@ -59,6 +67,21 @@ protected:
         DecodeAndDispatch(test::Message("cmd=18 p3=1"));
         ASSERT_EQ(state().ReconnectAllowed, True);
         ASSERT_EQ(state().AwaitingLoginReply, False);
+    }
+    // The proxy, played by hand, takes the client's greeting and opens the tunnel; what the
+    // client then sends through it.
+    std::optional<WireMessage> Tunnel(LoopbackPeer& proxy) {
+        EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+        return OpenTunnel(proxy);
+    }
+    // The same once the greeting has been taken.
+    std::optional<WireMessage> OpenTunnel(LoopbackPeer& proxy) {
+        proxy.Send(Bytes{5, 0});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::ConnectSent; }));
+        EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+        proxy.Send(Bytes{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
+        return proxy.ReceiveMessage();
     }
     // Runs a handler as the loop would, keeping a program end.
     template <class Handler>
@@ -443,6 +466,36 @@ TEST_F(ReconnectTest, TheLobbysOrderToConnectEndsTheAttempts) {
     EXPECT_TRUE(platform_.message_boxes.empty());
 }
 
+// The lobby's order to connect may come while an attempt through the proxy waits for the proxy
+// to accept, and is handled inside that wait: it closes the attempt's connection, opens its own
+// and greets the proxy on it. The attempt then goes no further, so the order's connection is
+// greeted once and carries the order's login.
+TEST_F(ReconnectTest, AConnectOrderInsideAnAttemptsWaitForTheProxyGreetsItOnce) {
+    LoopbackPeer proxy;
+    Start(ProxyLine(proxy.Port()));
+    ASSERT_TRUE(proxy.Accept());
+    ASSERT_TRUE(Tunnel(proxy));
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(proxy);
+
+    // The order waits when the window's tick makes the attempt, so the wait takes it in.
+    lobby_.Post("hovk", LobbyMsgEnter);
+    Run([&] { frmReconnect::TimerCount_Timer(client_); });
+    ASSERT_TRUE(proxy.Accept()) << "the attempt's connection";
+    EXPECT_TRUE(proxy.Receive(4, 200).empty()) << "closed by the order before any greeting";
+    ASSERT_TRUE(proxy.Accept()) << "the order's connection";
+    EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+    EXPECT_TRUE(proxy.Quiet(200)) << "greeted once";
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+
+    EXPECT_EQ(OpenTunnel(proxy).value_or(WireMessage{})[3], CmdLogin) << "the order's login";
+    Advance(10'000);
+    EXPECT_EQ(main().Winsock1.State(), SocketState::Connected) << "no later attempt closed it";
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+    EXPECT_TRUE(platform_.message_boxes.empty());
+    EXPECT_FALSE(ended_);
+}
+
 TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
     LoopbackPeer server;
     LogIn(server);
@@ -467,19 +520,9 @@ TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
 
 TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconnectLogin) {
     LoopbackPeer proxy;
-    auto tunnel = [&] {
-        EXPECT_EQ(proxy.Receive(4), (std::vector<uint8_t>{5, 2, 0, 2}));
-        proxy.Send(std::vector<uint8_t>{5, 0});
-        EXPECT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::ConnectSent; }));
-        EXPECT_EQ(proxy.Receive(10), (std::vector<uint8_t>{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
-        proxy.Send(std::vector<uint8_t>{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
-        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
-        return proxy.ReceiveMessage();
-    };
-    Start(test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy.Port()), "", "",
-                      "0", "", "", "0", "0"}));
+    Start(ProxyLine(proxy.Port()));
     ASSERT_TRUE(proxy.Accept());
-    const std::optional<WireMessage> login = tunnel();
+    const std::optional<WireMessage> login = Tunnel(proxy);
     ASSERT_TRUE(login);
     state().SessionStamp = {0x12, 0x34};
     state().RejoinTicket = 0x01020304;
@@ -488,7 +531,7 @@ TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconne
     Advance(4000);  // the first attempt: a new connection to the proxy and a new handshake
     ASSERT_TRUE(proxy.Accept());
     ASSERT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::GreetingSent; }));
-    const std::optional<WireMessage> relogin = tunnel();
+    const std::optional<WireMessage> relogin = Tunnel(proxy);
     ASSERT_TRUE(relogin);
     EXPECT_EQ(*relogin, ExpectedRelogin(*login, 0x12, 0x34, {0x04, 0x03, 0x02, 0x01}));
     EXPECT_EQ(state().ReconnectAttempts, 1);
