@@ -29,6 +29,9 @@ void LeaveOnLobbyOrder(Client& client) {
 void ConnectAndLogIn(Client& client) {
     GameState& state = client.state;
     MainWindow& main = client.Main();
+    // A new login, not a return to the old table: no attempt may close its connection or send
+    // the reconnect login in its place, and a loss before its answer is not taken up again.
+    EndReconnection(client);
     state.ProxyHandshakeDone = True;
     state.AwaitingLoginReply = True;
     if (state.ProxyKind == ProxyKindDirect) {

@@ -83,8 +83,7 @@ void ReconnectToServer(Client& client, WireMessage& login_message) {
         // moves still queued: the send step holds them until the reconnect login is out.
         ResetRingsKeepingWholeMessages(client);
         main.Winsock1.Connect();
-        // The heartbeat sends the reconnect login, if it still runs: a player who left the
-        // table meanwhile has stopped it, and must not be taken back to the table.
+        // The heartbeat sends the reconnect login once the socket is up.
         state.LoginPending = true;
         state.LoginTicks = 0;
     } else if (state.ProxyKind == ProxyKindSocks5) {

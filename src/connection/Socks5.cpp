@@ -227,13 +227,17 @@ void ConnectThroughProxy(Client& client, bool resume) {
     socket.RemoteHost = state.ProxyHost;
     socket.RemotePort = state.ProxyPort;
     socket.Connect();
+    // The wait runs the loop. What runs in it may close this connection (a leave, or the
+    // socket's error event, which says the failure itself) or open another and greet the proxy
+    // on that one (the lobby's order to connect): then the connection is no longer this
+    // handshake's, and nothing more is said or sent for it.
+    const uint64_t connection = socket.Generation();
     WaitForProxyConnection(client);
+    if (socket.Generation() != connection) return;
     if (socket.State() != SocketState::Connected) {
-        // Closed meanwhile, by a leave or by the socket's error event, which said the failure:
-        // nothing more to say. Otherwise the proxy is out of reach.
         if (socket.State() == SocketState::Error)
             FailAtProxy(client, FailedGreeting, "the proxy cannot be reached: " + socket.ErrorDescription());
-        else if (socket.State() != SocketState::Closed)
+        else
             FailAtProxy(client, FailedGreeting,
                         "the proxy did not accept the connection within " + Seconds(ProxyConnectTimeoutMs));
         return;

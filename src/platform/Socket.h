@@ -47,6 +47,9 @@ public:
     void Connect(const std::string& host, int port);
 
     SocketState State() const { return state_; }
+    // Which connection this is: it changes on every Connect and Close, so code that waits for
+    // a connection it opened can tell whether that one is still the socket's.
+    uint64_t Generation() const { return generation_; }
     // Why the socket is in state Error, as OnError says it; empty in every other state.
     const std::string& ErrorDescription() const { return error_description_; }
 

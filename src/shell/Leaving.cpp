@@ -77,12 +77,13 @@ void LeaveTable(Client& client) {
     leave[WireOffset::SeatBit] = state.SeatHands[0].SeatBit;
     state.SeatHands[0].AccountName.clear();
     StopHeartbeatSteps(state);
+    // Before the wait below, in which an attempt would otherwise still fall due.
+    EndReconnection(client);
     main.TimerBong.SetEnabled(false);
     main.TimerKeepAlive.SetEnabled(false);
     if (main.Winsock1.State() == SocketState::Connected) main.Winsock1.SendData(leave);
     WaitSeconds(client, state.Reconnected ? 0.8f : 0.4f);
     UnloadSpeechBubbles(client);
-    state.ReconnectAllowed = False;
     HideSeatChangeScreen(client);
     main.TimerShuffle.SetEnabled(false);
     state.WaitingScreenOn = False;
@@ -94,6 +95,8 @@ void CloseSession(Client& client) {
     MainWindow& main = client.Main();
     state.HandInProgress = False;
     StopHeartbeatSteps(state);
+    // Also when the socket was already down, and LeaveTable, which ends it too, was not run.
+    EndReconnection(client);
     state.BarButtonDisabled[BarStart] = True;
     main.TimerBong.SetEnabled(false);
     main.TimerKeepAlive.SetEnabled(false);
@@ -131,6 +134,18 @@ void CloseSession(Client& client) {
     main.lbwealth.SetVisible(false);
     main.Imgwealth.SetVisible(false);
     for (int seat = 0; seat < 4; ++seat) state.SeatWealthRates[seat] = 0;
+}
+
+void EndReconnection(Client& client) {
+    client.state.ReconnectAllowed = False;
+    // The window's timers make the attempts and go with it. The window belongs to the
+    // connection code, above this one, so it is found by its name, as the shut-down finds it.
+    for (Form* form : client.forms.All()) {
+        if (form->Name() == "frmReconnect") {
+            client.forms.UnloadForm(form);
+            return;
+        }
+    }
 }
 
 void ResetTableAndSession(Client& client) {

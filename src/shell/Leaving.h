@@ -13,6 +13,11 @@ void LeaveTable(Client& client);
 // The client then idles until the lobby orders a new connection.
 void CloseSession(Client& client);
 
+// Ends the reconnection, if one runs, and forbids the next: every leave and the lobby's order
+// to connect afresh end it, so that no attempt takes the player back to a table they left, or
+// closes or replaces the connection of a new login.
+void EndReconnection(Client& client);
+
 // What every way off the table resets after the leave message: the connection, the seats and
 // the table, which the next stay lays again.
 void ResetTableAndSession(Client& client);

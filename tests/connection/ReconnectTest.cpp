@@ -1,9 +1,13 @@
 // Reconnection on virtual time: the reconnect login byte for byte, the rings across the new
-// connection, giving up after 21 attempts, and cancelling.
+// connection, giving up after 21 attempts, cancelling, and the ends that a leave or a new login
+// put to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "connection/Heartbeat.h"
@@ -11,6 +15,7 @@
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
 #include "shell/Leaving.h"
+#include "shell/ShellForms.h"
 #include "support/ClientTest.h"
 
 namespace hovk {
@@ -18,6 +23,13 @@ namespace {
 
 using test::LoopbackPeer;
 using test::ServerMessage;
+using Bytes = std::vector<uint8_t>;
+
+// A client that reaches the server 10.0.0.7:8000 through the proxy at `proxy_port`.
+std::string ProxyLine(int proxy_port) {
+    return test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy_port), "", "", "0",
+                       "", "", "0", "0"});
+}
 
 // The reconnect login as the server must see it: the first login's bytes with the relogin
 // command, the session stamp at 260 and 261 and the rejoin ticket, low byte first, at 268..271.
@@ -48,6 +60,37 @@ protected:
         ASSERT_TRUE(server.Accept());
         ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
         Advance(200);
+    }
+    // The server takes the login: the client is seated, and the lobby's orders are a seated
+    // player's.
+    void AcceptLogin() {
+        DecodeAndDispatch(test::Message("cmd=18 p3=1"));
+        ASSERT_EQ(state().ReconnectAllowed, True);
+        ASSERT_EQ(state().AwaitingLoginReply, False);
+    }
+    // The proxy, played by hand, takes the client's greeting and opens the tunnel; what the
+    // client then sends through it.
+    std::optional<WireMessage> Tunnel(LoopbackPeer& proxy) {
+        EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+        return OpenTunnel(proxy);
+    }
+    // The same once the greeting has been taken.
+    std::optional<WireMessage> OpenTunnel(LoopbackPeer& proxy) {
+        proxy.Send(Bytes{5, 0});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::ConnectSent; }));
+        EXPECT_EQ(proxy.Receive(10), (Bytes{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
+        proxy.Send(Bytes{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
+        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
+        return proxy.ReceiveMessage();
+    }
+    // Runs a handler as the loop would, keeping a program end.
+    template <class Handler>
+    void Run(Handler handler) {
+        try {
+            handler();
+        } catch (const ProgramEnd& end) {
+            Ended(end);
+        }
     }
 };
 
@@ -280,18 +323,176 @@ TEST_F(ReconnectTest, CancelWhileDisconnectedLeavesTheTable) {
     EXPECT_EQ(state().ReconnectAttempts, 0) << "no attempt after cancelling";
 }
 
-TEST_F(ReconnectTest, AnAttemptAfterThePlayerLeftDoesNotTakeThemBackToTheTable) {
+// Every way off the table ends the reconnection that a lost connection started: the window
+// goes with the leave, and no attempt follows it. With the server up, an attempt would open a
+// connection the heartbeat no longer sends on (or, through a proxy, seat the player again);
+// with the server gone, the attempts would run out and end the program with their box, where
+// a client that has left stays running, minimised, for the lobby.
+enum class LeavePath { LobbyLeave, LobbyLeaveIfPossible, QuitDialog, NoticeDialog, ServerNotice };
+
+struct LeaveCase {
+    const char* name;
+    LeavePath path;
+    bool minimised;  // the table is left and handed back: the window minimised
+
+    friend void PrintTo(const LeaveCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const LeaveCase LeaveCases[] = {
+    {"LobbyOrderToLeave", LeavePath::LobbyLeave, true},
+    {"LobbyOrderToLeaveIfPossible", LeavePath::LobbyLeaveIfPossible, true},
+    {"QuitDialog", LeavePath::QuitDialog, true},
+    {"NoticeDialog", LeavePath::NoticeDialog, true},
+    // The notice was still waiting in the ring when the connection went: the leave it brings
+    // waits for the dialog's answer, with the window where it is.
+    {"ServersNoticeThatTheGameIsOver", LeavePath::ServerNotice, false},
+};
+
+class LeaveEndsReconnectionTest : public ReconnectTest,
+                                  public ::testing::WithParamInterface<std::tuple<LeaveCase, bool>> {
+protected:
+    void Leave(LeavePath path) {
+        switch (path) {
+            case LeavePath::LobbyLeave:
+                lobby_.Post("hovk", LobbyMsgLeft);
+                ASSERT_TRUE(Deliver([&] { return main().WindowState() == WindowState::Minimized; }));
+                break;
+            case LeavePath::LobbyLeaveIfPossible: {
+                auto answered = [&] {
+                    return std::find(lobby_.messages.begin(), lobby_.messages.end(), LobbyMsgLeft) != lobby_.messages.end();
+                };
+                lobby_.Post("hovk", LobbyMsgConnected);
+                ASSERT_TRUE(Deliver(answered)) << "left, and so answered";
+                break;
+            }
+            case LeavePath::QuitDialog:
+                frmExit(client_).Show();
+                Run([&] { FrmExit::pbCloseMe_Click(client_); });
+                break;
+            case LeavePath::NoticeDialog:
+                ShowOtherExitNotice(client_, "本桌游戏结束");
+                Run([&] { FrmOtherExit::imgOK_Click(client_); });
+                break;
+            case LeavePath::ServerNotice:
+                DecodeAndDispatch(test::Message("cmd=22 text@16=\"服务器即将维护，本桌游戏结束，请稍后再来。\""));
+                ASSERT_TRUE(client_.forms.IsLoaded<FrmOtherExitForm>()) << "the notice is up";
+                break;
+        }
+    }
+};
+
+TEST_P(LeaveEndsReconnectionTest, NoAttemptFollowsTheLeave) {
+    const auto& [leave, server_up] = GetParam();
     LoopbackPeer server;
     LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
     LoseAcceptedConnection(server);
-    // The player leaves while the attempts are still to come.
-    LeaveTable(client_);
-    CloseSession(client_);
-    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
-    EXPECT_FALSE(main().TimerBong.Enabled()) << "the heartbeat stays off";
-    EXPECT_TRUE(server.Quiet(200)) << "no reconnect login";
-    Advance(3000);
+    if (!server_up) server.StopListening();
+    main().SetWindowState(WindowState::Normal);
+    lobby_.messages.clear();
+
+    Advance(1000);  // the attempts are about to start
+    ASSERT_NO_FATAL_FAILURE(Leave(leave.path));
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>()) << "the window goes with the leave";
+    EXPECT_EQ(state().ReconnectAllowed, False) << "and a later loss is not taken up again";
+
+    Advance(10'000);
+    if (server_up) EXPECT_FALSE(server.Accept(100)) << "no connection opened to the server";
+    Advance(60'000);  // past the time the last attempt's failure would come
+    EXPECT_EQ(state().ReconnectAttempts, 0);
+    EXPECT_FALSE(ended_) << *ended_;
+    EXPECT_TRUE(platform_.message_boxes.empty()) << platform_.message_boxes.front().text;
+    if (leave.minimised) EXPECT_EQ(main().WindowState(), WindowState::Minimized);
+    EXPECT_EQ(main().Winsock1.State(), SocketState::Closed) << "no connection left open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Path, LeaveEndsReconnectionTest, ::testing::Combine(::testing::ValuesIn(LeaveCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<LeaveCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "ServerUp" : "ServerGone");
+                         });
+
+// The lobby's order to leave may come after the connection was lost but before the heartbeat
+// saw the loss: no reconnection has started, and none may start for the session left. A new
+// login the lobby orders later, lost before its answer, is not taken up as the old one.
+TEST_F(ReconnectTest, ALeaveOrderedBeforeTheLossWasSeenForgetsTheSession) {
+    LoopbackPeer server;
+    LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    main().SetWindowState(WindowState::Normal);
+    lobby_.Post("hovk", LobbyMsgLeft);
+    ASSERT_TRUE(Deliver([&] { return main().WindowState() == WindowState::Minimized; }));
+    EXPECT_EQ(state().ReconnectAllowed, False);
+
+    lobby_.Post("hovk", LobbyMsgEnter);
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Closed; }));
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    Advance(200);
+    ASSERT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdLogin);
+    server.Drop();
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() != SocketState::Connected; }));
+    Advance(10'000);
     EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_FALSE(server.Accept(100)) << "no reconnect attempt for a login never answered";
+    EXPECT_FALSE(ended_);
+}
+
+// The lobby's order to connect afresh while the attempts run ends them: a new login is not a
+// return to the old table. Here its connection fails (the server is gone), and still no attempt
+// follows to replace it with the reconnect login, nor does the program end when they would
+// have run out.
+TEST_F(ReconnectTest, TheLobbysOrderToConnectEndsTheAttempts) {
+    LoopbackPeer server;
+    LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(server);
+    server.StopListening();
+    Advance(1000);
+    ::testing::internal::CaptureStderr();
+    lobby_.Post("hovk", LobbyMsgEnter);
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Error; }));
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_EQ(state().ReconnectAllowed, False);
+    Advance(70'000);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state().ReconnectAttempts, 0);
+    EXPECT_EQ(state().LoginMessage[3], CmdLogin) << "never turned into the reconnect login";
+    EXPECT_EQ(said, "hovk: 127.0.0.1:" + std::to_string(server.Port()) + ": Connection refused\n")
+        << "the ordered connection's failure alone";
+    EXPECT_FALSE(ended_) << *ended_;
+    EXPECT_TRUE(platform_.message_boxes.empty());
+}
+
+// The lobby's order to connect may come while an attempt through the proxy waits for the proxy
+// to accept, and is handled inside that wait: it closes the attempt's connection, opens its own
+// and greets the proxy on it. The attempt then goes no further, so the order's connection is
+// greeted once and carries the order's login.
+TEST_F(ReconnectTest, AConnectOrderInsideAnAttemptsWaitForTheProxyGreetsItOnce) {
+    LoopbackPeer proxy;
+    Start(ProxyLine(proxy.Port()));
+    ASSERT_TRUE(proxy.Accept());
+    ASSERT_TRUE(Tunnel(proxy));
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(proxy);
+
+    // The order waits when the window's tick makes the attempt, so the wait takes it in.
+    lobby_.Post("hovk", LobbyMsgEnter);
+    Run([&] { frmReconnect::TimerCount_Timer(client_); });
+    ASSERT_TRUE(proxy.Accept()) << "the attempt's connection";
+    EXPECT_TRUE(proxy.Receive(4, 200).empty()) << "closed by the order before any greeting";
+    ASSERT_TRUE(proxy.Accept()) << "the order's connection";
+    EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+    EXPECT_TRUE(proxy.Quiet(200)) << "greeted once";
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+
+    EXPECT_EQ(OpenTunnel(proxy).value_or(WireMessage{})[3], CmdLogin) << "the order's login";
+    Advance(10'000);
+    EXPECT_EQ(main().Winsock1.State(), SocketState::Connected) << "no later attempt closed it";
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+    EXPECT_TRUE(platform_.message_boxes.empty());
     EXPECT_FALSE(ended_);
 }
 
@@ -319,19 +520,9 @@ TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
 
 TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconnectLogin) {
     LoopbackPeer proxy;
-    auto tunnel = [&] {
-        EXPECT_EQ(proxy.Receive(4), (std::vector<uint8_t>{5, 2, 0, 2}));
-        proxy.Send(std::vector<uint8_t>{5, 0});
-        EXPECT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::ConnectSent; }));
-        EXPECT_EQ(proxy.Receive(10), (std::vector<uint8_t>{5, 1, 0, 1, 10, 0, 0, 7, 31, 64}));
-        proxy.Send(std::vector<uint8_t>{5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x40});
-        EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
-        return proxy.ReceiveMessage();
-    };
-    Start(test::Line({"Lee", "pw", "10.0.0.7", "8000", "Room", "5", "127.0.0.1", std::to_string(proxy.Port()), "", "",
-                      "0", "", "", "0", "0"}));
+    Start(ProxyLine(proxy.Port()));
     ASSERT_TRUE(proxy.Accept());
-    const std::optional<WireMessage> login = tunnel();
+    const std::optional<WireMessage> login = Tunnel(proxy);
     ASSERT_TRUE(login);
     state().SessionStamp = {0x12, 0x34};
     state().RejoinTicket = 0x01020304;
@@ -340,7 +531,7 @@ TEST_F(ReconnectTest, AnAttemptThroughTheProxyRunsTheHandshakeAndSendsTheReconne
     Advance(4000);  // the first attempt: a new connection to the proxy and a new handshake
     ASSERT_TRUE(proxy.Accept());
     ASSERT_TRUE(Deliver([&] { return state().ProxyState == ProxyStep::GreetingSent; }));
-    const std::optional<WireMessage> relogin = tunnel();
+    const std::optional<WireMessage> relogin = Tunnel(proxy);
     ASSERT_TRUE(relogin);
     EXPECT_EQ(*relogin, ExpectedRelogin(*login, 0x12, 0x34, {0x04, 0x03, 0x02, 0x01}));
     EXPECT_EQ(state().ReconnectAttempts, 1);

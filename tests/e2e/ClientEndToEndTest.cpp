@@ -178,6 +178,74 @@ TEST_F(ClientEndToEndTest, RefusedReconnectEndsTheClientWithItsText) {
         << ReadBytes(folder_.File("client.err")) << ReadBytes(folder_.File("lobby.log")) << ReadBytes(folder_.File("record"));
 }
 
+// The script's last accept ran out of time and nothing before it failed: no second connection
+// reached the server.
+void ExpectNoSecondConnection(Rig& rig, const std::string& script) {
+    int last_accept = 0;
+    int number = 0;
+    std::istringstream lines(ReadBytes(script));
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        if (line.rfind("accept", 0) == 0) last_accept = number;
+    }
+    const std::optional<int> status = rig.server_->Wait(60s);
+    const std::string record = rig.Record();
+    EXPECT_EQ(status, 1) << record;
+    EXPECT_EQ(Rig::Count(record, "FAILED at line"), 1) << record;
+    EXPECT_NE(record.find("FAILED at line " + std::to_string(last_accept) + "\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("no client connected within the timeout"), std::string::npos) << record;
+    EXPECT_EQ(record.find("connection 2 accepted"), std::string::npos) << record;
+}
+
+// A second after the server dropped a seated client the lobby orders it to leave, and it
+// answers that it has: that ends the reconnection. With the server still there no new
+// connection reaches it; with the server gone no failed attempt is said. Either way the client
+// stays running for the lobby. (That the attempts would have run out a minute later, with their
+// box and the program's end, is ReconnectTest's, on virtual time.)
+TEST_F(ClientEndToEndTest, ALeaveAfterTheConnectionDroppedEndsTheReconnection) {
+    const std::string script = OwnScript("dropped-then-left.script");
+    Rig gone;
+    struct Case {
+        const char* name;
+        Rig* rig;
+        bool server_up;
+        size_t lines_before_the_leave = 0;
+        std::chrono::steady_clock::time_point left{};
+    };
+    Case cases[] = {{"the server up", this, true}, {"the server gone", &gone, false}};
+    for (Case& c : cases) {
+        const int port = c.rig->StartServer(script);
+        ASSERT_NE(port, 0);
+        c.rig->StartLobby({"--server-port", std::to_string(port)});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.rig->ReachedNote("dropped", 90s)) << ReadBytes(c.rig->folder_.File("client.err"));
+        if (!c.server_up) c.rig->server_.reset();  // its port with it: an attempt would be refused
+        c.lines_before_the_leave = c.rig->ProgramLines().size();
+        c.rig->Lobby("post connected");
+        c.left = std::chrono::steady_clock::now();
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig& rig = *c.rig;
+        EXPECT_TRUE(rig.LobbyLogHas("received 1024")) << ReadBytes(rig.folder_.File("lobby.log"));
+        if (c.server_up) {
+            ExpectNoSecondConnection(rig, script);
+        } else {
+            // Each failed attempt would be said; the first would come 3 s after the leave.
+            const auto limit =
+                std::chrono::duration_cast<std::chrono::milliseconds>(c.left + 10s - std::chrono::steady_clock::now());
+            EXPECT_FALSE(WaitFor([&] { return rig.ProgramLines().size() > c.lines_before_the_leave; }, limit))
+                << "an attempt was made:\n" << ReadBytes(rig.folder_.File("client.err"));
+        }
+        rig.Lobby("post busy");
+        EXPECT_TRUE(rig.LobbyLogHasTimes("received 1024", 2)) << "still there for the lobby";
+        EXPECT_EQ(ReadBytes(rig.folder_.File("lobby.log")).find("client ended"), std::string::npos)
+            << ReadBytes(rig.folder_.File("lobby.log"));
+    }
+}
+
 // The line just before the box's own line `hovk: <text>`, and how many lines name `what`.
 struct SaidBeforeBox {
     std::string line;
@@ -649,6 +717,22 @@ TEST_F(MicrosocksTest, LoginThroughTheProxyWithoutAndWithUserAndPassword) {
         EXPECT_TRUE(LobbyLogHas("received 771"));
         proxy_.Stop();
     }
+}
+
+// The same leave after the server dropped the client's connection through the proxy: no
+// attempt makes a new tunnel, so no reconnect login seats the player again at the table left.
+TEST_F(MicrosocksTest, ALeaveAfterTheTunnelDroppedEndsTheReconnection) {
+    const int proxy = StartProxy({});
+    ASSERT_NE(proxy, 0);
+    const std::string script = OwnScript("dropped-then-left.script");
+    const int port = StartServer(script);
+    ASSERT_NE(port, 0);
+    StartLobby({"--server-port", std::to_string(port), "--socks5", "127.0.0.1:" + std::to_string(proxy)});
+    ASSERT_TRUE(ReachedNote("dropped", 90s)) << ReadBytes(folder_.File("client.err"));
+    Lobby("post connected");
+    EXPECT_TRUE(LobbyLogHas("received 1024")) << ReadBytes(folder_.File("lobby.log"));
+    ExpectNoSecondConnection(*this, script);
+    EXPECT_EQ(Record().find("cmd=28"), std::string::npos) << Record();
 }
 
 TEST_F(MicrosocksTest, WrongPasswordFailsWithTheSignInText) {
