@@ -76,9 +76,10 @@ void LeaveTable(Client& client) {
     leave[WireOffset::Command] = CmdTableState;
     leave[WireOffset::SeatBit] = state.SeatHands[0].SeatBit;
     state.SeatHands[0].AccountName.clear();
-    StopHeartbeatSteps(state);
-    // Before the wait below, in which an attempt would otherwise still fall due.
+    // Before the wait below, in which an attempt would otherwise still fall due, and before the
+    // steps stop, which would hide whether an attempt's login is still to go.
     EndReconnection(client);
+    StopHeartbeatSteps(state);
     main.TimerBong.SetEnabled(false);
     main.TimerKeepAlive.SetEnabled(false);
     if (main.Winsock1.State() == SocketState::Connected) main.Winsock1.SendData(leave);
@@ -137,12 +138,19 @@ void CloseSession(Client& client) {
 }
 
 void EndReconnection(Client& client) {
-    client.state.ReconnectAllowed = False;
+    GameState& state = client.state;
+    state.ReconnectAllowed = False;
     // The window's timers make the attempts and go with it. The window belongs to the
     // connection code, above this one, so it is found by its name, as the shut-down finds it.
     for (Form* form : client.forms.All()) {
         if (form->Name() == "frmReconnect") {
             client.forms.UnloadForm(form);
+            // An attempt still under way (its connection opening, its proxy handshake not done,
+            // or its login step still due) would otherwise go on to send the reconnect login and
+            // seat the player again; its connection has carried nothing of the session yet.
+            Winsock& socket = client.Main().Winsock1;
+            if (socket.State() == SocketState::Connecting || state.LoginPending || !state.ProxyHandshakeDone)
+                socket.Close();
             return;
         }
     }

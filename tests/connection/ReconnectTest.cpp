@@ -496,6 +496,45 @@ TEST_F(ReconnectTest, AConnectOrderInsideAnAttemptsWaitForTheProxyGreetsItOnce) 
     EXPECT_FALSE(ended_);
 }
 
+// A leave can come while an attempt is under way: the server's notice that the game is over,
+// still waiting whole in the ring when the connection went, is dispatched after the attempt's
+// connection opened but before its reconnect login went out. The attempt goes no further: its
+// connection closes having carried nothing, neither the reconnect login nor the leave.
+TEST_F(ReconnectTest, ADirectAttemptUnderWayWhenTheServersNoticeLeavesSendsNothingMore) {
+    LoopbackPeer server;
+    LogIn(server);
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(server);
+    Advance(4000);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(Deliver([&] { return main().Winsock1.State() == SocketState::Connected; }));
+    ASSERT_TRUE(state().LoginPending) << "connected, the login step still due";
+    DecodeAndDispatch(test::Message("cmd=22 text@16=\"本桌游戏结束\""));
+    Advance(10'000);
+    EXPECT_TRUE(server.ClosedByClient()) << "nothing sent, and closed";
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+}
+
+TEST_F(ReconnectTest, AnAttemptThroughTheProxyUnderWayWhenTheServersNoticeLeavesSendsNothingMore) {
+    LoopbackPeer proxy;
+    Start(ProxyLine(proxy.Port()));
+    ASSERT_TRUE(proxy.Accept());
+    ASSERT_TRUE(Tunnel(proxy));
+    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+    LoseAcceptedConnection(proxy);
+    Advance(4000);
+    ASSERT_TRUE(proxy.Accept());
+    EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
+    DecodeAndDispatch(test::Message("cmd=22 text@16=\"本桌游戏结束\""));
+    proxy.Send(Bytes{5, 0});
+    Advance(10'000);
+    EXPECT_TRUE(proxy.ClosedByClient()) << "no CONNECT, no reconnect login, and closed";
+    EXPECT_EQ(state().ProxyHandshakeDone, False);
+    EXPECT_FALSE(client_.forms.IsLoaded<ReconnectForm>());
+    EXPECT_EQ(state().ReconnectAttempts, 1);
+}
+
 TEST_F(ReconnectTest, TheWindowLoadsHiddenWithItsLayout) {
     LoopbackPeer server;
     LogIn(server);
