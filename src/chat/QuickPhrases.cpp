@@ -2,7 +2,6 @@
 // own voice of the voiced list, and the place bar's two buttons.
 #include "chat/QuickPhrases.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -23,10 +22,9 @@ namespace {
 
 // Params(2) of a phrase: 0 for list 1, 97 for the voiced list 2.
 constexpr int16_t VoicedListMark = 97;
+// Every phrase a count names is loaded, however far down the list: a peer's file may hold more
+// than ours shows on one screen, and its phrase numbers must find their text here.
 constexpr int16_t MaxPhraseCount = 32767;
-// The list shows eight rows at a time: a hundred phrases are more than a player scrolls through
-// to pick one, and a count from a damaged file fills no list with tens of thousands of rows.
-constexpr int16_t MostPhrases = 100;
 
 // Loading and sending go on past a step that fails.
 void Skipping(const std::function<void()>& step) {
@@ -44,8 +42,8 @@ std::string WithoutFirstCharacter(const std::string& text) {
 void FillList(const IniContents& file, const char* section, ListBox& list) {
     const std::optional<int16_t> count = PhraseCount(file.GetIniKey(section, "num"));
     if (!count) return;
-    const int16_t shown = std::min(*count, MostPhrases);
-    for (int16_t k = 1; k <= shown; ++k) list.AddItem(file.GetIniKey(section, std::to_string(k)));
+    // Counted in an int: a 16-bit counter would never pass a count of 32767.
+    for (int k = 1; k <= *count; ++k) list.AddItem(file.GetIniKey(section, std::to_string(k)));
 }
 
 void SendPhrase(Client& client, int16_t list_number) {

@@ -26,9 +26,9 @@ std::optional<int16_t> PhraseCount(std::string_view num);
 std::optional<std::string> OwnPhraseClip(const GameState& state, int16_t number);
 
 namespace HuifuWindow {
-// Fills the lists from one read of the file, each with at most the first 100 phrases of its
-// count. A missing file leaves them empty; so does a file that is no regular file or larger
-// than ProfileFileCap, with one line on standard error.
+// Fills the lists from one read of the file, each with every phrase of its count. A missing
+// file leaves them empty; so does a file that is no regular file or larger than ProfileFileCap,
+// with one line on standard error.
 void Form_Load(Client& client);
 // Send the selected phrase; nothing selected sends nothing.
 void List1_DblClick(Client& client);

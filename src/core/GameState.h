@@ -439,8 +439,8 @@ struct GameState : SeatRecordTables, WallBuildTables {
     FixedTable<ClaimButtonState, 5> OperationButtonState;
     // The offered-claims mask of the last offer that held a kong bit: which kongs to look for.
     int16_t OfferedOps = 0;
-    // The wall tile the watching view lays face up over the back of the wall; -1 none, as a
-    // playing client always has it.
+    // The wall tile the restore of a watched table lays face up over the back of the wall, until
+    // the next hand; -1 none, as a playing client always has it.
     int16_t ShownWallImage = -1;
     // -1 while the chat box has the keyboard focus; the table picture has it otherwise.
     Flag ChatHasFocus = False;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
@@ -798,6 +799,10 @@ ListWidget::ListWidget(FormWindow* form_window, const ListBox* list_box, QWidget
     : QListWidget(parent), form_window_(form_window), control_(list_box) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);  // scroll value = top item
+    // Every row is one line in the box's one font, so one row's size stands for all: measuring
+    // each of tens of thousands (the quick phrases may hold 32767 a list) would hold up the
+    // list's first showing for half a second.
+    setUniformItemSizes(true);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
         if (pushing_) return;
         form_window_->DeliverTo(control_, ControlKind::ListBox, [&](Control& c) {
@@ -832,7 +837,11 @@ void ListWidget::SyncFrom(const Control& control) {
     if (list.Items() != pushed_items_) {
         pushed_items_ = list.Items();
         clear();
-        for (const std::string& item : pushed_items_) addItem(ToQString(item));
+        // In one insertion: the view then takes in the new rows once, not once a row.
+        QStringList rows;
+        rows.reserve(static_cast<qsizetype>(pushed_items_.size()));
+        for (const std::string& item : pushed_items_) rows.append(ToQString(item));
+        addItems(rows);
     }
     if (currentRow() != list.ListIndex()) {
         setCurrentRow(list.ListIndex());

@@ -29,6 +29,9 @@ void ResetForNewHand(Client& client) {
     state.DiscardImage = -1;
     state.BlinkImage = -1;
     state.MiddleTileImage = -1;
+    // The restore's face-up wall tile goes with the other images the last hand marked: every
+    // discard brings it to the front, and in the new hand its image is some other tile.
+    state.ShownWallImage = -1;
     SetWallTileCells(client);
     for (int i = 0; i < 112; ++i) {
         main.MJ_Image[i].SetVisible(false);

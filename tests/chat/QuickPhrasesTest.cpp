@@ -12,6 +12,7 @@
 #include "WireFields.h"
 #include "chat/ChatWindows.h"
 #include "chat/QuickPhrases.h"
+#include "chat/SpeakBox.h"
 #include "core/Rings.h"
 #include "platform/Keys.h"
 #include "platform/SoundDevice.h"
@@ -111,7 +112,7 @@ TEST_F(QuickPhrasesTest, TheListsAreReadFromThePhraseFileOnceWhenTheWindowLoads)
 
 // Another seat's quick phrase loads the window on the client's only thread, so whatever stands
 // at the file's name it loads at once: what is no regular file or lies over the cap leaves the
-// lists empty, with one line; a file of any count shows at most 100 phrases a list.
+// lists empty, with one line; a file of any count shows every phrase it counts.
 TEST_F(QuickPhrasesTest, WhateverStandsAtThePhraseFilesNameTheWindowLoadsAtOnce) {
     const std::string path = QuickPhraseFilePath(client_);
     std::vector<std::string> phrases;
@@ -121,7 +122,6 @@ TEST_F(QuickPhrasesTest, WhateverStandsAtThePhraseFilesNameTheWindowLoadsAtOnce)
         real += std::to_string(k) + "=" + phrases.back() + "\r\n";
     }
     real += "[Phrase2]\r\nnum=100.4\r\n";
-    const std::vector<std::string> first_hundred(phrases.begin(), phrases.begin() + 100);
     std::string over_cap = "[Phrase1]\r\nnum=1\r\n1=a\r\n";
     over_cap.resize(ProfileFileCap + 1, ';');
 
@@ -136,13 +136,13 @@ TEST_F(QuickPhrasesTest, WhateverStandsAtThePhraseFilesNameTheWindowLoadsAtOnce)
         if (file.kind != testing::HostileKind::Junk) rows.push_back({file, Outcome::Refused, {}, {}});
     const auto bytes = [](const std::string& b) { return [b](const std::string& p) { WriteBytes(p, b); }; };
     rows.push_back({{"binary junk", testing::HostileKind::Junk, bytes(testing::JunkBytes())}, Outcome::Shown, {}, {}});
-    std::vector<std::string> a_then_empty(100, "");
+    std::vector<std::string> a_then_empty(32767, "");
     a_then_empty[0] = "a";
     rows.push_back({{"a count of 32767 in a few bytes", testing::HostileKind::Junk,
                      bytes("[Phrase1]\r\nnum=32767\r\n1=a\r\n[Phrase2]\r\nnum=32767\r\n")},
-                    Outcome::Shown, a_then_empty, std::vector<std::string>(100, "")});
+                    Outcome::Shown, a_then_empty, std::vector<std::string>(32767, "")});
     rows.push_back({{"a real file of 32767 phrases", testing::HostileKind::Junk, bytes(Utf8ToGbk(real))},
-                    Outcome::Shown, first_hundred, std::vector<std::string>(100, "")});
+                    Outcome::Shown, phrases, std::vector<std::string>(100, "")});
     rows.push_back({{"a file over the cap", testing::HostileKind::Junk, bytes(over_cap)}, Outcome::Refused, {}, {}});
 
     for (const Row& row : rows) {
@@ -169,6 +169,58 @@ TEST_F(QuickPhrasesTest, WhateverStandsAtThePhraseFilesNameTheWindowLoadsAtOnce)
             EXPECT_EQ(window.List2.Items(), row.list2);
         }
     }
+}
+
+// A peer whose file holds more phrases than ours shows on a screen sends numbers far down the
+// lists: each finds its text here, for the bubble and the sender's voice. A received number is
+// its message's low byte, so 255 is the farthest a peer can name; the own double click sends
+// the whole number, up to the last of 32767.
+TEST_F(QuickPhrasesTest, PhrasesFarDownTheListsShowTheirBubbleAndSpeak) {
+    std::string file;
+    for (const std::string section : {"Phrase1", "Phrase2"}) {
+        file += "[" + section + "]\r\nnum=32767\r\n";
+        for (int k = 1; k <= 32767; ++k) file += std::to_string(k) + "=" + section + " 第" + std::to_string(k) + "句\r\n";
+    }
+    WritePhraseFile(file);
+    state().VoiceFolder = "/voices/";
+    state().SpeechBubblesOn = True;
+    state().SoundOn = True;
+    for (int seat : {0, 2}) {
+        PlayerProfile& profile = state().PlayerProfiles[seat];
+        profile.VoiceGroup = "27";
+        profile.VoiceVariant = "10";
+        profile.Gender = 1;
+        profile.VoiceStyle = 3;
+    }
+    const auto loaded = [&](const std::string& call) {
+        return std::find(SoundCalls().begin(), SoundCalls().end(), call) != SoundCalls().end();
+    };
+
+    struct Case {
+        int list, number;
+        const char* clip;
+    };
+    const Case cases[] = {{1, 101, "0010101"}, {2, 101, "0020101"}, {1, 255, "0010255"}, {2, 255, "0020255"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("list " + std::to_string(c.list) + ", phrase " + std::to_string(c.number));
+        SoundCalls().clear();
+        WireMessage m = test::ServerMessage(CmdChat, 8);  // the opposite seat
+        const std::string text = Utf8ToGbk("李四说道: ...");
+        std::copy(text.begin(), text.end(), m.begin() + 16);
+        m[9] = static_cast<uint8_t>(c.list);
+        m[15] = static_cast<uint8_t>(c.number);
+        Arrive(m);
+        DecodeReceivedMessage(client_);
+        const auto* bubble = dynamic_cast<const SpeakBoxForm*>(client_.forms.FindByTag("2speak"));
+        ASSERT_NE(bubble, nullptr);
+        EXPECT_EQ(bubble->labPhrase.Caption(), "Phrase" + std::to_string(c.list) + " 第" + std::to_string(c.number) + "句");
+        EXPECT_TRUE(loaded("load voice2 /voices/v271013" + std::string(c.clip) + ".wav"));
+    }
+
+    SoundCalls().clear();
+    DoubleClick(huifu(client_).List2, 32766);
+    ExpectSent({"cmd=19 seat=2 p0=2 p2=97 p3=32767 text@16=\"张三说道: Phrase2 第32767句\""});
+    EXPECT_TRUE(loaded("load shared /voices/v271013a32767.wav"));
 }
 
 TEST_F(QuickPhrasesTest, ADoubleClickQueuesThePhraseAsItsListAndNumber) {

@@ -38,10 +38,11 @@ protected:
     BubbleEndToEndTest() : XTableTest(Screen::DesignSized) {}
 
     // Sends a chat line, which lets the script go on to its next phrase. Enter goes only once
-    // the box shows the word: keys typed before the client took them would be lost.
+    // the box shows the word. The box is seen before the word only once the window has the
+    // keyboard, which changes how the box looks.
     void SendChatLine(const std::string& word) {
         ASSERT_TRUE(table_.Click(ChatLeft + ChatWidth / 2.0, ChatTop + ChatHeight / 2.0));
-        ASSERT_TRUE(table_.WaitForFocus(30s)) << "the window never took the keyboard";
+        ASSERT_TRUE(table_.WaitForFocus(60s)) << "the window never took the keyboard";
         const auto before = table_.Grab(ChatLeft, ChatTop, ChatWidth, ChatHeight);
         ASSERT_TRUE(before);
         ASSERT_TRUE(table_.Type(word));

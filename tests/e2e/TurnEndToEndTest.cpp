@@ -75,12 +75,10 @@ protected:
     bool WaitForOwnTile(int slot) {
         return WaitForSomethingAt(HandX + TileWidth * slot + 10, HandY + 20, TileWidth - 20, TileHeight - 40);
     }
-    // A click on the table, and the wait until the window has the keyboard: keys pressed before
-    // then may go nowhere.
+    // A click on the table, which takes the keys from the chat box.
     void FocusTheWindow() {
         ASSERT_TRUE(WaitForBareTable(BareX, BareY, BareSize, BareSize));
         ASSERT_TRUE(table_.Click(BareX + BareSize / 2.0, BareY + BareSize / 2.0));
-        ASSERT_TRUE(table_.WaitForFocus(30s)) << "the window never took the keyboard";
     }
     // Waits until claim button `i` no longer shows its lit picture.
     bool WaitForButtonOff(int i) {

@@ -10,6 +10,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -156,14 +159,24 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
 
-    // Waits until the client's main window is mapped, and takes where it lies.
+    // Waits until the client's main window is mapped and drawn, and takes where it lies. Mapped
+    // but not drawn yet, it shows the screen's black, which a test would take for something
+    // shown on the table, and a click there comes before the table is ready for it.
     bool FindWindow(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         const auto main = WaitForWindow(layout_.window_width, layout_.window_height, limit);
         if (!main) return false;
         window_id_ = main->id;
         window_x_ = main->x;
         window_y_ = main->y;
-        return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return WaitFor([&] {
+            const auto shot = GrabScreen(window_x_, window_y_, layout_.window_width, layout_.window_height);
+            if (!shot) return false;
+            for (size_t i = 3; i < shot->rgb.size(); ++i)
+                if (shot->rgb[i] != shot->rgb[i % 3]) return true;
+            return false;
+        }, std::max(left, std::chrono::milliseconds(0)), std::chrono::milliseconds(100));
     }
     // Where FindWindow found the main window, in screen pixels.
     Geometry MainWindow() const {
@@ -274,12 +287,9 @@ public:
         return e;
     }
 
-    // Waits until the main window has the keyboard: keys pressed before then may go nowhere.
+    // Waits until the main window has the keyboard. Type and Key wait for it themselves.
     bool WaitForFocus(std::chrono::milliseconds limit) const {
-        return WaitFor([&] {
-            const auto focus = CommandOutput(Env() + "xdotool getwindowfocus 2>/dev/null");
-            return focus && std::atol(focus->c_str()) == window_id_;
-        }, limit, std::chrono::milliseconds(100));
+        return WaitFor([&] { return HasKeyboard(); }, limit, std::chrono::milliseconds(100));
     }
 
     // The screen over the design rectangle (x, y, width, height), or nothing when the
@@ -336,10 +346,22 @@ public:
     bool Release(int button) const { return Run("xdotool mouseup " + std::to_string(button)); }
     // Only a move of the pointer to (x, y), buttons as they are.
     bool Hover(double x, double y) const { return Run(MoveTo(x, y)); }
-    // Text typed into the control that has the focus; letters and digits only.
-    bool Type(const std::string& text) const { return Run("xdotool type --delay 20 " + text); }
-    // A key by its X name ("F1", "Escape").
-    bool Key(const std::string& name) const { return Run("xdotool key " + name); }
+    // Keys go where the keyboard is, as a person's do, so each of these waits until the main
+    // window has it: keys sent before then go to another window or nowhere. Each fails the
+    // test with a message when the keyboard never comes, and returns false.
+    //
+    // Text typed into the control that has the focus; letters and digits only. Typing moves no
+    // keyboard: if it has left the window by the last letter, a window that took it meanwhile
+    // may have taken some of the text.
+    bool Type(const std::string& text) const {
+        if (!AwaitKeyboard("type " + text) || !Run("xdotool type --delay 20 " + text)) return false;
+        if (HasKeyboard()) return true;
+        ADD_FAILURE() << "the keyboard left the client's main window while \"" << text << "\" was typed; "
+                      << KeyboardHolder();
+        return false;
+    }
+    // Keys by their X names, separated by blanks ("F1", "Left Left BackSpace").
+    bool Key(const std::string& names) const { return AwaitKeyboard("key " + names) && Run("xdotool key " + names); }
 
 private:
     struct PixelMatch {
@@ -365,6 +387,37 @@ private:
         return match;
     }
     std::string Env() const { return "DISPLAY=" + display_ + " "; }
+    // A minute, as the rig gives a busy machine for each step of the start.
+    static constexpr std::chrono::seconds KeyboardWait{60};
+    bool HasKeyboard() const {
+        const auto focus = CommandOutput(Env() + "xdotool getwindowfocus 2>/dev/null");
+        return focus && std::atol(focus->c_str()) == window_id_;
+    }
+    bool AwaitKeyboard(const std::string& keys) const {
+        if (WaitFor([&] { return HasKeyboard(); }, KeyboardWait, std::chrono::milliseconds(100))) return true;
+        ADD_FAILURE() << "the client's main window never took the keyboard in " << KeyboardWait.count()
+                      << " s, so \"xdotool " << keys << "\" was not sent; " << KeyboardHolder();
+        return false;
+    }
+    // Which window has the keyboard, for a failure's message. X names no window for the focus
+    // 0 (none) or 1 (whatever window the pointer is in); the root window gets it back when the
+    // window that had it goes, and keeps what is typed then.
+    std::string KeyboardHolder() const {
+        const auto focus = CommandOutput(Env() + "xdotool getwindowfocus -f 2>/dev/null");
+        const long id = focus ? std::atol(focus->c_str()) : -1;
+        if (id < 0) return "where the keyboard is could not be read";
+        if (id == 0) return "no window has the keyboard";
+        if (id == 1) return "the keyboard follows the pointer, no window took it";
+        // "xwininfo: Window id: 1293 (the root window) ..."
+        const std::string root = CommandOutput(Env() + "xwininfo -root -int 2>/dev/null").value_or("");
+        const size_t at = root.find("Window id: ");
+        if (at != std::string::npos && std::atol(root.c_str() + at + 11) == id)
+            return "the root window has the keyboard: keys typed now reach no program";
+        std::string name = CommandOutput(Env() + "xdotool getwindowname " + std::to_string(id) + " 2>/dev/null").value_or("");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        return "window " + std::to_string(id) + " \"" + name + "\" has the keyboard, the main window is " +
+               std::to_string(window_id_);
+    }
     // A move that waits until the pointer is there. xdotool waits many seconds on a move to
     // where the pointer already is, so it steps a pixel aside first.
     std::string MoveTo(double x, double y) const {

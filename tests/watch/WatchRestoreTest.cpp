@@ -1,6 +1,7 @@
 // The restore of a watched table: the table message, the four hand messages laid out seat by
 // seat, and the completion that rebuilds the wall, turns the announced tile face up, lays the
-// face-down discards and starts live watching; and a second restore after the first.
+// face-down discards and starts live watching; the next hand, which leaves the announced tile
+// behind; and a second restore after the first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -496,6 +497,22 @@ TEST_F(WatchCompletionTest, TheAnnouncedTileAndTheSpecialTileShowAndLiveWatching
     EXPECT_TRUE(main().BW_Image.Visible());
     EXPECT_EQ(main().BW_Image.GetPicture(),
               ResourcePicture(PictureId(state().TilePictures[TilePictureIndex(ViewOwnStanding, 0x29)])));
+}
+
+// The announced tile belongs to the restored hand. From the next hand on its image is some
+// other tile, which a discard must not bring to the front: the left seat's discard is laid in
+// front of every tile and stays there.
+TEST_F(WatchCompletionTest, TheNextHandsDiscardsLeaveTheAnnouncedTilesImageWhereItLies) {
+    Complete(10, 60, 5, 111);
+    const int announced = state().ShownWallImage;
+    ASSERT_EQ(announced, 10);
+    Dispatch("cmd=4 seat=8 p0=3 p1=4 p2=2 p3=5");
+    Dispatch("cmd=1 @16=\"0081 0082 0083 0084 0085 0086 0041 0042 0043 0021 0022 0023\"");
+    Dispatch("cmd=2 seat=1 p3=" + std::to_string(0x81));
+    ASSERT_NE(state().DiscardImage, announced);
+    const std::vector<int> at = TileStacking();
+    EXPECT_EQ(*std::max_element(at.begin(), at.end()), at[state().DiscardImage])
+        << "image " << announced << " was brought over the discard";
 }
 
 TEST_F(WatchCompletionTest, ASpecialTileThatNamesNoTileIsNotShown) {
