@@ -128,7 +128,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (!run.error_occurred) seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            if (!run.error_occurred)
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 
     void PrintRatios() const {
@@ -144,14 +145,6 @@ public:
     }
 
 private:
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-9;
-        case benchmark::kMicrosecond: return 1e-6;
-        case benchmark::kMillisecond: return 1e-3;
-        default: return 1.0;
-        }
-    }
     std::map<std::string, double> seconds_;
 };
 

@@ -83,6 +83,14 @@ protected:
         EXPECT_TRUE(Deliver([&] { return state().ProxyHandshakeDone == True; }));
         return proxy.ReceiveMessage();
     }
+    // Seated through the proxy, played by hand; then the tunnel is lost.
+    void LoseSeatThroughProxy(LoopbackPeer& proxy) {
+        Start(ProxyLine(proxy.Port()));
+        ASSERT_TRUE(proxy.Accept());
+        ASSERT_TRUE(Tunnel(proxy));
+        ASSERT_NO_FATAL_FAILURE(AcceptLogin());
+        LoseAcceptedConnection(proxy);
+    }
     // Runs a handler as the loop would, keeping a program end.
     template <class Handler>
     void Run(Handler handler) {
@@ -472,11 +480,7 @@ TEST_F(ReconnectTest, TheLobbysOrderToConnectEndsTheAttempts) {
 // greeted once and carries the order's login.
 TEST_F(ReconnectTest, AConnectOrderInsideAnAttemptsWaitForTheProxyGreetsItOnce) {
     LoopbackPeer proxy;
-    Start(ProxyLine(proxy.Port()));
-    ASSERT_TRUE(proxy.Accept());
-    ASSERT_TRUE(Tunnel(proxy));
-    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
-    LoseAcceptedConnection(proxy);
+    ASSERT_NO_FATAL_FAILURE(LoseSeatThroughProxy(proxy));
 
     // The order waits when the window's tick makes the attempt, so the wait takes it in.
     lobby_.Post("hovk", LobbyMsgEnter);
@@ -518,11 +522,7 @@ TEST_F(ReconnectTest, ADirectAttemptUnderWayWhenTheServersNoticeLeavesSendsNothi
 
 TEST_F(ReconnectTest, AnAttemptThroughTheProxyUnderWayWhenTheServersNoticeLeavesSendsNothingMore) {
     LoopbackPeer proxy;
-    Start(ProxyLine(proxy.Port()));
-    ASSERT_TRUE(proxy.Accept());
-    ASSERT_TRUE(Tunnel(proxy));
-    ASSERT_NO_FATAL_FAILURE(AcceptLogin());
-    LoseAcceptedConnection(proxy);
+    ASSERT_NO_FATAL_FAILURE(LoseSeatThroughProxy(proxy));
     Advance(4000);
     ASSERT_TRUE(proxy.Accept());
     EXPECT_EQ(proxy.Receive(4), (Bytes{5, 2, 0, 2}));
