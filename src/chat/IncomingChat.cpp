@@ -17,10 +17,13 @@ namespace hovk {
 namespace {
 
 // CmdChat: 6 the sender's seat bit; 9 (Params(0)) 1 or 2 a quick phrase of that list, else
-// free text; 15 (Params(3)) the phrase's number in its list; 16..215 the text, GBK, ended by
+// free text; 14..15 (Params(3)) the phrase's number in its list, signed 16-bit, high byte first
+// (the lists run to 32767, so the header's low byte alone would be another phrase's number);
+// 16..215 the text, GBK, ended by
 // the first 0 (a lead byte at 215 takes its second byte from 216); 236..239 a signed 32-bit
 // number, high byte first: 272 or 260 marks a plug-in message riding in the chat message.
 constexpr int ChatTextLength = 200;
+constexpr int PhraseNumberOffset = 14;
 constexpr int PluginMarkOffset = 236;
 constexpr int HistoryWidth = 46;
 const std::string OwnNameShown = "你";
@@ -31,14 +34,16 @@ bool CarriesPluginMessage(const ReceivedMessage& message) {
     return mark == 272 || mark == 260;
 }
 
-void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
+void ShowQuickPhrase(Client& client, const ReceivedMessage& message, int16_t seat,
                      const std::function<void(const std::function<void()>&)>& step) {
     GameState& state = client.state;
+    const CommandRecord& header = message.Header();
+    const int16_t number = message.BigEndian<int16_t>(PhraseNumberOffset);
     std::string phrase;
     step([&] {
         HuifuForm& phrases = huifu(client);
         ListBox& list = header.Params[0] == 1 ? phrases.List1 : phrases.List2;
-        const int entry = header.Params[3] - 1;
+        const int entry = number - 1;
         if (entry >= 0 && entry < list.ListCount()) phrase = list.List(entry);
     });
     if (phrase.empty() || client.Main().WindowState() != WindowState::Normal || !state.SpeechBubblesOn) return;
@@ -53,7 +58,7 @@ void ShowQuickPhrase(Client& client, const CommandRecord& header, int16_t seat,
     // The voice's names come from the wire: a clip is named only from digits.
     if (state.SoundOn && HasVoicePackVoice(state.PlayerProfiles[seat])) {
         step([&] {
-            const std::string phrase_clip = (header.Params[0] == 1 ? "0010" : "0020") + std::to_string(header.Params[3]);
+            const std::string phrase_clip = (header.Params[0] == 1 ? "0010" : "0020") + std::to_string(number);
             PlayVoice(client, VoiceFileName(state, state.PlayerProfiles[seat], phrase_clip), seat);
         });
     }
@@ -128,7 +133,7 @@ void ReceiveChat(Client& client, const ReceivedMessage& message) {
     const int16_t sender = ChatSenderSeat(own_bit, header.SeatBit);
     if (own_bit != 0 && header.SeatBit != 0 && (header.Params[0] == 1 || header.Params[0] == 2)) {
         skip_failures = true;
-        ShowQuickPhrase(client, header, sender, step);
+        ShowQuickPhrase(client, message, sender, step);
     }
 
     std::string line;

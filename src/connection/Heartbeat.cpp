@@ -3,6 +3,8 @@
 // reached its threshold with the flag off starts again from 0.
 #include "connection/Heartbeat.h"
 
+#include <algorithm>
+
 #include "anigif/BombPlayer.h"
 #include "connection/LobbyMessages.h"
 #include "connection/PluginPolling.h"
@@ -116,16 +118,23 @@ void GiveUpSilentTable(Client& client) {
     ClearTableAndLayWalls(client);
 }
 
+// The messages that complete a hand's result: the results, the revealed tiles, the score
+// details and the box announcement sent among them.
+bool CompletesHandResult(uint8_t command) {
+    return command == CmdHandResult || command == CmdRevealTiles || command == CmdScoreDetail || command == CmdBoxInfo;
+}
+
 // A departure waits for the hand's result, but the messages that complete the result do not
 // wait for the departure: the server need not send them first, and held behind it they would
-// never come. The first of them behind the head, short of the next hand, is brought to the head;
-// the messages it passes keep their order.
+// never come, or come after the departure had cleared the seats and started the ready
+// countdown that a reveal takes for a turn's. The first of them behind the head, short of the
+// next hand, is brought to the head; the messages it passes keep their order.
 bool BringResultMessageForward(GameState& state) {
     const int waiting = RingBytesWaiting(state.ReceiveReadIndex, state.ReceiveWriteIndex) / MessageSize;
     for (int n = 1; n < waiting; ++n) {
         const uint8_t command = CommandBehind(state.ReceiveRing, state.ReceiveReadIndex, n);
         if (command == CmdNewHand) return false;
-        if (command == CmdHandResult || command == CmdScoreDetail || command == CmdBoxInfo) {
+        if (CompletesHandResult(command)) {
             MoveToHead(state.ReceiveRing, state.ReceiveReadIndex, n);
             return true;
         }
@@ -221,13 +230,28 @@ void BlinkStep(Client& client) {
 // Each second of a countdown is due a whole second after the one before, counted from the
 // countdown's start and not from the tick that ran the last step: a late tick delays its own
 // step alone, and the countdown as a whole keeps to the clock. When the ticks stall for longer
-// than a second, or the countdown waits while the client is not logged in, the seconds that
-// fell due meanwhile are counted one per tick until the countdown has caught up, so that none
-// is skipped and the time-out still comes when its second is due.
+// than a second, the seconds that fell due meanwhile are counted one per tick until the
+// countdown has caught up, so that none is skipped and the time-out still comes when its
+// second is due.
 bool SecondPassed(Client& client, int64_t& last_due_ms) {
     if (client.clock().NowMs() < last_due_ms + 1000) return false;
     last_due_ms += 1000;
     return true;
+}
+
+// While the client is logged out the countdowns stand still: their due times move on with the
+// clock, so that after a relogin each goes on from where it stood rather than counting the
+// time spent reconnecting, which would run a turn out before the player has it back. A due
+// time is never later than now, where a countdown that starts while logged out puts it.
+void HoldCountdownsWhileLoggedOut(Client& client) {
+    GameState& state = client.state;
+    const int64_t now = client.clock().NowMs();
+    if (!state.LoggedIn) {
+        const int64_t passed = now - state.CountdownClockMs;
+        state.LastTurnSecond = std::min(state.LastTurnSecond + passed, now);
+        state.LastReadySecond = std::min(state.LastReadySecond + passed, now);
+    }
+    state.CountdownClockMs = now;
 }
 
 void ShowCountdown(MainWindow& main, int16_t seconds, Color colour) {
@@ -352,6 +376,7 @@ void TimerBong_Timer(Client& client) {
     if (StepDue(state.ReceiveTicks, ReceiveThreshold, state.ReceivePending)) ReceiveStep(client);
     if (StepDue(state.LoginTicks, LoginThreshold, state.LoginPending)) LoginStep(client);
     if (StepDue(state.BlinkTicks, BlinkThreshold, state.BlinkOn)) BlinkStep(client);
+    HoldCountdownsWhileLoggedOut(client);
     if (state.LoggedIn && state.TurnCountdownOn && SecondPassed(client, state.LastTurnSecond))
         TurnCountdownStep(client);
     if (state.LoggedIn && state.ReadyCountdownOn && SecondPassed(client, state.LastReadySecond))

@@ -240,6 +240,9 @@ struct GameState : SeatRecordTables, WallBuildTables {
     // whole second later and every later one a whole second after the one before.
     int64_t LastTurnSecond = 0;
     int64_t LastReadySecond = 0;
+    // The clock at the heartbeat's last look at the countdowns: the time up to a look that finds
+    // the client logged out is not counted.
+    int64_t CountdownClockMs = 0;
     // Receive runs during a hand without a dispatched message.
     int32_t ReceiveWatchdogTicks = 0;
     // Blinks left of the latest discard, and the image that blinked last.

@@ -200,7 +200,9 @@ TEST_F(QuickPhrasesTest, PhrasesFarDownTheListsShowTheirBubbleAndSpeak) {
         int list, number;
         const char* clip;
     };
-    const Case cases[] = {{1, 101, "0010101"}, {2, 101, "0020101"}, {1, 255, "0010255"}, {2, 255, "0020255"}};
+    // Above 255 the number's high byte counts: 256 is not phrase 0, nor 257 phrase 1.
+    const Case cases[] = {{1, 101, "0010101"}, {2, 101, "0020101"}, {1, 255, "0010255"}, {2, 255, "0020255"},
+                          {1, 256, "0010256"}, {2, 257, "0020257"}, {1, 32767, "001032767"}};
     for (const Case& c : cases) {
         SCOPED_TRACE("list " + std::to_string(c.list) + ", phrase " + std::to_string(c.number));
         SoundCalls().clear();
@@ -208,7 +210,8 @@ TEST_F(QuickPhrasesTest, PhrasesFarDownTheListsShowTheirBubbleAndSpeak) {
         const std::string text = Utf8ToGbk("李四说道: ...");
         std::copy(text.begin(), text.end(), m.begin() + 16);
         m[9] = static_cast<uint8_t>(c.list);
-        m[15] = static_cast<uint8_t>(c.number);
+        m[14] = static_cast<uint8_t>(c.number >> 8);
+        m[15] = static_cast<uint8_t>(c.number & 0xFF);
         Arrive(m);
         DecodeReceivedMessage(client_);
         const auto* bubble = dynamic_cast<const SpeakBoxForm*>(client_.forms.FindByTag("2speak"));

@@ -288,6 +288,75 @@ TEST_F(HeartbeatTest, ADepartureAmidAHandsResultWaitsForTheResultAndNotTheOtherW
     }
 }
 
+// The revealed tiles complete a won hand's result as the details do: a held departure lets
+// them pass wherever it comes among them, so they reach their seats while the seat bits still
+// name them, and the departure's ready countdown, which starts after them, stays on show.
+TEST_F(HeartbeatTest, TheRevealedTilesPassAHeldDepartureAndReachTheirSeats) {
+    const std::string nothing = "p1=1 @25=01";
+    const std::vector<std::string> results = {"cmd=9 seat=1 p1=0 le64@16=20 @25=01", "cmd=9 seat=2 " + nothing,
+                                              "cmd=9 seat=8 " + nothing, "cmd=9 seat=4 " + nothing};
+    // The opposite seat's and the right seat's tiles, Params(3) first.
+    const std::string reveal_opposite = "cmd=15 seat=8 p0=0x0124 p1=0x0123 p2=0x0122 p3=0x0121";
+    const std::string reveal_right = "cmd=15 seat=4 p0=0x0148 p1=0x0147 p2=0x0146 p3=0x0145";
+    const std::vector<std::string> details = {"cmd=17 seat=1", "cmd=17 seat=2", "cmd=17 seat=8", "cmd=17 seat=4"};
+    // Offset 11 = 0: a 15-second ready.
+    const std::string departure = "cmd=21 seat=8", other = "cmd=8";
+    struct Case {
+        const char* name;
+        std::vector<std::string> after_results;  // what follows the four results
+        std::vector<int> dispatched;             // the messages by their place, from 1, as dispatched
+    };
+    const std::vector<std::string>& d = details;
+    const Case cases[] = {
+        {"before the reveals", {departure, reveal_opposite, reveal_right, d[0], d[1], d[2], d[3], other},
+         {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 5, 12}},
+        {"among the reveals", {reveal_opposite, departure, other, reveal_right, d[0], d[1], d[2], d[3]},
+         {1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 6, 7}},
+        {"among the details", {reveal_opposite, reveal_right, d[0], departure, d[1], d[2], d[3], other},
+         {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 8, 12}},
+        {"after the details", {reveal_opposite, reveal_right, d[0], d[1], d[2], d[3], departure, other},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    LoopbackPeer server;
+    LogIn(server);
+    const uint8_t seat_bits[] = {2, 1, 8, 4};  // own, left, opposite, right
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int r = 0; r < 4; ++r) {
+            state().SeatHands[r].SeatBit = seat_bits[r];
+            // Hands too long to be laid open by one reveal each.
+            state().SeatHands[r].ConcealedCount = 13;
+        }
+        state().RevealedTiles.fill(0);
+        state().HandOver = False;
+        state().GameRunning = True;
+        Score(client_).Hide();
+        std::vector<std::string> sent = results;
+        sent.insert(sent.end(), c.after_results.begin(), c.after_results.end());
+        std::vector<WireMessage> messages;
+        for (size_t k = 0; k < sent.size(); ++k) messages.push_back(test::Message(sent[k] + " stamp=" + std::to_string(k + 1)));
+        ServerSends(server, messages);
+
+        std::vector<int> dispatched;
+        int last = state().SessionStamp[1];
+        for (int stamp : StampsPerTick(3 * static_cast<int>(sent.size())))
+            if (stamp != last) dispatched.push_back(last = stamp);
+        EXPECT_EQ(dispatched, c.dispatched);
+        // RevealedTiles holds seat s's row k at (s - 1) + 3k.
+        EXPECT_EQ(state().RevealedTiles[1], 0x21) << "the opposite seat's first tile";
+        EXPECT_EQ(state().RevealedTiles[1 + 3 * 3], 0x24) << "and its fourth";
+        EXPECT_EQ(state().RevealedTiles[2], 0x45) << "the right seat's first tile";
+        EXPECT_EQ(state().RevealedTiles[0], 0) << "nothing for the left seat";
+        EXPECT_EQ(state().SeatHands[2].ConcealedCount, 9);
+        EXPECT_EQ(state().SeatHands[3].ConcealedCount, 9);
+        EXPECT_TRUE(Score(client_).Visible());
+        EXPECT_TRUE(state().ReadyCountdownOn);
+        EXPECT_TRUE(main().Time_Img.Visible()) << "the departure's ready countdown on show";
+        EXPECT_TRUE(main().Number.Visible());
+        EXPECT_GT(state().CountdownSeconds, 10) << "still the departure's 15 seconds";
+    }
+}
+
 TEST_F(HeartbeatTest, OwnSeatLeavingDoesNotStartTheKeepAlive) {
     LoopbackPeer server;
     LogIn(server);

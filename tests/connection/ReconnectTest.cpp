@@ -8,12 +8,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "connection/Heartbeat.h"
 #include "connection/Reconnect.h"
 #include "core/Commands.h"
 #include "core/LobbyWindow.h"
+#include "results/ResultWindows.h"
 #include "shell/Leaving.h"
 #include "shell/ShellForms.h"
 #include "support/ClientTest.h"
@@ -228,6 +230,92 @@ INSTANTIATE_TEST_SUITE_P(Loss, QueuedMoveTest,
                          ::testing::Values(QueuedMoveCase{"QueuedWhileTheLinkWasDown", false},
                                            QueuedMoveCase{"SentIntoTheReset", true}),
                          [](const ::testing::TestParamInfo<QueuedMoveCase>& info) { return std::string(info.param.name); });
+
+// While the client is logged out its countdowns stand still. A turn or ready countdown that was
+// running when the connection dropped goes on after the relogin from where it stood, however
+// long the reconnection took: its next second is due once the rest of the second it stood in
+// has passed, and every later one a second after that, so the time-out or the ready still
+// leaves the player the seconds they had.
+class CountdownAcrossReconnectionTest : public ReconnectTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CountdownAcrossReconnectionTest, StandsStillWhileLoggedOutAndGoesOnAfterTheRelogin) {
+    const bool turn = GetParam();
+    LoopbackPeer server;
+    LogIn(server);
+    state().SeatHands[0].SeatBit = 8;
+    state().TurnTimeLimit = 10;
+    state().ReconnectAllowed = True;
+    state().LoggedIn = True;
+    const VirtualClock& clock = *platform_.virtual_clock();
+    const auto counting = [&] { return turn ? state().TurnCountdownOn : state().ReadyCountdownOn; };
+    int64_t lost_at = -1, relogin_at = -1;
+    std::vector<std::pair<int64_t, std::string>> steps;  // when, and the number shown or "out"
+    main().TimerBong.OnTimer = [&] {
+        const bool was_logged_in = state().LoggedIn, was_counting = counting();
+        const std::string caption = main().Number.Caption();
+        MainForm::TimerBong_Timer(client_);
+        if (was_logged_in && !state().LoggedIn) lost_at = clock.NowMs();
+        if (!was_logged_in && state().LoggedIn) relogin_at = clock.NowMs();
+        if (was_counting && !counting())
+            steps.emplace_back(clock.NowMs(), "out");
+        else if (main().Number.Caption() != caption)
+            steps.emplace_back(clock.NowMs(), main().Number.Caption());
+    };
+
+    const int64_t start = clock.NowMs();
+    if (turn) {
+        state().CountdownSeconds = 10;
+        state().TurnCountdownOn = true;
+        state().TurnTimeoutArmed = True;
+        state().TurnInputState = TurnInput::PromptOpen;
+        state().LastTurnSecond = start;
+        main().Number.SetVisible(true);
+    } else {
+        StartNextHandCountdown(client_, 10);
+    }
+    Advance(2500);
+    ASSERT_EQ(main().Number.Caption(), "8");
+    LoseAcceptedConnection(server);
+    ASSERT_GE(lost_at, start + 2500);
+    // Longer logged out than the countdown had left.
+    ASSERT_NO_FATAL_FAILURE(AcceptFirstAttempt(server));
+    ASSERT_EQ(server.ReceiveMessage().value_or(WireMessage{})[3], CmdRelogin);
+    Advance(10000);
+    EXPECT_EQ(steps.size(), 2u) << "nothing counted while logged out";
+    EXPECT_TRUE(counting());
+    EXPECT_EQ(main().Number.Caption(), "8");
+
+    WireMessage accepted = ServerMessage(CmdReloginResult, 1);
+    accepted[15] = 1;
+    server.Send(accepted);
+    ASSERT_TRUE(Deliver([&] { return test::RingBytes(state()) == MessageSize; }));
+    Advance(12000);
+    ASSERT_GT(relogin_at, lost_at + 14000);
+
+    // Eight more numbers, then the time-out or the ready a second after the 0.
+    const std::vector<std::string> expected = {"7", "6", "5", "4", "3", "2", "1", "0", "out"};
+    ASSERT_EQ(steps.size(), 2 + expected.size());
+    // The countdown stood from the tick that saw the loss; the tick that took the relogin may
+    // count as time at the table.
+    const int64_t rest_of_second = start + 3000 - lost_at;
+    for (size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k + 3));
+        const auto& [at, shown] = steps[k + 2];
+        EXPECT_EQ(shown, expected[k]);
+        const int64_t due = relogin_at + rest_of_second + 1000 * static_cast<int64_t>(k);
+        EXPECT_GE(at, due - 50);
+        EXPECT_LT(at, due + 50);
+    }
+    if (turn) {
+        EXPECT_EQ(state().TurnInputState, TurnInput::TimedOut);
+        EXPECT_EQ(state().TimeoutCount, 1);
+    } else {
+        EXPECT_EQ(state().TableResetDone, True) << "the ready went";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Countdown, CountdownAcrossReconnectionTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Turn" : "Ready"; });
 
 TEST_F(ReconnectTest, ARefusedReconnectLoginEndsTheProgram) {
     LoopbackPeer server;
