@@ -93,6 +93,7 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
                                  {"STEP=150", "TURN=03", "QUIET=200"});
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
+    WatchProcessorWaits();
 
     // The script holds once its last empty message has gone; the client still sits there. A
     // script that failed on the way has ended by then.
@@ -123,9 +124,9 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
     ASSERT_EQ(results.size(), 8u) << record;
     ASSERT_EQ(ready.size(), 2u) << record;
     EXPECT_GE(ready[0] - details.back(), 14.0) << record;
-    EXPECT_LE(ready[0] - details.back(), testing::NoLaterThan(19.0)) << record;
+    EXPECT_LE(SecondsOnProcessor(details.back(), ready[0]), testing::NoLaterThan(19.0)) << record;
     EXPECT_GE(ready[1] - results.back(), 9.0) << record;
-    EXPECT_LE(ready[1] - results.back(), testing::NoLaterThan(14.0)) << record;
+    EXPECT_LE(SecondsOnProcessor(results.back(), ready[1]), testing::NoLaterThan(14.0)) << record;
     const std::string history = ReadBytes(ProgramFolder() + "/info.bw");
     EXPECT_NE(history.find("[juNum:1]"), std::string::npos) << history;
     EXPECT_NE(history.find("[juNum:2]"), std::string::npos) << history;

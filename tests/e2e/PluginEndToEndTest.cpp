@@ -76,6 +76,7 @@ public:
         const int port = StartServer(std::string(HOVK_E2E_SCRIPTS) + "/" + script);
         ASSERT_NE(port, 0);
         StartLobby({"--server-port", std::to_string(port), "--props-switch", "1", "--props-param", "7"});
+        WatchProcessorWaits();
     }
 
     // The calls so far, less the heartbeat's polls for items, which come every tick.
@@ -224,11 +225,12 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
 
     // The plug-in took the hand at the fourth detail; what the ready message took beyond that
     // is the countdown after the count-up.
-    const std::optional<double> to_ready = table.SecondsFromLastDetailToReady();
-    ASSERT_TRUE(to_ready);
-    const double after_count_up = *to_ready - static_cast<double>(counted->ms - handed->ms) / 1000;
-    EXPECT_GE(after_count_up, 14.0) << table.Record() << log;
-    EXPECT_LE(after_count_up, NoLaterThan(21.0)) << table.Record() << log;
+    const auto detail_and_ready = table.LastDetailAndReady();
+    ASSERT_TRUE(detail_and_ready);
+    const auto [detail, ready] = *detail_and_ready;
+    const double count_up = static_cast<double>(counted->ms - handed->ms) / 1000;
+    EXPECT_GE(ready - detail - count_up, 14.0) << table.Record() << log;
+    EXPECT_LE(table.SecondsOnProcessor(detail, ready) - count_up, NoLaterThan(21.0)) << table.Record() << log;
 
     // The own column: the hand's 22 lines, then the prize block between empty lines, in the
     // prize's colour (32768, green); the others' columns keep their lines.
@@ -318,10 +320,11 @@ TEST(PluginEndToEndTest, WithoutAWorkingPlugInTheTablePlaysOnAndTheResultShowsAt
         SCOPED_TRACE(cases[i].name);
         PluginTable& table = *tables[i];
         if (!table.ReachedNote("ready")) continue;
-        const std::optional<double> to_ready = table.SecondsFromLastDetailToReady();
-        ASSERT_TRUE(to_ready);
-        EXPECT_GE(*to_ready, 14.0) << table.Record();
-        EXPECT_LE(*to_ready, NoLaterThan(19.0)) << table.Record();
+        const auto detail_and_ready = table.LastDetailAndReady();
+        ASSERT_TRUE(detail_and_ready);
+        const auto [detail, ready] = *detail_and_ready;
+        EXPECT_GE(ready - detail, 14.0) << table.Record();
+        EXPECT_LE(table.SecondsOnProcessor(detail, ready), NoLaterThan(19.0)) << table.Record();
         EXPECT_EQ(table.PluginReports(), cases[i].reports) << ReadBytes(table.folder_.File("client.err"));
         EXPECT_FALSE(fs::exists(table.folder_.File("plugin.log"))) << "a plug-in was made";
         table.Lobby("post connected");

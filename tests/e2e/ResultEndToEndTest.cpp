@@ -73,6 +73,7 @@ protected:
         const int port = StartServer(OwnScript(script));
         ASSERT_NE(port, 0);
         StartLobby({"--server-port", std::to_string(port)});
+        WatchProcessorWaits();
     }
 
     std::string HistoryFile() const { return ProgramFolder() + "/info.bw"; }
@@ -98,10 +99,11 @@ TEST_F(ResultEndToEndTest, AWonHandIsArchivedAndTheReadyFollowsTheCountdown) {
     Start("won-hand.script");
     ASSERT_TRUE(ReachedNote("ready"));
 
-    const std::optional<double> to_ready = SecondsFromLastDetailToReady();
-    ASSERT_TRUE(to_ready);
-    EXPECT_GE(*to_ready, 14.0) << Record();
-    EXPECT_LE(*to_ready, NoLaterThan(19.0)) << Record();
+    const auto detail_and_ready = LastDetailAndReady();
+    ASSERT_TRUE(detail_and_ready);
+    const auto [detail, ready] = *detail_and_ready;
+    EXPECT_GE(ready - detail, 14.0) << Record();
+    EXPECT_LE(SecondsOnProcessor(detail, ready), NoLaterThan(19.0)) << Record();
 
     // Columns: own, left, opposite (the winner), right (dealt in).
     const std::vector<std::vector<std::string>> lists = {
@@ -152,9 +154,9 @@ TEST_F(ResultEndToEndTest, TwoDrawnHandsAreArchivedAndEachReadyFollowsTheCountdo
     ASSERT_EQ(ready.size(), 2u) << record;
     for (int hand = 0; hand < 2; ++hand) {
         SCOPED_TRACE("hand " + std::to_string(hand + 1));
-        const double after = ready[static_cast<size_t>(hand)] - results[static_cast<size_t>(4 * hand + 3)];
-        EXPECT_GE(after, 9.0) << record;
-        EXPECT_LE(after, NoLaterThan(14.0)) << record;
+        const double result = results[static_cast<size_t>(4 * hand + 3)], readied = ready[static_cast<size_t>(hand)];
+        EXPECT_GE(readied - result, 9.0) << record;
+        EXPECT_LE(SecondsOnProcessor(result, readied), NoLaterThan(14.0)) << record;
     }
 
     const std::string drawn = Blanks6 + "黄  庄";

@@ -17,10 +17,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ProcessorWaits.h"
 #include "support/LoopbackAddress.h"
 #include "support/TempFolder.h"
 #include "support/ToolProcess.h"
@@ -39,7 +41,8 @@ inline int RandomPort(int lowest = 20000, int highest = 32000) {
 }
 
 // The latest a timer-driven step may come, `bound` seconds (or milliseconds) after what started
-// it. The sanitizer build runs the client several times slower, beside other work, so how late
+// it, counted on the time the client and the server had the processor (Rig::SecondsOnProcessor).
+// The sanitizer build runs the client several times slower, beside other work, so how late
 // a step comes is checked in the release build alone; there every case checks the rest.
 inline double NoLaterThan(double bound) {
 #ifdef HOVK_SANITIZED
@@ -122,6 +125,7 @@ public:
             ::unlink(folder_.File("port").c_str());
             server_ = std::make_unique<ToolProcess>();
             server_->Start(HOVK_TABLE_SERVER, args, folder_.File("server.out"), folder_.File("server.err"), Env());
+            server_pid_ = server_->Pid();
             if (WaitFor([&] { return !ReadBytes(folder_.File("port")).empty(); }, 5s)) return port;
             server_->Wait(1s);
         }
@@ -214,15 +218,37 @@ public:
 
     // The client's process, the last the lobby logged starting; 0 when it starts none.
     pid_t ClientPid() const {
-        const std::string started = "client started, pid ";
         pid_t pid = 0;
         WaitFor([&] {
             const std::string log = ReadBytes(folder_.File("lobby.log"));
-            const size_t at = log.rfind(started);
-            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + started.size()));
+            const size_t at = log.rfind(ClientStartedLine);
+            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + ClientStartedLine.size()));
             return pid > 0;
         }, 20s);
         return pid;
+    }
+
+    // From now on, counts how long the client and the table server wait for a processor; a
+    // test that bounds how late the client answers calls it once both are started.
+    void WatchProcessorWaits() {
+        const pid_t server = server_pid_;
+        const std::string lobby_log = folder_.File("lobby.log");
+        processor_waits_.Start([server, lobby_log] {
+            const std::string log = ReadBytes(lobby_log);
+            const size_t at = log.rfind(ClientStartedLine);
+            const pid_t client = at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(log.c_str() + at + ClientStartedLine.size()));
+            return std::vector<pid_t>{server, client};
+        });
+    }
+    // The seconds between two times of the record less those the client or the table server
+    // spent waiting for a processor meanwhile (WatchProcessorWaits).
+    double SecondsOnProcessor(double from, double to) const {
+        const std::string record = Record();
+        const std::string start = "the monotonic clock reads ";
+        const size_t at = record.find(start);
+        if (at == std::string::npos) return to - from;
+        const double zero = std::atof(record.c_str() + at + start.size());
+        return to - from - processor_waits_.Between(zero + from, zero + to);
     }
 
     // Gives the client a program folder of this rig's own: a copy of the staged program (it
@@ -263,16 +289,16 @@ public:
         return reached && !ended;
     }
 
-    // Seconds from a won hand's fourth score detail to the client's ready message; none, with a
-    // failure, unless the record holds four details and one ready message.
-    std::optional<double> SecondsFromLastDetailToReady() const {
+    // The record times of a won hand's fourth score detail and of the client's ready message
+    // after it; none, with a failure, unless the record holds four details and one ready message.
+    std::optional<std::pair<double, double>> LastDetailAndReady() const {
         const std::string record = Record();
         const std::vector<double> details = RecordTimes(record, 'S', {" cmd=17 "});
         const std::vector<double> ready = RecordTimes(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
         EXPECT_EQ(details.size(), 4u) << record;
         EXPECT_EQ(ready.size(), 1u) << record;
         if (details.size() != 4 || ready.size() != 1) return std::nullopt;
-        return ready[0] - details.back();
+        return std::pair{details.back(), ready[0]};
     }
 
     // The script's verdict: 0 when every step passed. The record helps when it did not.
@@ -307,6 +333,12 @@ public:
     std::string client_ = HOVK_CLIENT;
     std::unique_ptr<ToolProcess> server_;
     std::unique_ptr<ToolProcess> lobby_;
+
+private:
+    inline static const std::string ClientStartedLine = "client started, pid ";
+    pid_t server_pid_ = 0;
+    // Last, so that its sampling ends before the folder it reads goes.
+    ProcessorWaits processor_waits_;
 };
 
 }  // namespace hovk::testing

@@ -120,16 +120,18 @@ TEST_F(SeatingEndToEndTest, AGameStartBringsAMinimisedClientBackAndMinimisesTheL
 }
 
 // Another player leaves after a game start: the keep-alive within 6 s (the script checks it),
-// the ready message when the 10-second countdown has run out.
+// the ready message when the 10-second countdown has run out, and not the 15-second one.
 TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterTheCountdown) {
     Start(*this, "player-left.script");
+    WatchProcessorWaits();
     ExpectScriptPassed(120s);
     const std::string record = Record(*this);
     const auto left = RecordTime(record, 'S', {" cmd=21 "});
     const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
     ASSERT_TRUE(left && ready) << record;
     EXPECT_GE(*ready - *left, 9.0) << record;
-    EXPECT_LE(*ready - *left, NoLaterThan(13.0)) << record;
+    const double on_processor = SecondsOnProcessor(*left, *ready);
+    EXPECT_LE(on_processor, NoLaterThan(13.0)) << *ready - *left - on_processor << " s waiting for a processor\n" << record;
     EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << "still running";
 }
 

@@ -111,7 +111,8 @@ bool ScriptRunner::Failure(const std::string& why) {
 }
 
 int ScriptRunner::Run() {
-    Log("# %.3f script %s, %zu steps\n", Now(), script_.name.c_str(), script_.steps.size());
+    Log("# %.3f script %s, %zu steps; the monotonic clock reads %.6f\n", Now(), script_.name.c_str(), script_.steps.size(),
+        start_);
     for (;;) {
         // A step that names saved values is read again now that they have them.
         const Step* step = nullptr;
