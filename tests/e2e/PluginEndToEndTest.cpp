@@ -230,7 +230,9 @@ TEST(PluginEndToEndTest, ABoxLeftUnclickedOpensAndItsPrizeJoinsTheResult) {
     const auto [detail, ready] = *detail_and_ready;
     const double count_up = static_cast<double>(counted->ms - handed->ms) / 1000;
     EXPECT_GE(ready - detail - count_up, 14.0) << table.Record() << log;
-    EXPECT_LE(table.SecondsOnProcessor(detail, ready) - count_up, NoLaterThan(21.0)) << table.Record() << log;
+    const double waited = table.SecondsWaitingForAProcessor(detail, ready);
+    EXPECT_LE(ready - detail - count_up - waited, NoLaterThan(21.0))
+        << waited << " s waiting for a processor\n" << table.Record() << log;
 
     // The own column: the hand's 22 lines, then the prize block between empty lines, in the
     // prize's colour (32768, green); the others' columns keep their lines.
@@ -324,7 +326,8 @@ TEST(PluginEndToEndTest, WithoutAWorkingPlugInTheTablePlaysOnAndTheResultShowsAt
         ASSERT_TRUE(detail_and_ready);
         const auto [detail, ready] = *detail_and_ready;
         EXPECT_GE(ready - detail, 14.0) << table.Record();
-        EXPECT_LE(table.SecondsOnProcessor(detail, ready), NoLaterThan(19.0)) << table.Record();
+        const double waited = table.SecondsWaitingForAProcessor(detail, ready);
+        EXPECT_LE(ready - detail - waited, NoLaterThan(19.0)) << waited << " s waiting for a processor\n" << table.Record();
         EXPECT_EQ(table.PluginReports(), cases[i].reports) << ReadBytes(table.folder_.File("client.err"));
         EXPECT_FALSE(fs::exists(table.folder_.File("plugin.log"))) << "a plug-in was made";
         table.Lobby("post connected");

@@ -41,7 +41,8 @@ inline int RandomPort(int lowest = 20000, int highest = 32000) {
 }
 
 // The latest a timer-driven step may come, `bound` seconds (or milliseconds) after what started
-// it, counted on the time the client and the server had the processor (Rig::SecondsOnProcessor).
+// it, counted on the time the client and the server had the processor: less the seconds they
+// waited for one (Rig::SecondsWaitingForAProcessor).
 // The sanitizer build runs the client several times slower, beside other work, so how late
 // a step comes is checked in the release build alone; there every case checks the rest.
 inline double NoLaterThan(double bound) {
@@ -240,15 +241,15 @@ public:
             return std::vector<pid_t>{server, client};
         });
     }
-    // The seconds between two times of the record less those the client or the table server
-    // spent waiting for a processor meanwhile (WatchProcessorWaits).
-    double SecondsOnProcessor(double from, double to) const {
+    // The seconds the client and the table server spent waiting for a processor between two
+    // times of the record (WatchProcessorWaits), each counted apart.
+    double SecondsWaitingForAProcessor(double from, double to) const {
         const std::string record = Record();
         const std::string start = "the monotonic clock reads ";
         const size_t at = record.find(start);
-        if (at == std::string::npos) return to - from;
+        if (at == std::string::npos) return 0;
         const double zero = std::atof(record.c_str() + at + start.size());
-        return to - from - processor_waits_.Between(zero + from, zero + to);
+        return processor_waits_.Between(zero + from, zero + to);
     }
 
     // Gives the client a program folder of this rig's own: a copy of the staged program (it

@@ -130,8 +130,8 @@ TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterT
     const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
     ASSERT_TRUE(left && ready) << record;
     EXPECT_GE(*ready - *left, 9.0) << record;
-    const double on_processor = SecondsOnProcessor(*left, *ready);
-    EXPECT_LE(on_processor, NoLaterThan(13.0)) << *ready - *left - on_processor << " s waiting for a processor\n" << record;
+    const double waited = SecondsWaitingForAProcessor(*left, *ready);
+    EXPECT_LE(*ready - *left - waited, NoLaterThan(13.0)) << waited << " s waiting for a processor\n" << record;
     EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << "still running";
 }
 
