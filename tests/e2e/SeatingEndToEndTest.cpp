@@ -119,16 +119,21 @@ TEST_F(SeatingEndToEndTest, AGameStartBringsAMinimisedClientBackAndMinimisesTheL
     ExpectScriptPassed();
 }
 
-// Another player leaves after a game start: the keep-alive within 6 s (the script checks it),
-// the ready message when the 10-second countdown has run out, and not the 15-second one.
+// Another player leaves after a game start: the keep-alive within 6 s, the ready message when
+// the 10-second countdown has run out, and not the 15-second one.
 TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterTheCountdown) {
     Start(*this, "player-left.script");
     WatchProcessorWaits();
     ExpectScriptPassed(120s);
     const std::string record = Record(*this);
     const auto left = RecordTime(record, 'S', {" cmd=21 "});
+    // The first keep-alive that carries the departure's stamp.
+    const auto keep_alive = RecordTime(record, 'C', {" cmd=24 ", " stamp=0x5a02 "});
     const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
-    ASSERT_TRUE(left && ready) << record;
+    ASSERT_TRUE(left && keep_alive && ready) << record;
+    const double keep_alive_waited = SecondsWaitingForAProcessor(*left, *keep_alive);
+    EXPECT_LE(*keep_alive - *left - keep_alive_waited, NoLaterThan(6.0))
+        << keep_alive_waited << " s waiting for a processor\n" << record;
     EXPECT_GE(*ready - *left, 9.0) << record;
     const double waited = SecondsWaitingForAProcessor(*left, *ready);
     EXPECT_LE(*ready - *left - waited, NoLaterThan(13.0)) << waited << " s waiting for a processor\n" << record;
