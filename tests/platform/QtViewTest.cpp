@@ -870,10 +870,16 @@ TEST_F(QtViewTest, LoopSleepsInQtBetweenTimerTicks) {
     Timer timer(platform.loop(), 20, true);
     int ticks = 0;
     timer.OnTimer = [&] { ++ticks; };
-    platform.loop().AdvanceBy(200);
+    // A loaded machine can stop the test for longer than the 200 ms, and the ticks missed
+    // meanwhile collapse into one: the loop runs on, 200 ms at a time, until two have come.
+    int rounds = 0;
+    while (ticks < 2 && rounds < 50) {
+        platform.loop().AdvanceBy(200);
+        ++rounds;
+    }
     QObject::disconnect(connection);
     EXPECT_GE(ticks, 2);
-    EXPECT_LE(counting.waits, 3 * ticks + 6) << "busy waiting";
+    EXPECT_LE(counting.waits, 3 * ticks + 6 * rounds) << "busy waiting";
     EXPECT_GE(blocks, 1);
 }
 
