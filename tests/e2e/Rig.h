@@ -220,12 +220,7 @@ public:
     // The client's process, the last the lobby logged starting; 0 when it starts none.
     pid_t ClientPid() const {
         pid_t pid = 0;
-        WaitFor([&] {
-            const std::string log = ReadBytes(folder_.File("lobby.log"));
-            const size_t at = log.rfind(ClientStartedLine);
-            if (at != std::string::npos) pid = static_cast<pid_t>(std::atol(log.c_str() + at + ClientStartedLine.size()));
-            return pid > 0;
-        }, 20s);
+        WaitFor([&] { return (pid = LastClientStarted(folder_.File("lobby.log"))) > 0; }, 20s);
         return pid;
     }
 
@@ -234,12 +229,7 @@ public:
     void WatchProcessorWaits() {
         const pid_t server = server_pid_;
         const std::string lobby_log = folder_.File("lobby.log");
-        processor_waits_.Start([server, lobby_log] {
-            const std::string log = ReadBytes(lobby_log);
-            const size_t at = log.rfind(ClientStartedLine);
-            const pid_t client = at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(log.c_str() + at + ClientStartedLine.size()));
-            return std::vector<pid_t>{server, client};
-        });
+        processor_waits_.Start([server, lobby_log] { return std::vector<pid_t>{server, LastClientStarted(lobby_log)}; });
     }
     // The seconds the client and the table server spent waiting for a processor between two
     // times of the record (WatchProcessorWaits), each counted apart.
@@ -336,7 +326,14 @@ public:
     std::unique_ptr<ToolProcess> lobby_;
 
 private:
-    inline static const std::string ClientStartedLine = "client started, pid ";
+    // The client the lobby's log names last as started; 0 before the first.
+    static pid_t LastClientStarted(const std::string& lobby_log) {
+        const std::string started = "client started, pid ";
+        const std::string log = ReadBytes(lobby_log);
+        const size_t at = log.rfind(started);
+        return at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(log.c_str() + at + started.size()));
+    }
+
     pid_t server_pid_ = 0;
     // Last, so that its sampling ends before the folder it reads goes.
     ProcessorWaits processor_waits_;
