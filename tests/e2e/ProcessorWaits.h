@@ -7,7 +7,6 @@
 #pragma once
 
 #include <sys/types.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,14 +20,9 @@
 #include <thread>
 #include <vector>
 
-namespace hovk::testing {
+#include "MonotonicClock.h"
 
-// Seconds on the monotonic clock, which the table server's record names its start on.
-inline double MonotonicSeconds() {
-    timespec now;
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+namespace hovk::testing {
 
 // The seconds the main thread of `pid` has waited for a processor since it started; nothing
 // when the kernel does not say (the process is gone, or the kernel keeps no such count).
@@ -88,7 +82,7 @@ private:
         double sum = 0;
         for (const auto& [pid, waited] : last_) sum += waited;
         std::lock_guard<std::mutex> lock(mutex_);
-        samples_.push_back({MonotonicSeconds(), sum});
+        samples_.push_back({tools::MonotonicSeconds(), sum});
     }
 
     std::map<pid_t, double> last_;  // the sampling thread's alone
