@@ -123,14 +123,10 @@ TEST_F(DemoEndToEndTest, LeftAloneTheDemoHandPlaysItselfToTheWin) {
     ASSERT_EQ(details.size(), 4u) << record;
     ASSERT_EQ(results.size(), 8u) << record;
     ASSERT_EQ(ready.size(), 2u) << record;
-    const double waited[] = {SecondsWaitingForAProcessor(details.back(), ready[0]),
-                             SecondsWaitingForAProcessor(results.back(), ready[1])};
     EXPECT_GE(ready[0] - details.back(), 14.0) << record;
-    EXPECT_LE(ready[0] - details.back() - waited[0], testing::NoLaterThan(19.0))
-        << waited[0] << " s waiting for a processor\n" << record;
+    EXPECT_TRUE(AnsweredWithin(details.back(), ready[0], testing::NoLaterThan(19.0))) << record;
     EXPECT_GE(ready[1] - results.back(), 9.0) << record;
-    EXPECT_LE(ready[1] - results.back() - waited[1], testing::NoLaterThan(14.0))
-        << waited[1] << " s waiting for a processor\n" << record;
+    EXPECT_TRUE(AnsweredWithin(results.back(), ready[1], testing::NoLaterThan(14.0))) << record;
     const std::string history = ReadBytes(ProgramFolder() + "/info.bw");
     EXPECT_NE(history.find("[juNum:1]"), std::string::npos) << history;
     EXPECT_NE(history.find("[juNum:2]"), std::string::npos) << history;

@@ -326,8 +326,7 @@ TEST(PluginEndToEndTest, WithoutAWorkingPlugInTheTablePlaysOnAndTheResultShowsAt
         ASSERT_TRUE(detail_and_ready);
         const auto [detail, ready] = *detail_and_ready;
         EXPECT_GE(ready - detail, 14.0) << table.Record();
-        const double waited = table.SecondsWaitingForAProcessor(detail, ready);
-        EXPECT_LE(ready - detail - waited, NoLaterThan(19.0)) << waited << " s waiting for a processor\n" << table.Record();
+        EXPECT_TRUE(table.AnsweredWithin(detail, ready, NoLaterThan(19.0))) << table.Record();
         EXPECT_EQ(table.PluginReports(), cases[i].reports) << ReadBytes(table.folder_.File("client.err"));
         EXPECT_FALSE(fs::exists(table.folder_.File("plugin.log"))) << "a plug-in was made";
         table.Lobby("post connected");

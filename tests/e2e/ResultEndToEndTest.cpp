@@ -103,8 +103,7 @@ TEST_F(ResultEndToEndTest, AWonHandIsArchivedAndTheReadyFollowsTheCountdown) {
     ASSERT_TRUE(detail_and_ready);
     const auto [detail, ready] = *detail_and_ready;
     EXPECT_GE(ready - detail, 14.0) << Record();
-    const double waited = SecondsWaitingForAProcessor(detail, ready);
-    EXPECT_LE(ready - detail - waited, NoLaterThan(19.0)) << waited << " s waiting for a processor\n" << Record();
+    EXPECT_TRUE(AnsweredWithin(detail, ready, NoLaterThan(19.0))) << Record();
 
     // Columns: own, left, opposite (the winner), right (dealt in).
     const std::vector<std::vector<std::string>> lists = {
@@ -157,8 +156,7 @@ TEST_F(ResultEndToEndTest, TwoDrawnHandsAreArchivedAndEachReadyFollowsTheCountdo
         SCOPED_TRACE("hand " + std::to_string(hand + 1));
         const double result = results[static_cast<size_t>(4 * hand + 3)], readied = ready[static_cast<size_t>(hand)];
         EXPECT_GE(readied - result, 9.0) << record;
-        const double waited = SecondsWaitingForAProcessor(result, readied);
-        EXPECT_LE(readied - result - waited, NoLaterThan(14.0)) << waited << " s waiting for a processor\n" << record;
+        EXPECT_TRUE(AnsweredWithin(result, readied, NoLaterThan(14.0))) << record;
     }
 
     const std::string drawn = Blanks6 + "黄  庄";

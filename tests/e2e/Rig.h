@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iomanip>
 #include <memory>
 #include <optional>
 #include <random>
@@ -42,7 +43,7 @@ inline int RandomPort(int lowest = 20000, int highest = 32000) {
 
 // The latest a timer-driven step may come, `bound` seconds (or milliseconds) after what started
 // it, counted on the time the client and the server had the processor: less the seconds they
-// waited for one (Rig::SecondsWaitingForAProcessor).
+// waited for one (Rig::AnsweredWithin).
 // The sanitizer build runs the client several times slower, beside other work, so how late
 // a step comes is checked in the release build alone; there every case checks the rest.
 inline double NoLaterThan(double bound) {
@@ -240,6 +241,16 @@ public:
         if (at == std::string::npos) return 0;
         const double zero = std::atof(record.c_str() + at + start.size());
         return processor_waits_.Between(zero + from, zero + to);
+    }
+    // Whether `to` came at most `bound` seconds after `from` (times of the record) on the time
+    // the client and the table server had the processor; a failure says how long they waited.
+    ::testing::AssertionResult AnsweredWithin(double from, double to, double bound) const {
+        const double waited = SecondsWaitingForAProcessor(from, to);
+        if (to - from - waited <= bound) return ::testing::AssertionSuccess();
+        std::ostringstream why;
+        why << std::fixed << std::setprecision(3) << to - from << " s after, of which " << waited
+            << " s waiting for a processor; the bound is " << bound << " s";
+        return ::testing::AssertionFailure() << why.str();
     }
 
     // Gives the client a program folder of this rig's own: a copy of the staged program (it

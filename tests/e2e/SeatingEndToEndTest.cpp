@@ -131,12 +131,9 @@ TEST_F(SeatingEndToEndTest, ADepartureBringsTheKeepAliveAndTheReadyMessageAfterT
     const auto keep_alive = RecordTime(record, 'C', {" cmd=24 ", " stamp=0x5a02 "});
     const auto ready = RecordTime(record, 'C', {" cmd=16 ", " p=0,0,0,1 "});
     ASSERT_TRUE(left && keep_alive && ready) << record;
-    const double keep_alive_waited = SecondsWaitingForAProcessor(*left, *keep_alive);
-    EXPECT_LE(*keep_alive - *left - keep_alive_waited, NoLaterThan(6.0))
-        << keep_alive_waited << " s waiting for a processor\n" << record;
+    EXPECT_TRUE(AnsweredWithin(*left, *keep_alive, NoLaterThan(6.0))) << record;
     EXPECT_GE(*ready - *left, 9.0) << record;
-    const double waited = SecondsWaitingForAProcessor(*left, *ready);
-    EXPECT_LE(*ready - *left - waited, NoLaterThan(13.0)) << waited << " s waiting for a processor\n" << record;
+    EXPECT_TRUE(AnsweredWithin(*left, *ready, NoLaterThan(13.0))) << record;
     EXPECT_EQ(LobbyLog(*this).find("client ended"), std::string::npos) << "still running";
 }
 
