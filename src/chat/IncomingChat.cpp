@@ -19,9 +19,9 @@ namespace {
 // CmdChat: 6 the sender's seat bit; 9 (Params(0)) 1 or 2 a quick phrase of that list, else
 // free text; 14..15 (Params(3)) the phrase's number in its list, signed 16-bit, high byte first
 // (the lists run to 32767, so the header's low byte alone would be another phrase's number);
-// 16..215 the text, GBK, ended by
-// the first 0 (a lead byte at 215 takes its second byte from 216); 236..239 a signed 32-bit
-// number, high byte first: 272 or 260 marks a plug-in message riding in the chat message.
+// 16..215 the text, GBK, ended by the first 0 (a lead byte at 215 takes its second byte from
+// 216); 236..239 a signed 32-bit number, high byte first: 272 or 260 marks a plug-in message
+// riding in the chat message.
 constexpr int ChatTextLength = 200;
 constexpr int PhraseNumberOffset = 14;
 constexpr int PluginMarkOffset = 236;
