@@ -50,7 +50,22 @@ TEST_F(ClientEndToEndTest, DirectLoginThenTheKeepAliveEveryFiveSeconds) {
     const int port = StartServer(Script("login-direct.script"));
     ASSERT_NE(port, 0);
     StartLobby({"--server-port", std::to_string(port)});
+    WatchProcessorWaits();
     ExpectScriptPassed();
+    // The n-th keep-alive is due 5n s after the accepted login switched the timer on: never
+    // sooner (but for the two programs' readings of the clock), and no later than 2 s beyond on
+    // the time the client had the processor.
+    const std::string record = Record();
+    const std::optional<double> answer = testing::RecordTime(record, 'S', {" cmd=18 "});
+    const std::vector<double> keep_alives = testing::RecordTimes(record, 'C', {" cmd=24 "});
+    ASSERT_TRUE(answer) << record;
+    ASSERT_EQ(keep_alives.size(), 2u) << record;
+    for (size_t n = 1; n <= keep_alives.size(); ++n) {
+        SCOPED_TRACE("keep-alive " + std::to_string(n));
+        const double due = 5.0 * static_cast<double>(n), sent = keep_alives[n - 1];
+        EXPECT_GE(sent - *answer, due - 0.1) << record;
+        EXPECT_TRUE(AnsweredWithin(*answer, sent, testing::NoLaterThan(due + 2.0))) << record;
+    }
     const std::string log = ReadBytes(folder_.File("lobby.log"));
     const size_t enter = log.find("received 22 ");
     const size_t connected = log.find("received 771 ");
